@@ -1,0 +1,47 @@
+#include "core/File.h"
+
+#include "core/PathHelpers.h"
+#include "platform/FileUrl.h"
+#include "platform/Workspace.h"
+
+#include <QMimeData>
+
+File::File(QString fileName, QString path, bool isDirectory, std::optional<qint64> fileSize,
+           std::optional<ContentType> contentType)
+    : m_fileName(std::move(fileName)), m_path(std::move(path)), m_fileSize(fileSize),
+      m_contentType(std::move(contentType)), m_isDirectory(isDirectory),
+      m_url(FileUrl::fromPath(m_path, m_isDirectory)) {}
+
+FilePtr File::make(QString fileName, QString path, bool isDirectory,
+                   std::optional<qint64> fileSize, std::optional<ContentType> contentType) {
+    return std::make_shared<File>(std::move(fileName), std::move(path), isDirectory, fileSize,
+                                  std::move(contentType));
+}
+
+QString File::displayPath() const {
+    QString shown = m_path;
+    const QString& home = homeDirectoryPath();
+    if (shown.startsWith(home))
+        shown = u'~' + shown.mid(home.size());
+    if (m_isDirectory && !shown.endsWith(u'/'))
+        shown += u'/';
+    return shown;
+}
+
+void File::showInFinder() const {
+    const QString filePath = FileUrl::path(m_url);
+    QString folder = filePath.section(u'/', 0, -2);
+    if (folder.isEmpty())
+        folder = QStringLiteral("/");
+    Workspace::selectFile(filePath, folder);
+}
+
+QUrl File::previewItemUrl() const { return FileUrl::fromPathText(m_path); }
+
+QMimeData* File::makeMimeData() const {
+    auto* mime = new QMimeData;
+    mime->setUrls({m_url});
+    mime->setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + m_url.toEncoded());
+    mime->setText(m_url.toString());
+    return mime;
+}

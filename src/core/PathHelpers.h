@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/File.h"
+#include "platform/Error.h"
+#include "platform/RelativeDateFormatter.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+// The user's home folder: absolute, without a trailing "/".
+const QString& homeDirectoryPath();
+
+// A leading "~" stands for the home folder: "~" gives the home path, "~x" gives the
+// home path, "/" and "x". Any other text is returned unchanged.
+QString expandTilde(const QString& text);
+
+// Whether `path` lies strictly inside `folder`, by whole standardised components.
+bool isPathInside(const QString& path, const QString& folder);
+// Like isPathInside, but also true when both name the same place.
+bool isPathInsideOrSame(const QString& path, const QString& folder);
+
+// A File for a URL, with the given parent; none when the entry cannot be read.
+FilePtr makeFile(const QUrl& url, const FilePtr& parent = nullptr);
+// A folder's visible entries (names starting with "." are hidden) in the order the
+// file system gives them; empty when the folder cannot be listed.
+FileList listDirectory(const QUrl& folderUrl, const FilePtr& parent = nullptr);
+// The files whose lower-cased name begins with `prefix` (which the caller lower-cases).
+FileList filterFilesByPrefix(const FileList& files, const QString& prefix);
+// The files for a typed "/" or "~" path, listed on a worker thread.
+QCoro::Task<FileList> filesForTypedPath(QString text);
+// The same lookup, synchronously on the caller's thread.
+FileList filesForTypedPathNow(const QString& text);
+// The folder above a typed "/" or "~" path, ending in "/", the home folder shown as "~".
+std::optional<QString> parentFolderPath(const QString& text);
+
+// Puts the file's URL on the clipboard; fails with "ClipboardError" code 2.
+std::optional<Error> copyToClipboard(const File& file);
+
+// The one shared relative-date formatter, abbreviated units.
+const RelativeDateFormatter& relativeDateFormatter();
