@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/index/MetadataQuery.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,7 +20,7 @@ inline size_t qHash(const PathRule& rule, size_t seed = 0) { return qHash(rule.p
 using PathRules = QList<PathRule>;
 
 // The scope text that stands for the whole computer.
-inline const QString kLocalComputerScope = QStringLiteral("kMDQueryScopeComputer");
+inline const QString& kLocalComputerScope = kMetadataQueryLocalComputerScope;
 
 // The five default rules, "~" expanded.
 const PathRules& defaultPathRules();
