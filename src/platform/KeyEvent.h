@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <Qt>
+#include <optional>
+
+class QKeyEvent;
+
+// A key press in the program's own terms: the classic virtual key codes of the ANSI
+// layout and the modifier flag bits, so that key tables read the same everywhere.
+// Command is Ctrl, Control is Meta (Super), Option is Alt.
+struct KeyEvent {
+    enum Flag : quint64 {
+        Shift = 0x20000,
+        Control = 0x40000,
+        Option = 0x80000,
+        Command = 0x100000,
+        ModifierMask = 0x1E0000,
+    };
+
+    enum Code : quint16 {
+        A = 0, S = 1, D = 2, F = 3, H = 4, G = 5, Z = 6, X = 7, C = 8, V = 9, B = 11, Q = 12,
+        W = 13, E = 14, R = 15, Y = 16, T = 17, O = 31, U = 32, I = 34, P = 35, L = 37, J = 38,
+        K = 40, N = 45, M = 46,
+        Return = 36, Tab = 48, Space = 49, Delete = 51, Escape = 53, KeypadEnter = 76,
+        Home = 115, PageUp = 116, ForwardDelete = 117, End = 119, PageDown = 121,
+        LeftArrow = 123, RightArrow = 124, DownArrow = 125, UpArrow = 126,
+    };
+
+    quint16 keyCode = 0;
+    quint64 modifierFlags = 0;
+    QString characters;
+
+    quint64 modifiers() const { return modifierFlags & ModifierMask; }
+    bool isReturn() const { return keyCode == Return || keyCode == KeypadEnter; }
+
+    // None for keys the table does not know (a lone modifier, media keys, ...).
+    static std::optional<KeyEvent> fromQt(const QKeyEvent& event);
+    static std::optional<quint16> keyCodeForQtKey(int qtKey);
+    static quint64 flagsForQtModifiers(Qt::KeyboardModifiers modifiers);
+    // The Qt key and modifiers for a key code and flags; Qt::Key_unknown when unmapped.
+    static int qtKeyForKeyCode(quint16 keyCode);
+    static Qt::KeyboardModifiers qtModifiersForFlags(quint64 flags);
+};
