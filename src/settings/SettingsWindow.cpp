@@ -1,0 +1,73 @@
+#include "settings/SettingsWindow.h"
+
+#include "core/AppSettings.h"
+
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+const QList<SettingsWindow::Tab>& SettingsWindow::tabs() {
+    static const QList<Tab> list{
+        {QStringLiteral("General"), QStringLiteral("gear"), SettingsTab::general,
+         QStringLiteral("GeneralSettingsView")},
+        {QStringLiteral("Search"), QStringLiteral("magnifyingglass.circle"), SettingsTab::search,
+         QStringLiteral("SearchSettingsView")},
+        {QStringLiteral("Search filters"), QStringLiteral("sparkle.magnifyingglass"),
+         SettingsTab::searchFilters, QStringLiteral("SearchFiltersSettingsView")},
+        {QStringLiteral("File System"), QStringLiteral("folder"), SettingsTab::fileSystem,
+         QStringLiteral("FileSystemSettingsView")},
+        {QStringLiteral("Home Screen"), QStringLiteral("house"), SettingsTab::homeScreen,
+         QStringLiteral("HomeScreenSettingsView")},
+        {QStringLiteral("About"), QStringLiteral("info.circle"), SettingsTab::about,
+         QStringLiteral("AboutSettingsView")},
+    };
+    return list;
+}
+
+SettingsWindow::SettingsWindow(AppSettings& settings, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_settings(settings), m_tabWidget(new QTabWidget(this)) {
+    setObjectName(QStringLiteral("SettingsView"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->addWidget(m_tabWidget);
+    setFixedSize(600, 500);
+
+    for (const Tab& tab : tabs()) {
+        auto* page = new QWidget;
+        page->setObjectName(tab.view);
+        m_tabWidget->addTab(page, tab.title);
+    }
+    showStoredTab();
+
+    connect(m_tabWidget, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index < 0 || index >= tabs().size())
+            return;
+        setWindowTitle(tabs()[index].title);
+        if (m_settings.selectedSettingsTab() != tabs()[index].tag)
+            m_settings.setSelectedSettingsTab(tabs()[index].tag);
+    });
+    connect(&m_settings, &AppSettings::changed, this, &SettingsWindow::showStoredTab);
+}
+
+void SettingsWindow::showStoredTab() {
+    const SettingsTab stored = m_settings.selectedSettingsTab();
+    for (int i = 0; i < tabs().size(); ++i) {
+        if (tabs()[i].tag == stored) {
+            m_tabWidget->setCurrentIndex(i);
+            setWindowTitle(tabs()[i].title);
+            return;
+        }
+    }
+}
+
+SettingsTab SettingsWindow::selectedTab() const {
+    const int index = m_tabWidget->currentIndex();
+    return index >= 0 && index < tabs().size() ? tabs()[index].tag : SettingsTab::general;
+}
+
+QWidget* SettingsWindow::page(SettingsTab tab) const {
+    for (int i = 0; i < tabs().size(); ++i)
+        if (tabs()[i].tag == tab)
+            return m_tabWidget->widget(i);
+    return nullptr;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/SettingsTypes.h"
+
+#include <QList>
+#include <QWidget>
+
+class AppSettings;
+class QTabWidget;
+
+// The settings window: six tabs whose selection is the stored `selectedSettingsTab`.
+// Choosing a tab stores it; storing another tab (a settings button did) switches to it.
+class SettingsWindow : public QWidget {
+    Q_OBJECT
+public:
+    struct Tab {
+        QString title;
+        QString symbol;
+        SettingsTab tag;
+        QString view; // the page's view type
+    };
+    // In the order shown, which is not the order of the stored values.
+    static const QList<Tab>& tabs();
+
+    explicit SettingsWindow(AppSettings& settings, QWidget* parent = nullptr);
+
+    SettingsTab selectedTab() const;
+    QWidget* page(SettingsTab tab) const;
+    QTabWidget* tabWidget() const { return m_tabWidget; }
+
+private:
+    void showStoredTab();
+
+    AppSettings& m_settings;
+    QTabWidget* m_tabWidget;
+};

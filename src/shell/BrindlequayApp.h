@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/CodableAppStorage.h"
+
+#include <QObject>
+#include <memory>
+
+class BrindlequayAppDelegate;
+class QMenu;
+class QSystemTrayIcon;
+
+// The program: its delegate, the tray item with its menu (present while
+// `showMenuBarIcon` is on), the settings window and the global hotkeys' handlers.
+class BrindlequayApp : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString selectedFilesFromFinderNotification =
+        QStringLiteral("SelectedFilesFromFinderNotification");
+    static inline const QString browseFinderWindowsNotification =
+        QStringLiteral("BrowseFinderWindowsNotification");
+
+    BrindlequayApp();
+    ~BrindlequayApp() override;
+
+    BrindlequayAppDelegate& appDelegate() const { return *m_appDelegate; }
+    QSystemTrayIcon& trayIcon() const { return *m_trayIcon; }
+    QMenu& menu() const { return *m_menu; }
+
+    // Runs the delegate's launch steps: the first now, the second from the event loop.
+    void launch();
+    // Another launch of the program while this one runs.
+    void reopen();
+
+    void openLauncher();
+    void quit();
+
+    void registerGlobalShortcuts();
+    void onLaunchBrindlequay();
+    void onLoadSelectedFilesFromFinder();
+    void onBrowseFinderWindows();
+    void postAndShowLauncher(const QString& notification);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void menuBarContent();
+    void addUpdateSection(QMenu& menu);
+    QKeySequence launchShortcut() const;
+    void updateTrayVisibility();
+
+    std::unique_ptr<BrindlequayAppDelegate> m_appDelegate;
+    CodableAppStorage<AppSettingsData> m_appSettings;
+    std::unique_ptr<QMenu> m_menu;
+    QSystemTrayIcon* m_trayIcon = nullptr;
+};

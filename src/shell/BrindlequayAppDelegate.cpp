@@ -1,0 +1,59 @@
+#include "shell/BrindlequayAppDelegate.h"
+
+#include "core/AppSettings.h"
+#include "launcher/LauncherView.h"
+#include "shell/FloatingPanel.h"
+
+#include <QGuiApplication>
+#include <QTimer>
+
+BrindlequayAppDelegate::BrindlequayAppDelegate() : m_settings(std::make_unique<AppSettings>()) {
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this, previous = qApp->applicationState()](Qt::ApplicationState state) mutable {
+                if (previous == Qt::ApplicationActive && state != Qt::ApplicationActive)
+                    applicationDidResignActive();
+                previous = state;
+            });
+}
+
+BrindlequayAppDelegate::~BrindlequayAppDelegate() = default;
+
+FloatingPanel& BrindlequayAppDelegate::launcher() {
+    if (!m_launcher)
+        m_launcher = std::make_unique<FloatingPanel>(QStringLiteral("Launcher"), *this);
+    return *m_launcher;
+}
+
+void BrindlequayAppDelegate::showLauncher() {
+    QTimer::singleShot(kShowLauncherDelayMs, this, [this] { presentLauncher(); });
+}
+
+void BrindlequayAppDelegate::presentLauncher() {
+    FloatingPanel& panel = launcher();
+    panel.centerOnScreen();
+    panel.orderFrontAndMakeKey();
+    panel.becomeKeyWindow();
+}
+
+QWidget* BrindlequayAppDelegate::makeLauncherRootView() {
+    return new LauncherView(m_settings.get());
+}
+
+void BrindlequayAppDelegate::applicationWillFinishLaunching() {
+    // Nothing to switch here: the program never has a taskbar entry, since its only
+    // windows are a tool window and the settings window, and closing them never quits.
+}
+
+void BrindlequayAppDelegate::applicationDidFinishLaunching() {
+    if (m_settings->appSettings().onboarding != OnboardingStep::done)
+        showLauncher();
+}
+
+void BrindlequayAppDelegate::applicationDidResignActive() {
+    launcher().hidePanel();
+}
+
+bool BrindlequayAppDelegate::applicationShouldHandleReopen(bool) {
+    presentLauncher();
+    return true;
+}

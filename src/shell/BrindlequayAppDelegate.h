@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <memory>
+
+class AppSettings;
+class FloatingPanel;
+class QWidget;
+
+// Owns the shell's long-lived objects and the launcher panel, shows the panel at
+// launch while onboarding is unfinished, hides it when the program loses the
+// active state, and shows it again when the program is launched once more.
+class BrindlequayAppDelegate : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kShowLauncherDelayMs = 100;
+
+    BrindlequayAppDelegate();
+    ~BrindlequayAppDelegate() override;
+
+    AppSettings& settings() const { return *m_settings; }
+
+    // The launcher panel, created (with its root view) on first use.
+    FloatingPanel& launcher();
+    bool hasLauncher() const { return m_launcher != nullptr; }
+
+    // Shows the launcher 0.1 s from now; every call schedules its own showing.
+    void showLauncher();
+    // Centres the panel, brings it to the front with the keyboard, at once.
+    void presentLauncher();
+    QWidget* makeLauncherRootView();
+
+    void applicationWillFinishLaunching();
+    void applicationDidFinishLaunching();
+    void applicationDidResignActive();
+    bool applicationShouldHandleReopen(bool hasVisibleWindows);
+
+private:
+    std::unique_ptr<AppSettings> m_settings;
+    std::unique_ptr<FloatingPanel> m_launcher;
+};

@@ -1,0 +1,174 @@
+#include "shell/FloatingPanel.h"
+
+#include "launcher/ThemeBackgroundModifier.h"
+#include "platform/NotificationCenter.h"
+#include "shell/BrindlequayAppDelegate.h"
+#include "shell/KeyboardMonitor.h"
+#include "shell/WindowActivation.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace {
+
+// Stands in for the blurred material behind the panel: the window colour, nearly
+// opaque, so text stays readable over busy windows without a blur.
+constexpr double kMaterialOpacity = 0.85;
+
+class EffectView : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor color = palette().color(QPalette::Window);
+        color.setAlphaF(float(kMaterialOpacity));
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), FloatingPanel::kCornerRadius,
+                            FloatingPanel::kCornerRadius);
+        painter.fillPath(path, color);
+    }
+    // Presses that no control took move the panel.
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && window()->windowHandle())
+            window()->windowHandle()->startSystemMove();
+    }
+};
+
+// Drawn above the content, as a layer border is.
+class BorderView : public QWidget {
+public:
+    BorderView(QWidget* parent, double width, QColor color)
+        : QWidget(parent), m_width(width), m_color(color) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(m_color, m_width));
+        const double inset = m_width / 2;
+        painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset),
+                                FloatingPanel::kCornerRadius, FloatingPanel::kCornerRadius);
+    }
+
+private:
+    double m_width;
+    QColor m_color;
+};
+
+bool isLightAppearance(const QPalette& palette) {
+    return palette.color(QPalette::Window).lightnessF() >= 0.5;
+}
+
+} // namespace
+
+FloatingPanel::FloatingPanel(const QString& identifier, BrindlequayAppDelegate& delegate)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    setObjectName(identifier);
+    setWindowTitle(QStringLiteral("Brindlequay"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowOpacity(kAlpha);
+
+    m_effectView = new EffectView(this);
+    m_rootView = delegate.makeLauncherRootView();
+    new ThemeBackgroundModifier(m_rootView, kRootViewBackgroundOpacity);
+    auto* hosting = new QVBoxLayout(m_effectView);
+    hosting->setContentsMargins(0, 0, 0, 0);
+    hosting->addWidget(m_rootView);
+
+    auto* content = new QVBoxLayout(this);
+    content->setContentsMargins(0, 0, 0, 0);
+    content->setSizeConstraint(QLayout::SetFixedSize);
+    content->addWidget(m_effectView);
+
+    if (isLightAppearance(palette())) {
+        m_borderWidth = 0.5;
+        m_borderColor = QColor::fromRgbF(0.9f, 0.9f, 0.9f, 1.0f);
+    } else {
+        m_borderWidth = 1.0;
+        m_borderColor = QColor::fromRgbF(0.5f, 0.5f, 0.5f, 1.0f);
+    }
+    m_borderView = new BorderView(this, m_borderWidth, m_borderColor);
+    m_borderView->raise();
+    adjustSize();
+}
+
+void FloatingPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_borderView->setGeometry(rect());
+    // Clips the content to the rounded shape even where no compositor blends the corners.
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    setMask(QRegion(path.toFillPolygon().toPolygon()));
+}
+
+bool FloatingPanel::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+        becomeKeyWindow();
+        break;
+    case QEvent::WindowDeactivate:
+        resignKeyWindow();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void FloatingPanel::becomeKeyWindow() {
+    NotificationCenter::defaultCenter().post(didBecomeKeyNotification);
+    KeyboardMonitor::shared().isMonitoringPaused = false;
+    // Activation comes after this returns, as the window system expects.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && !isActiveWindow())
+            activateWindow();
+    });
+}
+
+void FloatingPanel::resignKeyWindow() {
+    NotificationCenter::defaultCenter().post(didResignKeyNotification);
+    if (!isPreviewWindowVisible())
+        hidePanel();
+}
+
+void FloatingPanel::hidePanel() {
+    if (m_appSettings.wrappedValue().onboarding != OnboardingStep::done)
+        return; // the onboarding never goes away by itself
+    closePreviewWindow();
+    KeyboardMonitor::shared().isMonitoringPaused = true;
+    hide();
+}
+
+void FloatingPanel::centerOnScreen() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect frame = screen->geometry();
+    const QSize size = frameGeometry().size();
+    move(frame.x() + int((frame.width() - size.width()) * 0.5),
+         frame.y() + int((frame.height() - size.height()) * 0.5));
+}
+
+void FloatingPanel::orderFrontAndMakeKey() {
+    show();
+    raise();
+    activateWindowNow(this);
+}
+
+bool FloatingPanel::isPreviewWindowVisible() const {
+    return false;
+}
+
+void FloatingPanel::closePreviewWindow() {}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/CodableAppStorage.h"
+
+#include <QColor>
+#include <QWidget>
+
+class BrindlequayAppDelegate;
+
+// The launcher window: a frameless, translucent, always-on-top tool window with
+// rounded corners that hosts the launcher's root view. Becoming active resumes the
+// keyboard routing; losing activation hides it (once onboarding is done) unless the
+// preview window is showing.
+class FloatingPanel : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString didBecomeKeyNotification =
+        QStringLiteral("FloatingPanelDidBecomeKeyNotification");
+    static inline const QString didResignKeyNotification =
+        QStringLiteral("FloatingPanelDidResignKeyNotification");
+    static constexpr double kAlpha = 0.99;
+    static constexpr double kCornerRadius = 10;
+    static constexpr double kRootViewBackgroundOpacity = 0.6;
+
+    FloatingPanel(const QString& identifier, BrindlequayAppDelegate& delegate);
+
+    void hidePanel();
+    void centerOnScreen();
+    // Shows the panel in front of everything and asks for the keyboard.
+    void orderFrontAndMakeKey();
+    void becomeKeyWindow();
+    void resignKeyWindow();
+
+    QWidget* rootView() const { return m_rootView; }
+    // The border, chosen once from the appearance at construction.
+    double borderWidth() const { return m_borderWidth; }
+    QColor borderColor() const { return m_borderColor; }
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    bool isPreviewWindowVisible() const;
+    void closePreviewWindow();
+
+    CodableAppStorage<AppSettingsData> m_appSettings;
+    QWidget* m_effectView = nullptr;
+    QWidget* m_rootView = nullptr;
+    QWidget* m_borderView = nullptr;
+    double m_borderWidth = 1.0;
+    QColor m_borderColor;
+};
