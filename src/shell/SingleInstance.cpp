@@ -64,10 +64,12 @@ bool SingleInstance::tellRunningInstance() {
 
 void SingleInstance::readRequest(QLocalSocket* socket) {
     while (socket->canReadLine()) {
-        if (socket->readLine(kMaxRequestSize + 1) == kReopen)
-            emit reopenRequested();
+        if (socket->readLine(kMaxRequestSize + 1) != kReopen) {
+            socket->abort(); // not one of ours
+            return;
+        }
+        emit reopenRequested();
     }
-    // Anything else that long is not one of ours.
     if (socket->bytesAvailable() > kMaxRequestSize)
         socket->abort();
 }

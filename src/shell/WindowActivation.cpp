@@ -55,6 +55,9 @@ void activateOnX11(xcb_connection_t* connection, QWidget* window) {
 
 void activateWindowNow(QWidget* window) {
     window->activateWindow();
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
     if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
-        activateOnX11(x11->connection(), window);
+        if (xcb_connection_t* connection = x11->connection())
+            activateOnX11(connection, window);
 }

@@ -1,0 +1,5 @@
+brindlequay_test(tst_keyboard_monitor SOURCES tst_keyboard_monitor.cpp LIBS bq_shell LABELS shell)
+brindlequay_test(tst_floating_panel SOURCES tst_floating_panel.cpp LIBS bq_shell LABELS shell)
+brindlequay_test(tst_settings_button SOURCES tst_settings_button.cpp LIBS bq_shell LABELS shell)
+brindlequay_test(tst_single_instance SOURCES tst_single_instance.cpp LIBS bq_shell LABELS shell)
+brindlequay_test(tst_brindlequay_app SOURCES tst_brindlequay_app.cpp LIBS bq_shell LABELS shell)

@@ -1,0 +1,185 @@
+#include "core/AppSettings.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "shell/BrindlequayAppDelegate.h"
+#include "shell/FloatingPanel.h"
+#include "shell/KeyboardMonitor.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+const QString kBecameKey = FloatingPanel::didBecomeKeyNotification;
+const QString kResigned = FloatingPanel::didResignKeyNotification;
+
+void storeOnboarding(const QByteArray& record) {
+    UserDefaults::standard().setData(QStringLiteral("appSettings"), record);
+}
+
+QByteArray recordWithOnboarding(int step) {
+    return QStringLiteral(R"({"showMenuBarIcon":true,"onboarding":%1,"selectedSettingsTab":0})")
+        .arg(step)
+        .toUtf8();
+}
+
+// Another window of the program taking the keyboard, as a click elsewhere would.
+void focusAnotherWindow(QWidget& other) {
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+}
+
+} // namespace
+
+class TestFloatingPanel : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() {
+        UserDefaults::standard().remove(QStringLiteral("appSettings"));
+        QApplication::setPalette(QPalette());
+    }
+
+    void presentingCentresActivatesAndResumesRouting();
+    void losingFocusHidesOnlyOnceOnboardingIsDone_data();
+    void losingFocusHidesOnlyOnceOnboardingIsDone();
+    void resigningActiveCreatesThePanelAndHidesItOnceDone();
+    void launchShowsThePanelOnlyDuringOnboarding_data();
+    void launchShowsThePanelOnlyDuringOnboarding();
+    void borderFollowsTheAppearanceAtCreationOnly_data();
+    void borderFollowsTheAppearanceAtCreationOnly();
+};
+
+void TestFloatingPanel::presentingCentresActivatesAndResumesRouting() {
+    BrindlequayAppDelegate delegate;
+    QSignalSpy posted(&NotificationCenter::defaultCenter(), &NotificationCenter::posted);
+    KeyboardMonitor::shared().isMonitoringPaused = true;
+
+    delegate.presentLauncher();
+    FloatingPanel& panel = delegate.launcher();
+    QVERIFY(panel.isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(&panel));
+    QVERIFY(posted.contains(QVariantList{kBecameKey}));
+    QVERIFY(!KeyboardMonitor::shared().isMonitoringPaused);
+
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QCOMPARE(panel.frameGeometry().center(), screen.center());
+    QCOMPARE(panel.size(), QSize(800, 500 + 16 + 8));
+    QVERIFY(panel.windowFlags().testFlags(Qt::Tool | Qt::FramelessWindowHint |
+                                          Qt::WindowStaysOnTopHint));
+    QVERIFY(panel.testAttribute(Qt::WA_TranslucentBackground));
+    // Never fully opaque (the window system keeps the alpha in 8 bits).
+    QVERIFY(panel.windowOpacity() < 1.0 && panel.windowOpacity() > 0.98);
+    QCOMPARE(panel.objectName(), QStringLiteral("Launcher"));
+}
+
+void TestFloatingPanel::losingFocusHidesOnlyOnceOnboardingIsDone_data() {
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<bool>("hides");
+    QTest::newRow("start") << recordWithOnboarding(1) << false;
+    QTest::newRow("preferences") << recordWithOnboarding(2) << false;
+    QTest::newRow("demo") << recordWithOnboarding(4) << false;
+    QTest::newRow("done") << recordWithOnboarding(5) << true;
+    QTest::newRow("undecodable record") << QByteArray("{not json") << false;
+    QTest::newRow("unknown step") << recordWithOnboarding(3) << false;
+}
+
+void TestFloatingPanel::losingFocusHidesOnlyOnceOnboardingIsDone() {
+    QFETCH(QByteArray, record);
+    QFETCH(bool, hides);
+    storeOnboarding(record);
+    BrindlequayAppDelegate delegate;
+    delegate.presentLauncher();
+    FloatingPanel& panel = delegate.launcher();
+    QVERIFY(QTest::qWaitForWindowActive(&panel));
+
+    QSignalSpy posted(&NotificationCenter::defaultCenter(), &NotificationCenter::posted);
+    QWidget other;
+    focusAnotherWindow(other);
+
+    QTRY_VERIFY(posted.contains(QVariantList{kResigned}));
+    QCOMPARE(panel.isVisible(), !hides);
+    QCOMPARE(KeyboardMonitor::shared().isMonitoringPaused, hides);
+
+    // Coming back resumes the routing and tells the views again.
+    posted.clear();
+    delegate.presentLauncher();
+    QVERIFY(QTest::qWaitForWindowActive(&panel));
+    QVERIFY(posted.contains(QVariantList{kBecameKey}));
+    QVERIFY(!KeyboardMonitor::shared().isMonitoringPaused);
+}
+
+void TestFloatingPanel::resigningActiveCreatesThePanelAndHidesItOnceDone() {
+    storeOnboarding(recordWithOnboarding(5));
+    BrindlequayAppDelegate delegate;
+    QVERIFY(!delegate.hasLauncher());
+    delegate.applicationDidResignActive();
+    QVERIFY(delegate.hasLauncher());
+
+    delegate.presentLauncher();
+    QVERIFY(delegate.launcher().isVisible());
+    delegate.applicationDidResignActive();
+    QVERIFY(!delegate.launcher().isVisible());
+    QVERIFY(KeyboardMonitor::shared().isMonitoringPaused);
+}
+
+void TestFloatingPanel::launchShowsThePanelOnlyDuringOnboarding_data() {
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("nothing stored") << QByteArray() << true;
+    QTest::newRow("onboarding at demo") << recordWithOnboarding(4) << true;
+    QTest::newRow("onboarding done") << recordWithOnboarding(5) << false;
+}
+
+void TestFloatingPanel::launchShowsThePanelOnlyDuringOnboarding() {
+    QFETCH(QByteArray, record);
+    QFETCH(bool, shown);
+    if (!record.isEmpty())
+        storeOnboarding(record);
+    BrindlequayAppDelegate delegate;
+    delegate.applicationWillFinishLaunching();
+    delegate.applicationDidFinishLaunching();
+    // Shown from the event loop after the delay, never during the launch itself.
+    QVERIFY(!delegate.hasLauncher());
+    if (shown) {
+        QTRY_VERIFY(delegate.hasLauncher() && delegate.launcher().isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(&delegate.launcher()));
+    } else {
+        QTest::qWait(3 * BrindlequayAppDelegate::kShowLauncherDelayMs);
+        QVERIFY(!delegate.hasLauncher());
+    }
+}
+
+void TestFloatingPanel::borderFollowsTheAppearanceAtCreationOnly_data() {
+    QTest::addColumn<QColor>("window");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<QColor>("border");
+    QTest::newRow("light") << QColor(236, 236, 236) << 0.5 << QColor::fromRgbF(0.9f, 0.9f, 0.9f);
+    QTest::newRow("dark") << QColor(40, 40, 40) << 1.0 << QColor::fromRgbF(0.5f, 0.5f, 0.5f);
+}
+
+void TestFloatingPanel::borderFollowsTheAppearanceAtCreationOnly() {
+    QFETCH(QColor, window);
+    QFETCH(double, width);
+    QFETCH(QColor, border);
+    QPalette palette;
+    palette.setColor(QPalette::Window, window);
+    QApplication::setPalette(palette);
+
+    BrindlequayAppDelegate delegate;
+    FloatingPanel& panel = delegate.launcher();
+    QCOMPARE(panel.borderWidth(), width);
+    QCOMPARE(panel.borderColor(), border);
+
+    // A later switch of appearance keeps the border chosen at start.
+    palette.setColor(QPalette::Window,
+                     QColor(255 - window.red(), 255 - window.green(), 255 - window.blue()));
+    QApplication::setPalette(palette);
+    QCOMPARE(panel.borderWidth(), width);
+    QCOMPARE(panel.borderColor(), border);
+}
+
+QTEST_MAIN(TestFloatingPanel)
+#include "tst_floating_panel.moc"
