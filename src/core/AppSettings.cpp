@@ -1,12 +1,14 @@
 #include "core/AppSettings.h"
 
 AppSettings::AppSettings(QObject* parent) : QObject(parent) {
-    for (const QString& key : {m_appSettings.key(), m_searchSettings.key(), m_searchFiltersSettings.key(),
-                               m_fileSystemSettings.key(), m_homeScreenSettings.key()})
-        connect(&UserDefaults::standard(), &UserDefaults::changed, this, [this, key](const QString& changedKey) {
-            if (changedKey == key)
-                emit changed();
-        });
+    for (const QString& key :
+         {m_appSettings.key(), m_searchSettings.key(), m_searchFiltersSettings.key(),
+          m_fileSystemSettings.key(), m_homeScreenSettings.key()})
+        connect(&UserDefaults::standard(), &UserDefaults::changed, this,
+                [this, key](const QString& changedKey) {
+                    if (changedKey == key)
+                        emit changed();
+                });
 }
 
 void AppSettings::setShowMenuBarIcon(bool value) {
@@ -39,7 +41,8 @@ void AppSettings::setSortResults(SortOption value) {
 
 void AppSettings::setPathRules(const PathRules& rules) {
     emit objectWillChange();
-    m_searchFiltersSettings.setWrappedValue(SearchFiltersSettingsData::fromRules(sortPathRules(rules)));
+    m_searchFiltersSettings.setWrappedValue(
+        SearchFiltersSettingsData::fromRules(sortPathRules(rules)));
 }
 
 void AppSettings::setSortContents(SortOption value) {

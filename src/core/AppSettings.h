@@ -16,12 +16,24 @@ public:
     void setAppSettings(const AppSettingsData& v) { m_appSettings.setWrappedValue(v); }
     SearchSettingsData searchSettings() const { return m_searchSettings.wrappedValue(); }
     void setSearchSettings(const SearchSettingsData& v) { m_searchSettings.setWrappedValue(v); }
-    SearchFiltersSettingsData searchFiltersSettings() const { return m_searchFiltersSettings.wrappedValue(); }
-    void setSearchFiltersSettings(const SearchFiltersSettingsData& v) { m_searchFiltersSettings.setWrappedValue(v); }
-    FileSystemSettingsData fileSystemSettings() const { return m_fileSystemSettings.wrappedValue(); }
-    void setFileSystemSettings(const FileSystemSettingsData& v) { m_fileSystemSettings.setWrappedValue(v); }
-    HomeScreenSettingsData homeScreenSettings() const { return m_homeScreenSettings.wrappedValue(); }
-    void setHomeScreenSettings(const HomeScreenSettingsData& v) { m_homeScreenSettings.setWrappedValue(v); }
+    SearchFiltersSettingsData searchFiltersSettings() const {
+        return m_searchFiltersSettings.wrappedValue();
+    }
+    void setSearchFiltersSettings(const SearchFiltersSettingsData& v) {
+        m_searchFiltersSettings.setWrappedValue(v);
+    }
+    FileSystemSettingsData fileSystemSettings() const {
+        return m_fileSystemSettings.wrappedValue();
+    }
+    void setFileSystemSettings(const FileSystemSettingsData& v) {
+        m_fileSystemSettings.setWrappedValue(v);
+    }
+    HomeScreenSettingsData homeScreenSettings() const {
+        return m_homeScreenSettings.wrappedValue();
+    }
+    void setHomeScreenSettings(const HomeScreenSettingsData& v) {
+        m_homeScreenSettings.setWrappedValue(v);
+    }
 
     bool showMenuBarIcon() const { return appSettings().showMenuBarIcon; }
     void setShowMenuBarIcon(bool value);
@@ -50,7 +62,8 @@ signals:
     void changed();
 
 private:
-    template <typename T, typename Change> void update(const CodableAppStorage<T>& storage, Change change) {
+    template <typename T, typename Change>
+    void update(const CodableAppStorage<T>& storage, Change change) {
         emit objectWillChange();
         storage.modify(change);
     }

@@ -41,11 +41,12 @@ public:
 
     // Runs `onChange` after every write to this key, while `context` lives.
     QMetaObject::Connection observe(QObject* context, std::function<void()> onChange) const {
-        return QObject::connect(&UserDefaults::standard(), &UserDefaults::changed, context,
-                                [key = m_key, onChange = std::move(onChange)](const QString& changed) {
-                                    if (changed == key)
-                                        onChange();
-                                });
+        return QObject::connect(
+            &UserDefaults::standard(), &UserDefaults::changed, context,
+            [key = m_key, onChange = std::move(onChange)](const QString& changed) {
+                if (changed == key)
+                    onChange();
+            });
     }
 
 private:

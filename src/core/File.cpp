@@ -12,8 +12,8 @@ File::File(QString fileName, QString path, bool isDirectory, std::optional<qint6
       m_contentType(std::move(contentType)), m_isDirectory(isDirectory),
       m_url(FileUrl::fromPath(m_path, m_isDirectory)) {}
 
-FilePtr File::make(QString fileName, QString path, bool isDirectory,
-                   std::optional<qint64> fileSize, std::optional<ContentType> contentType) {
+FilePtr File::make(QString fileName, QString path, bool isDirectory, std::optional<qint64> fileSize,
+                   std::optional<ContentType> contentType) {
     return std::make_shared<File>(std::move(fileName), std::move(path), isDirectory, fileSize,
                                   std::move(contentType));
 }
@@ -36,7 +36,9 @@ void File::showInFinder() const {
     Workspace::selectFile(filePath, folder);
 }
 
-QUrl File::previewItemUrl() const { return FileUrl::fromPathText(m_path); }
+QUrl File::previewItemUrl() const {
+    return FileUrl::fromPathText(m_path);
+}
 
 QMimeData* File::makeMimeData() const {
     auto* mime = new QMimeData;

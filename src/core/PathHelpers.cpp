@@ -74,8 +74,8 @@ FilePtr fileFromInfo(const QFileInfo& info, const FilePtr& parent) {
     if (path.isEmpty())
         path = QStringLiteral("/");
     QString name = path == u"/" ? QStringLiteral("/") : info.fileName();
-    auto file = File::make(std::move(name), std::move(path), isDirectory, size,
-                           contentTypeOf(info));
+    auto file =
+        File::make(std::move(name), std::move(path), isDirectory, size, contentTypeOf(info));
     file->setParent(parent);
     return file;
 }

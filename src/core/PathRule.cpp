@@ -19,8 +19,9 @@ const PathRules& defaultPathRules() {
 
 PathRules sortPathRules(const PathRules& rules) {
     PathRules sorted = rules;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const PathRule& a, const PathRule& b) { return naturalLess(a.path, b.path); });
+    std::stable_sort(sorted.begin(), sorted.end(), [](const PathRule& a, const PathRule& b) {
+        return naturalLess(a.path, b.path);
+    });
     return sorted;
 }
 
@@ -46,14 +47,15 @@ SearchScopes computeSearchScopes(const PathRules& rules) {
         for (const PathRule& rule : rules) {
             if (!rule.isIncluded)
                 continue;
-            const bool insideExcluded = std::any_of(rules.begin(), rules.end(), [&](const PathRule& r) {
-                return !r.isIncluded && isPathInside(rule.path, r.path);
-            });
+            const bool insideExcluded =
+                std::any_of(rules.begin(), rules.end(), [&](const PathRule& r) {
+                    return !r.isIncluded && isPathInside(rule.path, r.path);
+                });
             if (insideExcluded)
                 continue;
-            const bool insideScope = std::any_of(
-                result.queryScopes.begin(), result.queryScopes.end(),
-                [&](const QString& scope) { return isPathInside(rule.path, scope); });
+            const bool insideScope =
+                std::any_of(result.queryScopes.begin(), result.queryScopes.end(),
+                            [&](const QString& scope) { return isPathInside(rule.path, scope); });
             if (insideScope)
                 continue;
             result.queryScopes << rule.path;

@@ -15,7 +15,9 @@ struct PathRule {
     bool operator==(const PathRule& other) const { return path == other.path; }
 };
 
-inline size_t qHash(const PathRule& rule, size_t seed = 0) { return qHash(rule.path, seed); }
+inline size_t qHash(const PathRule& rule, size_t seed = 0) {
+    return qHash(rule.path, seed);
+}
 
 using PathRules = QList<PathRule>;
 

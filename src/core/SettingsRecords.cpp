@@ -14,7 +14,8 @@ std::optional<QJsonObject> parseObject(const QByteArray& bytes, QString& error) 
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        error = QStringLiteral("The given data was not valid JSON: %1").arg(parseError.errorString());
+        error =
+            QStringLiteral("The given data was not valid JSON: %1").arg(parseError.errorString());
         return std::nullopt;
     }
     if (!doc.isObject()) {
@@ -40,7 +41,8 @@ template <typename T, typename Fill> Decoded<T> decodeRecord(const QByteArray& b
 QJsonArray encodeRules(const PathRules& rules) {
     QJsonArray out;
     for (const PathRule& r : rules)
-        out.append(QJsonObject{{QStringLiteral("path"), r.path}, {QStringLiteral("isIncluded"), r.isIncluded}});
+        out.append(QJsonObject{{QStringLiteral("path"), r.path},
+                               {QStringLiteral("isIncluded"), r.isIncluded}});
     return out;
 }
 
@@ -91,9 +93,10 @@ bool sameRules(const PathRules& a, const PathRules& b) {
 } // namespace
 
 QByteArray AppSettingsData::encode() const {
-    return compact({{QStringLiteral("showMenuBarIcon"), showMenuBarIcon},
-                    {QStringLiteral("onboarding"), encodeOnboardingStep(onboarding)},
-                    {QStringLiteral("selectedSettingsTab"), encodeSettingsTab(selectedSettingsTab)}});
+    return compact(
+        {{QStringLiteral("showMenuBarIcon"), showMenuBarIcon},
+         {QStringLiteral("onboarding"), encodeOnboardingStep(onboarding)},
+         {QStringLiteral("selectedSettingsTab"), encodeSettingsTab(selectedSettingsTab)}});
 }
 
 Decoded<AppSettingsData> AppSettingsData::decode(const QByteArray& bytes) {
@@ -162,9 +165,10 @@ QByteArray FileSystemSettingsData::encode() const {
 }
 
 Decoded<FileSystemSettingsData> FileSystemSettingsData::decode(const QByteArray& bytes) {
-    return decodeRecord<FileSystemSettingsData>(bytes, [](JsonReader& r, FileSystemSettingsData& d) {
-        r.readWith(QStringLiteral("sortContents"), d.sortContents, decodeSortOption);
-    });
+    return decodeRecord<FileSystemSettingsData>(
+        bytes, [](JsonReader& r, FileSystemSettingsData& d) {
+            r.readWith(QStringLiteral("sortContents"), d.sortContents, decodeSortOption);
+        });
 }
 
 QByteArray HomeScreenSettingsData::encode() const {
@@ -172,7 +176,8 @@ QByteArray HomeScreenSettingsData::encode() const {
 }
 
 Decoded<HomeScreenSettingsData> HomeScreenSettingsData::decode(const QByteArray& bytes) {
-    return decodeRecord<HomeScreenSettingsData>(bytes, [](JsonReader& r, HomeScreenSettingsData& d) {
-        r.read(QStringLiteral("favoritesCount"), d.favoritesCount);
-    });
+    return decodeRecord<HomeScreenSettingsData>(
+        bytes, [](JsonReader& r, HomeScreenSettingsData& d) {
+            r.read(QStringLiteral("favoritesCount"), d.favoritesCount);
+        });
 }

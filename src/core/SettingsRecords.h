@@ -69,7 +69,9 @@ struct HomeScreenSettingsData {
 };
 
 // The default record of each type; the search filters' is derived from the default rules.
-template <typename T> T defaultRecord() { return T{}; }
+template <typename T> T defaultRecord() {
+    return T{};
+}
 template <> inline SearchFiltersSettingsData defaultRecord<SearchFiltersSettingsData>() {
     return SearchFiltersSettingsData::defaults();
 }

@@ -59,7 +59,9 @@ const QList<StartupBehavior>& allStartupBehaviors() {
     return all;
 }
 
-QJsonValue encodeStartupBehavior(StartupBehavior behavior) { return startupBehaviorText(behavior); }
+QJsonValue encodeStartupBehavior(StartupBehavior behavior) {
+    return startupBehaviorText(behavior);
+}
 
 std::optional<StartupBehavior> decodeStartupBehavior(const QJsonValue& value, QString& error) {
     if (value.isString())
@@ -70,7 +72,9 @@ std::optional<StartupBehavior> decodeStartupBehavior(const QJsonValue& value, QS
     return std::nullopt;
 }
 
-QJsonValue encodeOnboardingStep(OnboardingStep step) { return static_cast<int>(step); }
+QJsonValue encodeOnboardingStep(OnboardingStep step) {
+    return static_cast<int>(step);
+}
 
 std::optional<OnboardingStep> decodeOnboardingStep(const QJsonValue& value, QString& error) {
     if (value.isBool())
@@ -81,15 +85,23 @@ std::optional<OnboardingStep> decodeOnboardingStep(const QJsonValue& value, QStr
         return std::nullopt;
     }
     switch (*n) {
-    case 1: return OnboardingStep::start;
-    case 2: return OnboardingStep::preferences;
-    case 4: return OnboardingStep::demo;
-    case 5: return OnboardingStep::done;
-    default: error = kInvalidOnboardingStep; return std::nullopt;
+    case 1:
+        return OnboardingStep::start;
+    case 2:
+        return OnboardingStep::preferences;
+    case 4:
+        return OnboardingStep::demo;
+    case 5:
+        return OnboardingStep::done;
+    default:
+        error = kInvalidOnboardingStep;
+        return std::nullopt;
     }
 }
 
-QJsonValue encodeSettingsTab(SettingsTab tab) { return static_cast<int>(tab); }
+QJsonValue encodeSettingsTab(SettingsTab tab) {
+    return static_cast<int>(tab);
+}
 
 std::optional<SettingsTab> decodeSettingsTab(const QJsonValue& value, QString& error) {
     const auto n = JsonReader::integer(value);

@@ -15,9 +15,17 @@ enum class StartupBehavior { newSearch, restorePreviousSession };
 enum class OnboardingStep { start = 1, preferences = 2, demo = 4, done = 5 };
 
 // The settings window's tab, stored as its number.
-enum class SettingsTab { general = 0, search = 1, searchFilters = 2, fileSystem = 3, about = 5, homeScreen = 6 };
+enum class SettingsTab {
+    general = 0,
+    search = 1,
+    searchFilters = 2,
+    fileSystem = 3,
+    about = 5,
+    homeScreen = 6
+};
 
-inline const QString kInvalidSortOptionKeys = QStringLiteral("Invalid number of keys found, expected one.");
+inline const QString kInvalidSortOptionKeys =
+    QStringLiteral("Invalid number of keys found, expected one.");
 inline const QString kInvalidOnboardingStep = QStringLiteral("Invalid OnboardingStep raw value");
 
 QJsonValue encodeSortOption(SortOption option);

@@ -17,7 +17,13 @@ QString xdgDir(const char* variable, const QString& fallbackUnderHome) {
 } // namespace
 
 namespace AppPaths {
-QString configDir() { return xdgDir("XDG_CONFIG_HOME", QStringLiteral(".config")); }
-QString dataDir() { return xdgDir("XDG_DATA_HOME", QStringLiteral(".local/share")); }
-QString cacheDir() { return xdgDir("XDG_CACHE_HOME", QStringLiteral(".cache")); }
+QString configDir() {
+    return xdgDir("XDG_CONFIG_HOME", QStringLiteral(".config"));
+}
+QString dataDir() {
+    return xdgDir("XDG_DATA_HOME", QStringLiteral(".local/share"));
+}
+QString cacheDir() {
+    return xdgDir("XDG_CACHE_HOME", QStringLiteral(".cache"));
+}
 } // namespace AppPaths

@@ -245,12 +245,13 @@ std::shared_ptr<const ContentType::Node> nodeForMime(const QString& name) {
     ContentType::Node node;
     node.identifier = kDynMime + (mime.isValid() ? mime.name() : name);
     node.mimeType = mime.isValid() ? mime.name() : name;
-    node.description = mime.isValid() && !mime.comment().isEmpty() ? mime.comment()
-                                                                    : QStringLiteral("Document");
+    node.description =
+        mime.isValid() && !mime.comment().isEmpty() ? mime.comment() : QStringLiteral("Document");
     node.dynamic = true;
     if (mime.isValid()) {
         for (const QString& ancestor : mime.allAncestors())
-            if (auto known = registry.byMime(ancestor); known && !node.parents.contains(known->identifier))
+            if (auto known = registry.byMime(ancestor);
+                known && !node.parents.contains(known->identifier))
                 node.parents << known->identifier;
     }
     if (node.parents.isEmpty())
@@ -335,37 +336,97 @@ ContentType ContentType::known(const char* identifier) {
     return ContentType(Registry::instance().find(QString::fromLatin1(identifier)));
 }
 
-ContentType ContentType::item() { return known("public.item"); }
-ContentType ContentType::content() { return known("public.content"); }
-ContentType ContentType::data() { return known("public.data"); }
-ContentType ContentType::directory() { return known("public.directory"); }
-ContentType ContentType::folder() { return known("public.folder"); }
-ContentType ContentType::package() { return known("com.apple.package"); }
-ContentType ContentType::applicationBundle() { return known("com.apple.application-bundle"); }
-ContentType ContentType::text() { return known("public.text"); }
-ContentType ContentType::plainText() { return known("public.plain-text"); }
-ContentType ContentType::sourceCode() { return known("public.source-code"); }
-ContentType ContentType::json() { return known("public.json"); }
-ContentType ContentType::html() { return known("public.html"); }
-ContentType ContentType::xml() { return known("public.xml"); }
-ContentType ContentType::image() { return known("public.image"); }
-ContentType ContentType::svg() { return known("public.svg-image"); }
-ContentType ContentType::audio() { return known("public.audio"); }
-ContentType ContentType::movie() { return known("public.movie"); }
-ContentType ContentType::application() { return known("com.apple.application"); }
-ContentType ContentType::pdf() { return known("com.adobe.pdf"); }
-ContentType ContentType::archive() { return known("public.archive"); }
-ContentType ContentType::spreadsheet() { return known("public.spreadsheet"); }
-ContentType ContentType::presentation() { return known("public.presentation"); }
-ContentType ContentType::font() { return known("public.font"); }
-ContentType ContentType::threeDContent() { return known("public.3d-content"); }
-ContentType ContentType::database() { return known("public.database"); }
-ContentType ContentType::emailMessage() { return known("public.email-message"); }
+ContentType ContentType::item() {
+    return known("public.item");
+}
+ContentType ContentType::content() {
+    return known("public.content");
+}
+ContentType ContentType::data() {
+    return known("public.data");
+}
+ContentType ContentType::directory() {
+    return known("public.directory");
+}
+ContentType ContentType::folder() {
+    return known("public.folder");
+}
+ContentType ContentType::package() {
+    return known("com.apple.package");
+}
+ContentType ContentType::applicationBundle() {
+    return known("com.apple.application-bundle");
+}
+ContentType ContentType::text() {
+    return known("public.text");
+}
+ContentType ContentType::plainText() {
+    return known("public.plain-text");
+}
+ContentType ContentType::sourceCode() {
+    return known("public.source-code");
+}
+ContentType ContentType::json() {
+    return known("public.json");
+}
+ContentType ContentType::html() {
+    return known("public.html");
+}
+ContentType ContentType::xml() {
+    return known("public.xml");
+}
+ContentType ContentType::image() {
+    return known("public.image");
+}
+ContentType ContentType::svg() {
+    return known("public.svg-image");
+}
+ContentType ContentType::audio() {
+    return known("public.audio");
+}
+ContentType ContentType::movie() {
+    return known("public.movie");
+}
+ContentType ContentType::application() {
+    return known("com.apple.application");
+}
+ContentType ContentType::pdf() {
+    return known("com.adobe.pdf");
+}
+ContentType ContentType::archive() {
+    return known("public.archive");
+}
+ContentType ContentType::spreadsheet() {
+    return known("public.spreadsheet");
+}
+ContentType ContentType::presentation() {
+    return known("public.presentation");
+}
+ContentType ContentType::font() {
+    return known("public.font");
+}
+ContentType ContentType::threeDContent() {
+    return known("public.3d-content");
+}
+ContentType ContentType::database() {
+    return known("public.database");
+}
+ContentType ContentType::emailMessage() {
+    return known("public.email-message");
+}
 
-QString ContentType::identifier() const { return m_node->identifier; }
-QString ContentType::description() const { return m_node->description; }
-QString ContentType::preferredMimeType() const { return m_node->mimeType; }
-bool ContentType::isDynamic() const { return m_node->dynamic; }
+QString ContentType::identifier() const {
+    return m_node->identifier;
+}
+QString ContentType::description() const {
+    return m_node->description;
+}
+QString ContentType::preferredMimeType() const {
+    return m_node->mimeType;
+}
+bool ContentType::isDynamic() const {
+    return m_node->dynamic;
+}
 
 QStringList ContentType::tree() const {
     QStringList out{m_node->identifier};

@@ -20,11 +20,11 @@ public:
     // The type for a file-name extension (without the dot) conforming to `base`; none for
     // an empty extension or when the extension's type does not conform to `base`.
     static std::optional<ContentType> fromFilenameExtension(const QString& extension,
-                                                           const ContentType& base);
+                                                            const ContentType& base);
     static std::optional<ContentType> fromFilenameExtension(const QString& extension);
     // The type for a MIME type conforming to `base`; none for text that is no MIME type.
     static std::optional<ContentType> fromMimeType(const QString& mimeType,
-                                                  const ContentType& base);
+                                                   const ContentType& base);
     static std::optional<ContentType> fromMimeType(const QString& mimeType);
     // The type the desktop's MIME database gives a file by its name alone (no disk
     // access): glob patterns such as "*.tar.gz" or "Makefile"; none when none matches.

@@ -11,6 +11,9 @@ struct Error {
     QString localizedDescription() const { return description; }
     // The full textual form, as the favourites' messages print it.
     QString fullDescription() const {
-        return QStringLiteral("Error Domain=%1 Code=%2 \"%3\"").arg(domain).arg(code).arg(description);
+        return QStringLiteral("Error Domain=%1 Code=%2 \"%3\"")
+            .arg(domain)
+            .arg(code)
+            .arg(description);
     }
 };

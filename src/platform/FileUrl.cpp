@@ -9,7 +9,9 @@ QUrl fromPath(const QString& path, bool directory) {
     return QUrl::fromLocalFile(p);
 }
 
-QUrl fromPathText(const QString& path) { return QUrl::fromLocalFile(path); }
+QUrl fromPathText(const QString& path) {
+    return QUrl::fromLocalFile(path);
+}
 
 QString path(const QUrl& url) {
     QString p = url.toLocalFile();

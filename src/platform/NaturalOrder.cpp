@@ -11,7 +11,9 @@ char32_t baseLetter(char32_t c) {
     return QChar::toCaseFolded(base);
 }
 
-bool isDigit(char32_t c) { return c >= '0' && c <= '9'; }
+bool isDigit(char32_t c) {
+    return c >= '0' && c <= '9';
+}
 
 int primaryCompare(const std::u32string& a, const std::u32string& b) {
     size_t i = 0, j = 0;

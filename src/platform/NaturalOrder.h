@@ -7,4 +7,6 @@
 // differ only in accents are then ordered by code point; texts that differ only in
 // letter case compare equal, so a stable sort keeps their order.
 int naturalCompare(const QString& a, const QString& b);
-inline bool naturalLess(const QString& a, const QString& b) { return naturalCompare(a, b) < 0; }
+inline bool naturalLess(const QString& a, const QString& b) {
+    return naturalCompare(a, b) < 0;
+}

@@ -10,8 +10,8 @@ UserDefaults& UserDefaults::standard() {
 }
 
 UserDefaults::UserDefaults()
-    : m_settings(std::make_unique<QSettings>(AppPaths::configDir() + QStringLiteral("/defaults.ini"),
-                                             QSettings::IniFormat)) {}
+    : m_settings(std::make_unique<QSettings>(
+          AppPaths::configDir() + QStringLiteral("/defaults.ini"), QSettings::IniFormat)) {}
 
 UserDefaults::~UserDefaults() = default;
 
@@ -39,7 +39,9 @@ void UserDefaults::setValue(const QString& key, const QVariant& value) {
     emit changed(key);
 }
 
-bool UserDefaults::contains(const QString& key) const { return m_settings->contains(key); }
+bool UserDefaults::contains(const QString& key) const {
+    return m_settings->contains(key);
+}
 
 void UserDefaults::remove(const QString& key) {
     m_settings->remove(key);
@@ -47,4 +49,6 @@ void UserDefaults::remove(const QString& key) {
     emit changed(key);
 }
 
-QString UserDefaults::filePath() const { return m_settings->fileName(); }
+QString UserDefaults::filePath() const {
+    return m_settings->fileName();
+}

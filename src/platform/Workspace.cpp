@@ -17,7 +17,9 @@ QString startupId() {
 
 namespace Workspace {
 
-bool openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+bool openUrl(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+}
 
 void selectFile(const QString& path, const QString& rootFolder) {
     const QUrl folderUrl = QUrl::fromLocalFile(rootFolder);
@@ -27,16 +29,16 @@ void selectFile(const QString& path, const QString& rootFolder) {
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"),
+        QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList{QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded())} << startupId();
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [watcher, folderUrl] {
-                         if (watcher->isError())
-                             QDesktopServices::openUrl(folderUrl);
-                         watcher->deleteLater();
-                     });
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, folderUrl] {
+        if (watcher->isError())
+            QDesktopServices::openUrl(folderUrl);
+        watcher->deleteLater();
+    });
 }
 
 } // namespace Workspace

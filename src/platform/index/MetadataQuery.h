@@ -15,8 +15,8 @@ inline const QString fsName = QStringLiteral("kMDItemFSName");           // QStr
 inline const QString fsSize = QStringLiteral("kMDItemFSSize");           // qint64 (files only)
 inline const QString contentType = QStringLiteral("kMDItemContentType"); // QString identifier
 inline const QString contentTypeTree = QStringLiteral("kMDItemContentTypeTree"); // QStringList
-inline const QString path = QStringLiteral("kMDItemPath");               // QString
-inline const QString displayName = QStringLiteral("kMDItemDisplayName"); // QString
+inline const QString path = QStringLiteral("kMDItemPath");                       // QString
+inline const QString displayName = QStringLiteral("kMDItemDisplayName");         // QString
 } // namespace MetadataAttribute
 
 // The scope text that stands for every indexed folder.

@@ -1,0 +1,176 @@
+#include "core/FinderManager.h"
+
+#include "core/PathHelpers.h"
+#include "platform/FileManagerScripting.h"
+#include "platform/FileUrl.h"
+#include "platform/Log.h"
+
+#include <QSet>
+#include <QStringDecoder>
+
+namespace {
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Percent-decoding that refuses what it cannot decode: a "%" without two hex digits, or
+// bytes that are no UTF-8 text (a name that no path text could hold).
+std::optional<QString> removingPercentEncoding(const QString& text) {
+    const QByteArray encoded = text.toUtf8();
+    QByteArray bytes;
+    bytes.reserve(encoded.size());
+    for (qsizetype i = 0; i < encoded.size(); ++i) {
+        if (encoded[i] != '%') {
+            bytes += encoded[i];
+            continue;
+        }
+        if (i + 2 >= encoded.size())
+            return std::nullopt;
+        const int high = hexValue(encoded[i + 1]);
+        const int low = hexValue(encoded[i + 2]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        bytes += char(high * 16 + low);
+        i += 2;
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString decoded = decoder(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return decoded;
+}
+
+// The folder a window shows, as a path without a trailing "/" (except the root).
+std::optional<QString> folderPathOf(const FileManagerWindow& window) {
+    if (!window.target())
+        return std::nullopt;
+    const std::optional<QString> url = window.targetUrl();
+    if (!url)
+        return std::nullopt;
+    const std::optional<QString> decoded = removingPercentEncoding(*url);
+    if (!decoded)
+        return std::nullopt;
+    // "file://" before the path.
+    return FileUrl::path(FileUrl::fromPath(decoded->mid(7), true));
+}
+
+} // namespace
+
+const QString FinderManager::GET_SELECTED_FILES_SCRIPT =
+    QStringLiteral("tell application \"Finder\"\n"
+                   "    set theSelection to selection as alias list\n"
+                   "    set thePaths to {}\n"
+                   "    repeat with anItem in theSelection\n"
+                   "        set end of thePaths to POSIX path of anItem\n"
+                   "    end repeat\n"
+                   "    return thePaths\n"
+                   "end tell");
+
+const QString FinderManager::CLOSE_ALL_WINDOWS_SCRIPT =
+    QStringLiteral("tell application \"Finder\"\n"
+                   "    close every window\n"
+                   "end tell");
+
+FinderManager::FinderManager(QDBusConnection bus) : m_bus(std::move(bus)) {}
+
+FinderManager& FinderManager::shared() {
+    static FinderManager manager;
+    return manager;
+}
+
+FinderManager& finderManager() {
+    return FinderManager::shared();
+}
+
+FileList FinderManager::getSelectedFiles() const {
+    const std::optional<FileManagerScript> script =
+        FileManagerScript::make(GET_SELECTED_FILES_SCRIPT);
+    if (!script)
+        return {};
+    const ScriptResult result = script->execute(m_bus);
+    if (!result.value) {
+        if (result.error)
+            printLine(QStringLiteral("Error: ") + result.error->description());
+        return {};
+    }
+    if (result.value->size() < 1)
+        return {};
+    FileList files;
+    for (const QString& path : *result.value) {
+        if (path.isEmpty())
+            continue;
+        if (FilePtr file = makeFile(FileUrl::fromPathText(path)))
+            files << file;
+    }
+    return files;
+}
+
+FileList FinderManager::getFinderWindows() const {
+    const std::optional<FileManagerApplication> app = FileManagerApplication::connect(m_bus);
+    if (!app) {
+        printLine(QStringLiteral("Failed to create Finder application object"));
+        return {};
+    }
+    const std::optional<QList<FileManagerWindow>> windows = app->windows();
+    if (!windows) {
+        printLine(QStringLiteral("Failed to get Finder windows"));
+        return {};
+    }
+    QStringList paths;
+    for (const FileManagerWindow& window : *windows) {
+        if (const std::optional<QString> path = folderPathOf(window))
+            paths << *path;
+        else
+            printLine(QStringLiteral("Failed to process window properties"));
+    }
+    return filesFromPaths(paths);
+}
+
+void FinderManager::closeFinderWindow(const QString& folderPath) const {
+    const std::optional<FileManagerApplication> app = FileManagerApplication::connect(m_bus);
+    if (!app) {
+        printLine(QStringLiteral("Failed to create Finder application object"));
+        return;
+    }
+    const std::optional<QList<FileManagerWindow>> windows = app->windows();
+    if (!windows) {
+        printLine(QStringLiteral("Failed to get Finder windows"));
+        return;
+    }
+    for (const FileManagerWindow& window : *windows) {
+        if (folderPathOf(window) == folderPath) {
+            app->close(window);
+            return;
+        }
+    }
+}
+
+void FinderManager::closeAllFinderWindows() const {
+    const std::optional<FileManagerScript> script =
+        FileManagerScript::make(CLOSE_ALL_WINDOWS_SCRIPT);
+    if (!script)
+        return;
+    const ScriptResult result = script->execute(m_bus);
+    if (result.error)
+        printLine(QStringLiteral("Error executing AppleScript: ") + result.error->description());
+}
+
+FileList FinderManager::filesFromPaths(const QStringList& paths) const {
+    FileList files;
+    QSet<QString> seen;
+    for (const QString& path : paths) {
+        if (seen.contains(path))
+            continue;
+        seen.insert(path);
+        if (FilePtr file = makeFile(FileUrl::fromPathText(path)))
+            files << file;
+    }
+    return files;
+}

@@ -1,0 +1,129 @@
+#include "platform/widgets/PreviewPanelWindow.h"
+
+#include "platform/widgets/PreviewView.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+
+PreviewPanelWindow::PreviewPanelWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window), m_view(new PreviewView(this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    setFocusPolicy(Qt::StrongFocus);
+    resize(720, 540);
+    setShared(this);
+}
+
+PreviewPanelWindow::~PreviewPanelWindow() = default;
+
+void PreviewPanelWindow::reloadData() {
+    std::optional<PreviewItem> item;
+    if (PreviewPanelDataSource* source = dataSource()) {
+        if (source->numberOfPreviewItems(*this) > 0)
+            item = source->previewItemAt(*this, 0);
+    }
+    m_view->setPreviewItem(item);
+    setWindowTitle(item ? item->title : QString());
+}
+
+void PreviewPanelWindow::placeOnFirstShow() {
+    if (m_placed)
+        return;
+    m_placed = true;
+    if (QScreen* screen = this->screen()) {
+        QRect frame = geometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        setGeometry(frame);
+    }
+}
+
+void PreviewPanelWindow::makeKeyAndOrderFront() {
+    placeOnFirstShow();
+    show();
+    raise();
+    activateWindow();
+}
+
+void PreviewPanelWindow::orderFrontRegardless() {
+    placeOnFirstShow();
+    show();
+    raise();
+}
+
+void PreviewPanelWindow::orderOut() {
+    hide();
+}
+
+void PreviewPanelWindow::setLevel(int level) {
+    m_level = level;
+    // Anything above the normal level stays above ordinary windows; raising decides
+    // the order among those that do.
+    const bool onTop = level > kNormalLevel;
+    if (onTop == bool(windowFlags() & Qt::WindowStaysOnTopHint))
+        return;
+    const bool wasVisible = QWidget::isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (wasVisible)
+        show(); // changing the flags hides the window
+}
+
+void PreviewPanelWindow::enterFullScreenMode() {
+    placeOnFirstShow();
+    setWindowState(windowState() | Qt::WindowFullScreen);
+    show();
+    raise();
+    // A full-screen preview covers everything: it must take Escape.
+    activateWindow();
+}
+
+void PreviewPanelWindow::exitFullScreenMode() {
+    // Only the state changes: a hidden panel stays hidden.
+    setWindowState(windowState() & ~Qt::WindowFullScreen);
+}
+
+bool PreviewPanelWindow::isInFullScreenMode() const {
+    return windowState() & Qt::WindowFullScreen;
+}
+
+void PreviewPanelWindow::keyPressEvent(QKeyEvent* event) {
+    if (m_forwarding) {
+        event->ignore();
+        return;
+    }
+    if (const std::optional<KeyEvent> key = KeyEvent::fromQt(*event)) {
+        if (offerToDelegate({PreviewPanelEvent::Type::KeyDown, *key})) {
+            event->accept();
+            return;
+        }
+    }
+    forwardToContents(event);
+}
+
+void PreviewPanelWindow::keyReleaseEvent(QKeyEvent* event) {
+    if (m_forwarding) {
+        event->ignore();
+        return;
+    }
+    if (const std::optional<KeyEvent> key = KeyEvent::fromQt(*event)) {
+        if (offerToDelegate({PreviewPanelEvent::Type::KeyUp, *key})) {
+            event->accept();
+            return;
+        }
+    }
+    forwardToContents(event);
+}
+
+void PreviewPanelWindow::forwardToContents(QKeyEvent* event) {
+    QWidget* target = m_view->keyTarget();
+    if (!target) {
+        event->ignore();
+        return;
+    }
+    // An event the contents ignore comes back up to this window: do not pass it again.
+    m_forwarding = true;
+    QCoreApplication::sendEvent(target, event);
+    m_forwarding = false;
+}

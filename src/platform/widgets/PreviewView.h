@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/PreviewPanel.h"
+
+#include <QWidget>
+#include <optional>
+
+class QVBoxLayout;
+
+// The contents of a preview: an image, the first part of a text file, the pages of a
+// PDF, a folder's entries, or for anything else (and anything that cannot be read) a
+// large icon with the name, kind and size. Used by the preview window and embeddable
+// anywhere else. It never takes the keyboard: whoever hosts it forwards keys to
+// keyTarget() when it wants the contents to scroll.
+class PreviewView : public QWidget {
+    Q_OBJECT
+public:
+    enum class Kind { None, Image, Text, Pdf, Folder, Facts };
+
+    // How much of a text file is shown.
+    static constexpr qint64 kTextPreviewBytes = 64 * 1024;
+    // How many entries of a folder are listed.
+    static constexpr int kFolderPreviewEntries = 1000;
+
+    explicit PreviewView(QWidget* parent = nullptr);
+
+    // Throws the current contents away and previews `item` (none leaves the view empty).
+    void setPreviewItem(const std::optional<PreviewItem>& item);
+    const std::optional<PreviewItem>& previewItem() const { return m_item; }
+    Kind kind() const { return m_kind; }
+    // The widget that shows the contents now; none while empty.
+    QWidget* keyTarget() const { return m_content; }
+
+private:
+    QWidget* makeContent(const PreviewItem& item);
+
+    QVBoxLayout* m_layout;
+    QWidget* m_content = nullptr;
+    std::optional<PreviewItem> m_item;
+    Kind m_kind = Kind::None;
+};

@@ -1,0 +1,5 @@
+brindlequay_test(test_settings_records SOURCES ${CMAKE_CURRENT_LIST_DIR}/SettingsRecordsTest.cpp LIBS bq_core)
+brindlequay_test(test_app_settings SOURCES ${CMAKE_CURRENT_LIST_DIR}/AppSettingsTest.cpp LIBS bq_core)
+brindlequay_test(test_path_rules SOURCES ${CMAKE_CURRENT_LIST_DIR}/PathRuleTest.cpp LIBS bq_core)
+brindlequay_test(test_path_helpers SOURCES ${CMAKE_CURRENT_LIST_DIR}/PathHelpersTest.cpp LIBS bq_core Qt6::Gui)
+brindlequay_test(test_clipboard_failure SOURCES ${CMAKE_CURRENT_LIST_DIR}/ClipboardFailureTest.cpp LIBS bq_core)

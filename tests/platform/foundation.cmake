@@ -1,0 +1,1 @@
+brindlequay_test(test_content_type SOURCES ${CMAKE_CURRENT_LIST_DIR}/ContentTypeTest.cpp LIBS bq_platform)

@@ -1,0 +1,3 @@
+brindlequay_test(preview_widgets_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/PreviewWidgetsTest.cpp
+  LIBS bq_platform_widgets bq_core LABELS platform)
