@@ -3,6 +3,7 @@
 #include "core/AppSettings.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
+#include "platform/widgets/PreviewPanelWindow.h"
 #include "settings/SettingsButton.h"
 #include "settings/SettingsScene.h"
 #include "settings/SettingsWindow.h"
@@ -31,7 +32,8 @@ QIcon menuBarIcon() {
 } // namespace
 
 BrindlequayApp::BrindlequayApp()
-    : m_appDelegate(std::make_unique<BrindlequayAppDelegate>()),
+    : m_previewPanel(std::make_unique<PreviewPanelWindow>()),
+      m_appDelegate(std::make_unique<BrindlequayAppDelegate>()),
       m_appSettings(defaultRecord<AppSettingsData>()), m_menu(std::make_unique<QMenu>()) {
     registerGlobalShortcuts();
 

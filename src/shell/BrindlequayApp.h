@@ -6,6 +6,7 @@
 #include <memory>
 
 class BrindlequayAppDelegate;
+class PreviewPanelWindow;
 class QMenu;
 class QSystemTrayIcon;
 
@@ -49,6 +50,8 @@ private:
     QKeySequence launchShortcut() const;
     void updateTrayVisibility();
 
+    // The desktop's shared preview window, which the launcher's previews drive.
+    std::unique_ptr<PreviewPanelWindow> m_previewPanel;
     std::unique_ptr<BrindlequayAppDelegate> m_appDelegate;
     CodableAppStorage<AppSettingsData> m_appSettings;
     std::unique_ptr<QMenu> m_menu;

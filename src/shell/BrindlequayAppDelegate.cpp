@@ -1,13 +1,16 @@
 #include "shell/BrindlequayAppDelegate.h"
 
 #include "core/AppSettings.h"
+#include "core/FileAccessManager.h"
 #include "launcher/LauncherView.h"
 #include "shell/FloatingPanel.h"
 
 #include <QGuiApplication>
 #include <QTimer>
 
-BrindlequayAppDelegate::BrindlequayAppDelegate() : m_settings(std::make_unique<AppSettings>()) {
+BrindlequayAppDelegate::BrindlequayAppDelegate()
+    : m_fileAccessManager(std::make_unique<FileAccessManager>(false)),
+      m_settings(std::make_unique<AppSettings>()) {
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this, previous = qApp->applicationState()](Qt::ApplicationState state) mutable {
                 if (previous == Qt::ApplicationActive && state != Qt::ApplicationActive)

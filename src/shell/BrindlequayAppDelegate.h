@@ -4,6 +4,7 @@
 #include <memory>
 
 class AppSettings;
+class FileAccessManager;
 class FloatingPanel;
 class QWidget;
 
@@ -18,6 +19,7 @@ public:
     BrindlequayAppDelegate();
     ~BrindlequayAppDelegate() override;
 
+    FileAccessManager& fileAccessManager() const { return *m_fileAccessManager; }
     AppSettings& settings() const { return *m_settings; }
 
     // The launcher panel, created (with its root view) on first use.
@@ -36,6 +38,7 @@ public:
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
 
 private:
+    std::unique_ptr<FileAccessManager> m_fileAccessManager;
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<FloatingPanel> m_launcher;
 };

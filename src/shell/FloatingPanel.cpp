@@ -1,5 +1,6 @@
 #include "shell/FloatingPanel.h"
 
+#include "core/PreviewPanelManager.h"
 #include "launcher/ThemeBackgroundModifier.h"
 #include "platform/NotificationCenter.h"
 #include "shell/BrindlequayAppDelegate.h"
@@ -73,7 +74,8 @@ bool isLightAppearance(const QPalette& palette) {
 } // namespace
 
 FloatingPanel::FloatingPanel(const QString& identifier, BrindlequayAppDelegate& delegate)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      m_previewPanelManager(std::make_unique<PreviewPanelManager>()) {
     setObjectName(identifier);
     setWindowTitle(QStringLiteral("Brindlequay"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -103,6 +105,8 @@ FloatingPanel::FloatingPanel(const QString& identifier, BrindlequayAppDelegate& 
     m_borderView->raise();
     adjustSize();
 }
+
+FloatingPanel::~FloatingPanel() = default;
 
 void FloatingPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
@@ -168,7 +172,15 @@ void FloatingPanel::orderFrontAndMakeKey() {
 }
 
 bool FloatingPanel::isPreviewWindowVisible() const {
-    return false;
+    const PreviewPanel* preview = PreviewPanel::shared();
+    return preview && preview->isVisible();
 }
 
-void FloatingPanel::closePreviewWindow() {}
+// Even when it is not showing: a preview never outlives the hidden launcher.
+void FloatingPanel::closePreviewWindow() {
+    m_previewPanelManager->setPreviewFile(nullptr);
+    if (PreviewPanel* preview = PreviewPanel::shared()) {
+        preview->reloadData();
+        preview->orderOut();
+    }
+}

@@ -4,6 +4,9 @@
 
 #include <QColor>
 #include <QWidget>
+#include <memory>
+
+class PreviewPanelManager;
 
 class BrindlequayAppDelegate;
 
@@ -23,6 +26,9 @@ public:
     static constexpr double kRootViewBackgroundOpacity = 0.6;
 
     FloatingPanel(const QString& identifier, BrindlequayAppDelegate& delegate);
+    ~FloatingPanel() override;
+
+    PreviewPanelManager& previewPanelManager() const { return *m_previewPanelManager; }
 
     void hidePanel();
     void centerOnScreen();
@@ -45,6 +51,7 @@ private:
     void closePreviewWindow();
 
     CodableAppStorage<AppSettingsData> m_appSettings;
+    std::unique_ptr<PreviewPanelManager> m_previewPanelManager;
     QWidget* m_effectView = nullptr;
     QWidget* m_rootView = nullptr;
     QWidget* m_borderView = nullptr;

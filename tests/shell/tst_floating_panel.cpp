@@ -1,4 +1,6 @@
 #include "core/AppSettings.h"
+#include "core/FakePreviewPanel.h"
+#include "core/PreviewPanelManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "shell/BrindlequayAppDelegate.h"
@@ -46,6 +48,8 @@ private slots:
     void losingFocusHidesOnlyOnceOnboardingIsDone_data();
     void losingFocusHidesOnlyOnceOnboardingIsDone();
     void resigningActiveCreatesThePanelAndHidesItOnceDone();
+    void visiblePreviewKeepsThePanelUp();
+    void hidingClosesThePreviewEvenWhenNotShowing();
     void launchShowsThePanelOnlyDuringOnboarding_data();
     void launchShowsThePanelOnlyDuringOnboarding();
     void borderFollowsTheAppearanceAtCreationOnly_data();
@@ -123,6 +127,49 @@ void TestFloatingPanel::resigningActiveCreatesThePanelAndHidesItOnceDone() {
     delegate.applicationDidResignActive();
     QVERIFY(!delegate.launcher().isVisible());
     QVERIFY(KeyboardMonitor::shared().isMonitoringPaused);
+}
+
+void TestFloatingPanel::visiblePreviewKeepsThePanelUp() {
+    storeOnboarding(recordWithOnboarding(5));
+    FakePreviewPanel preview;
+    BrindlequayAppDelegate delegate;
+    delegate.presentLauncher();
+    FloatingPanel& panel = delegate.launcher();
+    QVERIFY(QTest::qWaitForWindowActive(&panel));
+    panel.previewPanelManager().showPreview(
+        File::make(QStringLiteral("tmp"), QStringLiteral("/tmp"), true, std::nullopt, std::nullopt),
+        false);
+    QVERIFY(preview.isVisible());
+
+    QSignalSpy posted(&NotificationCenter::defaultCenter(), &NotificationCenter::posted);
+    QWidget other;
+    focusAnotherWindow(other);
+    QTRY_VERIFY(posted.contains(QVariantList{kResigned}));
+    QVERIFY(panel.isVisible());
+    QVERIFY(preview.isVisible());
+    QVERIFY(panel.previewPanelManager().previewFile());
+
+    // Without a preview, the next time the launcher is left it goes.
+    preview.orderOut();
+    delegate.presentLauncher();
+    QVERIFY(QTest::qWaitForWindowActive(&panel));
+    focusAnotherWindow(other);
+    QTRY_VERIFY(!panel.isVisible());
+}
+
+void TestFloatingPanel::hidingClosesThePreviewEvenWhenNotShowing() {
+    storeOnboarding(recordWithOnboarding(5));
+    FakePreviewPanel preview;
+    BrindlequayAppDelegate delegate;
+    FloatingPanel& panel = delegate.launcher();
+    panel.previewPanelManager().setPreviewFile(File::make(
+        QStringLiteral("tmp"), QStringLiteral("/tmp"), true, std::nullopt, std::nullopt));
+    preview.log.clear();
+
+    panel.hidePanel();
+    QVERIFY(!panel.previewPanelManager().previewFile());
+    QCOMPARE(preview.log, (QStringList{"reload", "out"}));
+    QVERIFY(!preview.shownItem);
 }
 
 void TestFloatingPanel::launchShowsThePanelOnlyDuringOnboarding_data() {
