@@ -132,7 +132,7 @@ void Updater::beginCheck(bool userInitiated) {
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply, body, tooLarge, userInitiated] {
         reply->deleteLater();
-        if (!*tooLarge)
+        if (!*tooLarge && reply->isOpen())
             body->append(reply->read(kMaxFeedBytes + 1 - body->size()));
         m_defaults.setValue(kLastCheckKey, QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
         setChecking(false);
