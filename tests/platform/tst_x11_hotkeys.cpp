@@ -40,6 +40,9 @@ class TestX11Hotkeys : public QObject {
     Q_OBJECT
 
     std::unique_ptr<X11HotkeyBackend> backend;
+    // Keeps the server from resetting (and refusing clients for a moment) whenever the
+    // backend under test disconnects.
+    xcb_connection_t* keepAlive = nullptr;
 
 private slots:
     void initTestCase() {
@@ -47,6 +50,12 @@ private slots:
             QSKIP("needs an X server (run under xvfb-run)");
         if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
             QSKIP("needs xdotool");
+        keepAlive = xcb_connect(nullptr, nullptr);
+    }
+
+    void cleanupTestCase() {
+        if (keepAlive)
+            xcb_disconnect(keepAlive);
     }
 
     void init() {
