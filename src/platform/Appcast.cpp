@@ -22,12 +22,14 @@ bool readItem(QXmlStreamReader& reader, AppcastItem& item) {
         const QString name = reader.name().toString(); // the view dies with the next read
         if (name == QLatin1String("enclosure")) {
             const QXmlStreamAttributes attributes = reader.attributes();
-            if (const QUrl url = webUrl(attributes.value(QLatin1String("url")).toString()); url.isValid())
+            if (const QUrl url = webUrl(attributes.value(QLatin1String("url")).toString());
+                url.isValid())
                 item.downloadUrl = url;
             for (const QXmlStreamAttribute& attribute : attributes) {
                 if (attribute.name() == QLatin1String("version") && item.version.isEmpty())
                     item.version = attribute.value().toString().trimmed();
-                else if (attribute.name() == QLatin1String("shortVersionString") && item.displayVersion.isEmpty())
+                else if (attribute.name() == QLatin1String("shortVersionString") &&
+                         item.displayVersion.isEmpty())
                     item.displayVersion = attribute.value().toString().trimmed();
             }
             reader.skipCurrentElement();

@@ -43,8 +43,8 @@ GlobalHotkeyService& GlobalHotkeyService::shared() {
     return *instance;
 }
 
-GlobalHotkeyService::GlobalHotkeyService(UserDefaults& defaults, std::unique_ptr<HotkeyBackend> backend,
-                                         QObject* parent)
+GlobalHotkeyService::GlobalHotkeyService(UserDefaults& defaults,
+                                         std::unique_ptr<HotkeyBackend> backend, QObject* parent)
     : QObject(parent), m_defaults(defaults), m_backend(std::move(backend)) {
     connect(&m_defaults, &UserDefaults::changed, this, &GlobalHotkeyService::defaultsChanged);
     if (m_backend)
@@ -57,7 +57,8 @@ QString GlobalHotkeyService::storageKey(const QString& name) {
     return QStringLiteral("KeyboardShortcuts_") + name;
 }
 
-void GlobalHotkeyService::registerName(const QString& name, std::optional<Shortcut> defaultShortcut) {
+void GlobalHotkeyService::registerName(const QString& name,
+                                       std::optional<Shortcut> defaultShortcut) {
     if (m_defaultShortcuts.contains(name))
         return;
     m_defaultShortcuts.insert(name, defaultShortcut);
@@ -77,7 +78,8 @@ void GlobalHotkeyService::setShortcut(const QString& name, std::optional<Shortcu
     m_defaults.setData(storageKey(name), encode(shortcut));
 }
 
-void GlobalHotkeyService::onKeyDown(const QString& name, QObject* context, std::function<void()> handler) {
+void GlobalHotkeyService::onKeyDown(const QString& name, QObject* context,
+                                    std::function<void()> handler) {
     // Without a context the handler lives as long as the service.
     m_handlers[name].push_back(Handler{context ? context : this, std::move(handler)});
     rebind(name);

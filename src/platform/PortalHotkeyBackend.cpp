@@ -40,19 +40,19 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, PortalShortcut& s
 
 QString keyName(quint32 keysym) {
     static const QHash<quint32, QString> names{
-        {' ', QStringLiteral("space")},         {'-', QStringLiteral("minus")},
-        {'=', QStringLiteral("equal")},         {'.', QStringLiteral("period")},
-        {',', QStringLiteral("comma")},         {'/', QStringLiteral("slash")},
-        {'\\', QStringLiteral("backslash")},    {'[', QStringLiteral("bracketleft")},
-        {']', QStringLiteral("bracketright")},  {'\'', QStringLiteral("apostrophe")},
-        {';', QStringLiteral("semicolon")},     {'`', QStringLiteral("grave")},
-        {0xff0d, QStringLiteral("Return")},     {0xff08, QStringLiteral("BackSpace")},
-        {0xff1b, QStringLiteral("Escape")},     {0xff09, QStringLiteral("Tab")},
-        {0xff8d, QStringLiteral("KP_Enter")},   {0xff50, QStringLiteral("Home")},
-        {0xff55, QStringLiteral("Prior")},      {0xffff, QStringLiteral("Delete")},
-        {0xff57, QStringLiteral("End")},        {0xff56, QStringLiteral("Next")},
-        {0xff51, QStringLiteral("Left")},       {0xff53, QStringLiteral("Right")},
-        {0xff54, QStringLiteral("Down")},       {0xff52, QStringLiteral("Up")},
+        {' ', QStringLiteral("space")},        {'-', QStringLiteral("minus")},
+        {'=', QStringLiteral("equal")},        {'.', QStringLiteral("period")},
+        {',', QStringLiteral("comma")},        {'/', QStringLiteral("slash")},
+        {'\\', QStringLiteral("backslash")},   {'[', QStringLiteral("bracketleft")},
+        {']', QStringLiteral("bracketright")}, {'\'', QStringLiteral("apostrophe")},
+        {';', QStringLiteral("semicolon")},    {'`', QStringLiteral("grave")},
+        {0xff0d, QStringLiteral("Return")},    {0xff08, QStringLiteral("BackSpace")},
+        {0xff1b, QStringLiteral("Escape")},    {0xff09, QStringLiteral("Tab")},
+        {0xff8d, QStringLiteral("KP_Enter")},  {0xff50, QStringLiteral("Home")},
+        {0xff55, QStringLiteral("Prior")},     {0xffff, QStringLiteral("Delete")},
+        {0xff57, QStringLiteral("End")},       {0xff56, QStringLiteral("Next")},
+        {0xff51, QStringLiteral("Left")},      {0xff53, QStringLiteral("Right")},
+        {0xff54, QStringLiteral("Down")},      {0xff52, QStringLiteral("Up")},
     };
     if (names.contains(keysym))
         return names.value(keysym);
@@ -86,8 +86,8 @@ std::unique_ptr<PortalHotkeyBackend> PortalHotkeyBackend::create(const QString& 
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return nullptr;
-    QDBusMessage get = QDBusMessage::createMethodCall(kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << kInterface << QStringLiteral("version");
     if (bus.call(get, QDBus::Block, 5000).type() != QDBusMessage::ReplyMessage)
         return nullptr;
@@ -95,7 +95,8 @@ std::unique_ptr<PortalHotkeyBackend> PortalHotkeyBackend::create(const QString& 
     // Outside a sandbox the portal learns who we are only from this registration.
     if (!QFile::exists(QStringLiteral("/.flatpak-info"))) {
         QDBusMessage reg = QDBusMessage::createMethodCall(
-            kService, kPath, QStringLiteral("org.freedesktop.host.portal.Registry"), QStringLiteral("Register"));
+            kService, kPath, QStringLiteral("org.freedesktop.host.portal.Registry"),
+            QStringLiteral("Register"));
         reg << appId << QVariantMap{};
         bus.call(reg, QDBus::Block, 5000);
     }
@@ -135,7 +136,8 @@ void PortalHotkeyBackend::createSession() {
     // Subscribe before calling, or a fast portal answers into the void.
     bus.connect(kService, requestPath(token), kRequestInterface, QStringLiteral("Response"), this,
                 SLOT(sessionCreated(uint, QVariantMap)));
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("CreateSession"));
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
+                                                       QStringLiteral("CreateSession"));
     call << QVariantMap{{QStringLiteral("handle_token"), token},
                         {QStringLiteral("session_handle_token"), QStringLiteral("brindlequay")}};
     bus.asyncCall(call);
@@ -144,7 +146,8 @@ void PortalHotkeyBackend::createSession() {
 void PortalHotkeyBackend::sessionCreated(uint response, const QVariantMap& results) {
     m_creating = false;
     const QVariant handle = results.value(QStringLiteral("session_handle"));
-    m_session = handle.canConvert<QDBusObjectPath>() ? handle.value<QDBusObjectPath>().path() : handle.toString();
+    m_session = handle.canConvert<QDBusObjectPath>() ? handle.value<QDBusObjectPath>().path()
+                                                     : handle.toString();
     if (response != 0 || m_session.isEmpty()) {
         m_session.clear();
         printLine(QStringLiteral("The desktop declined the global hotkeys."));
@@ -166,20 +169,22 @@ void PortalHotkeyBackend::bindAll() {
     const QString token = QStringLiteral("brindlequay%1").arg(++m_tokenCounter);
     bus.connect(kService, requestPath(token), kRequestInterface, QStringLiteral("Response"), this,
                 SLOT(shortcutsBound(uint, QVariantMap)));
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("BindShortcuts"));
-    call << QVariant::fromValue(QDBusObjectPath(m_session)) << QVariant::fromValue(shortcuts) << QString()
-         << QVariantMap{{QStringLiteral("handle_token"), token}};
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
+                                                       QStringLiteral("BindShortcuts"));
+    call << QVariant::fromValue(QDBusObjectPath(m_session)) << QVariant::fromValue(shortcuts)
+         << QString() << QVariantMap{{QStringLiteral("handle_token"), token}};
     bus.asyncCall(call);
 }
 
 void PortalHotkeyBackend::shortcutsBound(uint response, const QVariantMap&) {
     if (response == 1)
-        printLine(QStringLiteral("The global hotkeys were not confirmed; re-launching brindlequay still shows "
-                                 "the panel."));
+        printLine(QStringLiteral(
+            "The global hotkeys were not confirmed; re-launching brindlequay still shows "
+            "the panel."));
 }
 
-void PortalHotkeyBackend::shortcutActivated(const QDBusObjectPath& session, const QString& id, qulonglong,
-                                            const QVariantMap&) {
+void PortalHotkeyBackend::shortcutActivated(const QDBusObjectPath& session, const QString& id,
+                                            qulonglong, const QVariantMap&) {
     if (session.path() == m_session && m_shortcuts.contains(id))
         emit activated(id);
 }

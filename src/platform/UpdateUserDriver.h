@@ -18,7 +18,8 @@ public:
     virtual ~UpdateUserDriverDelegate() = default;
     virtual bool supportsGentleScheduledUpdateReminders() const = 0;
     // Whether the updater should show an update found by a scheduled check itself.
-    virtual bool shouldHandleShowingScheduledUpdate(const AppcastItem& update, bool immediateFocus) const = 0;
+    virtual bool shouldHandleShowingScheduledUpdate(const AppcastItem& update,
+                                                    bool immediateFocus) const = 0;
     virtual void willHandleShowingUpdate(bool handleShowingUpdate, const AppcastItem& update,
                                          const UpdateState& state) = 0;
     virtual void didReceiveUserAttention(const AppcastItem& update) = 0;

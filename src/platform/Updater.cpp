@@ -47,23 +47,31 @@ void Updater::start() {
     scheduleNextCheck();
 }
 
-bool Updater::canCheckForUpdates() const { return !m_checking && isWebUrl(feedUrl()); }
+bool Updater::canCheckForUpdates() const {
+    return !m_checking && isWebUrl(feedUrl());
+}
 
 bool Updater::automaticallyChecksForUpdates() const {
     return m_defaults.value(kAutomaticChecksKey, true).toBool();
 }
 
-void Updater::setAutomaticallyChecksForUpdates(bool on) { m_defaults.setValue(kAutomaticChecksKey, on); }
+void Updater::setAutomaticallyChecksForUpdates(bool on) {
+    m_defaults.setValue(kAutomaticChecksKey, on);
+}
 
 QUrl Updater::feedUrl() const {
-    const QString stored = m_defaults.value(kFeedUrlKey, QString::fromUtf8(kBuiltInFeedUrl)).toString();
+    const QString stored =
+        m_defaults.value(kFeedUrlKey, QString::fromUtf8(kBuiltInFeedUrl)).toString();
     return QUrl(stored.trimmed(), QUrl::StrictMode);
 }
 
-void Updater::setFeedUrl(const QUrl& url) { m_defaults.setValue(kFeedUrlKey, url.toString()); }
+void Updater::setFeedUrl(const QUrl& url) {
+    m_defaults.setValue(kFeedUrlKey, url.toString());
+}
 
 std::optional<QDateTime> Updater::lastUpdateCheckDate() const {
-    const QDateTime date = QDateTime::fromString(m_defaults.value(kLastCheckKey).toString(), Qt::ISODate);
+    const QDateTime date =
+        QDateTime::fromString(m_defaults.value(kLastCheckKey).toString(), Qt::ISODate);
     return date.isValid() ? std::optional(date) : std::nullopt;
 }
 
@@ -106,9 +114,11 @@ void Updater::beginCheck(bool userInitiated) {
         return;
     QNetworkRequest request(feedUrl());
     request.setTransferTimeout(kTransferTimeoutMs);
-    request.setHeader(QNetworkRequest::UserAgentHeader,
-                      QStringLiteral("Brindlequay/%1").arg(BundleInfo::string(m_info, QStringLiteral("CFBundleShortVersionString"))
-                                                               .value_or(QStringLiteral("0"))));
+    request.setHeader(
+        QNetworkRequest::UserAgentHeader,
+        QStringLiteral("Brindlequay/%1")
+            .arg(BundleInfo::string(m_info, QStringLiteral("CFBundleShortVersionString"))
+                     .value_or(QStringLiteral("0"))));
     QNetworkReply* reply = m_network->get(request);
     m_reply = reply;
     setChecking(true);
@@ -137,15 +147,17 @@ void Updater::beginCheck(bool userInitiated) {
         m_defaults.setValue(kLastCheckKey, QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
         setChecking(false);
         if (*tooLarge || body->size() > kMaxFeedBytes) {
-            failed(QStringLiteral("The update feed is larger than an update feed can be."), userInitiated);
-        } else if (reply->error() != QNetworkReply::NoError) {
-            failed(QStringLiteral("The update feed could not be loaded: %1").arg(reply->errorString()),
+            failed(QStringLiteral("The update feed is larger than an update feed can be."),
                    userInitiated);
+        } else if (reply->error() != QNetworkReply::NoError) {
+            failed(
+                QStringLiteral("The update feed could not be loaded: %1").arg(reply->errorString()),
+                userInitiated);
         } else if (const auto items = Appcast::parse(*body); !items) {
             failed(QStringLiteral("The update feed could not be read."), userInitiated);
         } else {
-            const QString current =
-                BundleInfo::string(m_info, QStringLiteral("CFBundleVersion")).value_or(QStringLiteral("0"));
+            const QString current = BundleInfo::string(m_info, QStringLiteral("CFBundleVersion"))
+                                        .value_or(QStringLiteral("0"));
             const AppcastItem* best = nullptr;
             for (const AppcastItem& item : *items) {
                 if (compareVersions(item.version, current) > 0 &&
@@ -166,7 +178,8 @@ void Updater::beginCheck(bool userInitiated) {
 
 void Updater::foundUpdate(const AppcastItem& item, bool userInitiated) {
     const UpdateState state{userInitiated};
-    const bool showNow = userInitiated || !m_delegate || !m_delegate->supportsGentleScheduledUpdateReminders() ||
+    const bool showNow = userInitiated || !m_delegate ||
+                         !m_delegate->supportsGentleScheduledUpdateReminders() ||
                          m_delegate->shouldHandleShowingScheduledUpdate(item, false);
     m_session = item;
     m_sessionShown = showNow && m_driver;
@@ -174,7 +187,8 @@ void Updater::foundUpdate(const AppcastItem& item, bool userInitiated) {
         m_delegate->willHandleShowingUpdate(showNow, item, state);
     if (!m_sessionShown)
         return; // waiting for the user to ask; the program shows that it waits
-    const QString current = BundleInfo::string(m_info, QStringLiteral("CFBundleShortVersionString")).value_or(QString());
+    const QString current = BundleInfo::string(m_info, QStringLiteral("CFBundleShortVersionString"))
+                                .value_or(QString());
     QPointer<Updater> self(this);
     m_driver->showUpdateFound(item, current, [self](UpdateChoice choice) {
         if (self)
@@ -189,7 +203,8 @@ void Updater::noUpdate(bool userInitiated) {
         endSession();
     if (userInitiated && m_driver)
         m_driver->showUpToDate(
-            BundleInfo::string(m_info, QStringLiteral("CFBundleShortVersionString")).value_or(QString()));
+            BundleInfo::string(m_info, QStringLiteral("CFBundleShortVersionString"))
+                .value_or(QString()));
 }
 
 void Updater::failed(const QString& message, bool userInitiated) {

@@ -14,8 +14,8 @@ struct Part {
 Kind kindOf(QChar c) {
     if (c.isDigit())
         return Kind::Number;
-    if (c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('_') || c == QLatin1Char('+') ||
-        c.isSpace())
+    if (c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('_') ||
+        c == QLatin1Char('+') || c.isSpace())
         return Kind::Separator;
     return Kind::Text;
 }

@@ -77,19 +77,22 @@ quint16 X11HotkeyBackend::x11ModifiersForFlags(quint64 flags) {
 }
 
 std::unique_ptr<X11HotkeyBackend> X11HotkeyBackend::create(const QString& displayName) {
-    if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
+    if (auto* x11 =
+            qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
         if (displayName.isEmpty() && x11->connection()) {
             xcb_connection_t* connection = x11->connection();
             const xcb_setup_t* setup = xcb_get_setup(connection);
             const xcb_screen_t* screen = xcb_setup_roots_iterator(setup).data;
-            return std::unique_ptr<X11HotkeyBackend>(new X11HotkeyBackend(connection, false, screen->root));
+            return std::unique_ptr<X11HotkeyBackend>(
+                new X11HotkeyBackend(connection, false, screen->root));
         }
     }
     const QByteArray name = displayName.toLocal8Bit();
     if (name.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY"))
         return nullptr;
     int screenNumber = 0;
-    xcb_connection_t* connection = xcb_connect(name.isEmpty() ? nullptr : name.constData(), &screenNumber);
+    xcb_connection_t* connection =
+        xcb_connect(name.isEmpty() ? nullptr : name.constData(), &screenNumber);
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
         return nullptr;
@@ -105,7 +108,8 @@ X11HotkeyBackend::X11HotkeyBackend(xcb_connection_t* connection, bool ownConnect
       m_keySymbols(xcb_key_symbols_alloc(connection)) {
     refreshLockMasks();
     if (m_ownConnection) {
-        m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
+        m_notifier =
+            new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
         connect(m_notifier, &QSocketNotifier::activated, this, &X11HotkeyBackend::readOwnEvents);
     } else {
         qGuiApp->installNativeEventFilter(this);
@@ -140,8 +144,8 @@ void X11HotkeyBackend::bind(const QString& name, std::optional<Shortcut> shortcu
 void X11HotkeyBackend::refreshLockMasks() {
     m_numLockMask = 0;
     xcb_keycode_t* numLockCodes = xcb_key_symbols_get_keycode(m_keySymbols, kNumLockKeysym);
-    xcb_get_modifier_mapping_reply_t* reply =
-        xcb_get_modifier_mapping_reply(m_connection, xcb_get_modifier_mapping(m_connection), nullptr);
+    xcb_get_modifier_mapping_reply_t* reply = xcb_get_modifier_mapping_reply(
+        m_connection, xcb_get_modifier_mapping(m_connection), nullptr);
     if (reply && numLockCodes) {
         const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(reply);
         const int perModifier = reply->keycodes_per_modifier;
@@ -169,13 +173,15 @@ void X11HotkeyBackend::grabAll(const QString& name) {
     if (!keycodes)
         return;
     const quint16 base = x11ModifiersForFlags(shortcut.modifierFlags);
-    const std::array<quint16, 4> variants{base, quint16(base | m_numLockMask), quint16(base | kCapsLockMask),
+    const std::array<quint16, 4> variants{base, quint16(base | m_numLockMask),
+                                          quint16(base | kCapsLockMask),
                                           quint16(base | m_numLockMask | kCapsLockMask)};
     std::vector<std::pair<Grab, xcb_void_cookie_t>> pending;
     for (xcb_keycode_t* code = keycodes; *code != XCB_NO_SYMBOL; ++code) {
         for (quint16 modifiers : variants) {
-            const xcb_void_cookie_t cookie = xcb_grab_key_checked(m_connection, 1, m_root, modifiers, *code,
-                                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+            const xcb_void_cookie_t cookie =
+                xcb_grab_key_checked(m_connection, 1, m_root, modifiers, *code, XCB_GRAB_MODE_ASYNC,
+                                     XCB_GRAB_MODE_ASYNC);
             pending.push_back({Grab{*code, modifiers}, cookie});
         }
     }
@@ -189,11 +195,13 @@ void X11HotkeyBackend::grabAll(const QString& name) {
         }
         m_grabs[name].push_back(grab);
     }
-    const QString reportKey = QStringLiteral("%1/%2/%3").arg(name).arg(shortcut.keyCode).arg(shortcut.modifierFlags);
+    const QString reportKey =
+        QStringLiteral("%1/%2/%3").arg(name).arg(shortcut.keyCode).arg(shortcut.modifierFlags);
     if (heldElsewhere && !m_reported.contains(reportKey)) {
         m_reported.insert(reportKey);
-        printLine(QStringLiteral("The global hotkey %1 for \"%2\" is already taken by another program.")
-                      .arg(describe(shortcut), name));
+        printLine(
+            QStringLiteral("The global hotkey %1 for \"%2\" is already taken by another program.")
+                .arg(describe(shortcut), name));
     }
 }
 
@@ -243,10 +251,12 @@ bool X11HotkeyBackend::handleEvent(void* raw) {
     const quint16 state = press->state & 0xff & ~(m_numLockMask | kCapsLockMask);
     for (auto it = m_grabs.constBegin(); it != m_grabs.constEnd(); ++it) {
         for (const Grab& grab : it.value()) {
-            if (grab.keycode == press->detail && (grab.modifiers & ~(m_numLockMask | kCapsLockMask)) == state) {
+            if (grab.keycode == press->detail &&
+                (grab.modifiers & ~(m_numLockMask | kCapsLockMask)) == state) {
                 const QString name = it.key();
                 // Handlers may rebind; report after this loop is done with the table.
-                QMetaObject::invokeMethod(this, [this, name] { emit activated(name); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this, name] { emit activated(name); }, Qt::QueuedConnection);
                 return true;
             }
         }

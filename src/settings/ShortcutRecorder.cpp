@@ -12,14 +12,17 @@
 
 namespace {
 
-bool isFunctionKey(int key) { return key >= Qt::Key_F1 && key <= Qt::Key_F12; }
+bool isFunctionKey(int key) {
+    return key >= Qt::Key_F1 && key <= Qt::Key_F12;
+}
 
 } // namespace
 
 ShortcutRecorder::ShortcutRecorder(const QString& name, QWidget* parent)
     : ShortcutRecorder(name, GlobalHotkeyService::shared(), parent) {}
 
-ShortcutRecorder::ShortcutRecorder(const QString& name, GlobalHotkeyService& service, QWidget* parent)
+ShortcutRecorder::ShortcutRecorder(const QString& name, GlobalHotkeyService& service,
+                                   QWidget* parent)
     : QWidget(parent), m_name(name), m_service(service), m_field(new QPushButton(this)),
       m_clear(new QToolButton(this)) {
     auto* layout = new QHBoxLayout(this);
@@ -44,10 +47,11 @@ ShortcutRecorder::ShortcutRecorder(const QString& name, GlobalHotkeyService& ser
         stopRecording();
         m_service.setShortcut(m_name, std::nullopt);
     });
-    connect(&m_service, &GlobalHotkeyService::shortcutChanged, this, [this](const QString& changed) {
-        if (changed == m_name)
-            refresh();
-    });
+    connect(&m_service, &GlobalHotkeyService::shortcutChanged, this,
+            [this](const QString& changed) {
+                if (changed == m_name)
+                    refresh();
+            });
     refresh();
 }
 
@@ -56,7 +60,9 @@ ShortcutRecorder::~ShortcutRecorder() {
         m_service.setPaused(false);
 }
 
-QString ShortcutRecorder::displayText() const { return m_field->text(); }
+QString ShortcutRecorder::displayText() const {
+    return m_field->text();
+}
 
 void ShortcutRecorder::startRecording() {
     if (m_recording)
@@ -87,8 +93,9 @@ void ShortcutRecorder::refresh() {
         return;
     }
     const int key = KeyEvent::qtKeyForKeyCode(shortcut->keyCode);
-    const QKeySequence sequence(QKeyCombination(KeyEvent::qtModifiersForFlags(shortcut->modifierFlags),
-                                                key == Qt::Key_unknown ? Qt::Key_Question : Qt::Key(key)));
+    const QKeySequence sequence(
+        QKeyCombination(KeyEvent::qtModifiersForFlags(shortcut->modifierFlags),
+                        key == Qt::Key_unknown ? Qt::Key_Question : Qt::Key(key)));
     m_field->setText(sequence.toString(QKeySequence::NativeText));
 }
 

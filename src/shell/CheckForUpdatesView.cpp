@@ -20,7 +20,9 @@ namespace {
 
 const QString kDownloadSymbol = QStringLiteral(":/symbols/square.and.arrow.down.fill.svg");
 
-QColor accentColor() { return QGuiApplication::palette().color(QPalette::Highlight); }
+QColor accentColor() {
+    return QGuiApplication::palette().color(QPalette::Highlight);
+}
 
 QIcon tintedSymbol(const QString& path, const QColor& color, int size = 16) {
     QSvgRenderer renderer(path);
@@ -84,17 +86,20 @@ protected:
 std::optional<QString> CheckForUpdatesView::versionString(const std::optional<QVariantMap>& info) {
     if (!info)
         return std::nullopt;
-    const auto shortVersion = BundleInfo::string(*info, QStringLiteral("CFBundleShortVersionString"));
+    const auto shortVersion =
+        BundleInfo::string(*info, QStringLiteral("CFBundleShortVersionString"));
     const auto build = BundleInfo::string(*info, QStringLiteral("CFBundleVersion"));
     if (!shortVersion || !build)
         return std::nullopt;
-    return QStringLiteral("Version ") + *shortVersion + QStringLiteral(" (") + *build + QStringLiteral(")");
+    return QStringLiteral("Version ") + *shortVersion + QStringLiteral(" (") + *build +
+           QStringLiteral(")");
 }
 
 CheckForUpdatesView::CheckForUpdatesView(QMenu* menu, Updater* updater)
     : QObject(menu), m_viewModel(new CheckForUpdatesViewModel(updater, this)) {}
 
-CheckForUpdatesView* CheckForUpdatesView::addTo(QMenu* menu, Updater* updater, AppSettings* settings,
+CheckForUpdatesView* CheckForUpdatesView::addTo(QMenu* menu, Updater* updater,
+                                                AppSettings* settings,
                                                 std::function<void(SettingsTab)> openSettings) {
     auto* view = new CheckForUpdatesView(menu, updater);
     QPointer<Updater> target(updater);
@@ -129,7 +134,8 @@ CheckForUpdatesView* CheckForUpdatesView::addTo(QMenu* menu, Updater* updater, A
     menu->addSeparator();
 
     UpdateStatusManager& status = UpdateStatusManager::shared();
-    connect(&status, &UpdateStatusManager::updateAvailableChanged, view, &CheckForUpdatesView::refresh);
+    connect(&status, &UpdateStatusManager::updateAvailableChanged, view,
+            &CheckForUpdatesView::refresh);
     connect(view->m_viewModel, &CheckForUpdatesViewModel::canCheckForUpdatesChanged, view,
             &CheckForUpdatesView::refresh);
     view->refresh();

@@ -2,11 +2,13 @@
 
 #include "platform/Updater.h"
 
-CheckForUpdatesViewModel::CheckForUpdatesViewModel(Updater* updater, QObject* parent) : QObject(parent) {
+CheckForUpdatesViewModel::CheckForUpdatesViewModel(Updater* updater, QObject* parent)
+    : QObject(parent) {
     if (!updater)
         return;
     setCanCheckForUpdates(updater->canCheckForUpdates());
-    connect(updater, &Updater::canCheckForUpdatesChanged, this, &CheckForUpdatesViewModel::setCanCheckForUpdates);
+    connect(updater, &Updater::canCheckForUpdatesChanged, this,
+            &CheckForUpdatesViewModel::setCanCheckForUpdates);
 }
 
 void CheckForUpdatesViewModel::setCanCheckForUpdates(bool value) {

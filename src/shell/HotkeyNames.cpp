@@ -18,9 +18,15 @@ const QString& created(const QString& name) {
 
 } // namespace
 
-const QString& launchBrindlequay() { return created(kLaunch); }
-const QString& loadSelectedFilesFromFinder() { return created(kSelectedFiles); }
-const QString& browseFinderWindows() { return created(kFinderWindows); }
+const QString& launchBrindlequay() {
+    return created(kLaunch);
+}
+const QString& loadSelectedFilesFromFinder() {
+    return created(kSelectedFiles);
+}
+const QString& browseFinderWindows() {
+    return created(kFinderWindows);
+}
 
 void registerAll() {
     static const bool done = [] {

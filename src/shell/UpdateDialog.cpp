@@ -27,7 +27,8 @@ void openWebLink(const QUrl& url) {
 
 } // namespace
 
-UpdateDialog::UpdateDialog(const AppcastItem& update, const QString& currentVersion, QWidget* parent)
+UpdateDialog::UpdateDialog(const AppcastItem& update, const QString& currentVersion,
+                           QWidget* parent)
     : QDialog(parent) {
     setWindowTitle(QStringLiteral("Software Update"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -54,7 +55,8 @@ UpdateDialog::UpdateDialog(const AppcastItem& update, const QString& currentVers
         browser->setOpenLinks(false);
         connect(browser, &QTextBrowser::anchorClicked, this, &openWebLink);
         if (notes.isEmpty()) {
-            const QString link = update.releaseNotesUrl.toString(QUrl::FullyEncoded).toHtmlEscaped();
+            const QString link =
+                update.releaseNotesUrl.toString(QUrl::FullyEncoded).toHtmlEscaped();
             browser->setHtml(QStringLiteral("<a href=\"%1\">%1</a>").arg(link));
         } else if (Qt::mightBeRichText(notes)) {
             browser->setHtml(notes);
@@ -77,7 +79,8 @@ UpdateDialog::UpdateDialog(const AppcastItem& update, const QString& currentVers
     layout->addLayout(buttons);
 
     connect(m_download, &QPushButton::clicked, this, [this] { choose(UpdateChoice::Download); });
-    connect(m_remindLater, &QPushButton::clicked, this, [this] { choose(UpdateChoice::RemindLater); });
+    connect(m_remindLater, &QPushButton::clicked, this,
+            [this] { choose(UpdateChoice::RemindLater); });
     connect(m_skip, &QPushButton::clicked, this, [this] { choose(UpdateChoice::Skip); });
 }
 

@@ -11,7 +11,8 @@ class QPushButton;
 class UpdateDialog : public QDialog {
     Q_OBJECT
 public:
-    UpdateDialog(const AppcastItem& update, const QString& currentVersion, QWidget* parent = nullptr);
+    UpdateDialog(const AppcastItem& update, const QString& currentVersion,
+                 QWidget* parent = nullptr);
 
     QPushButton* downloadButton() const { return m_download; }
     QPushButton* remindLaterButton() const { return m_remindLater; }

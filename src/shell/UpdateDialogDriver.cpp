@@ -31,9 +31,8 @@ void UpdateDialogDriver::showUpdateFound(const AppcastItem& update, const QStrin
         m_dialog->close();
     }
     m_dialog = new UpdateDialog(update, currentVersion);
-    QObject::connect(m_dialog, &UpdateDialog::chosen, m_dialog, [reply = std::move(reply)](UpdateChoice choice) {
-        reply(choice);
-    });
+    QObject::connect(m_dialog, &UpdateDialog::chosen, m_dialog,
+                     [reply = std::move(reply)](UpdateChoice choice) { reply(choice); });
     m_dialog->show();
     showUpdateInFocus();
 }
@@ -47,7 +46,8 @@ void UpdateDialogDriver::showUpdateInFocus() {
 
 void UpdateDialogDriver::showUpToDate(const QString& currentVersion) {
     showMessage(QMessageBox::Information, QStringLiteral("You're up to date!"),
-                QStringLiteral("Brindlequay %1 is currently the newest version available.").arg(currentVersion));
+                QStringLiteral("Brindlequay %1 is currently the newest version available.")
+                    .arg(currentVersion));
 }
 
 void UpdateDialogDriver::showUpdaterError(const QString& message) {

@@ -41,13 +41,18 @@ void UpdateStatusManager::clearUpdateAvailable() {
         Qt::QueuedConnection);
 }
 
-void UpdateStatusManager::willHandleShowingUpdate(bool, const AppcastItem& update, const UpdateState&) {
+void UpdateStatusManager::willHandleShowingUpdate(bool, const AppcastItem& update,
+                                                  const UpdateState&) {
     markUpdateAvailable(update);
 }
 
-void UpdateStatusManager::didReceiveUserAttention(const AppcastItem&) { clearUpdateAvailable(); }
+void UpdateStatusManager::didReceiveUserAttention(const AppcastItem&) {
+    clearUpdateAvailable();
+}
 
-void UpdateStatusManager::willFinishUpdateSession() { clearUpdateAvailable(); }
+void UpdateStatusManager::willFinishUpdateSession() {
+    clearUpdateAvailable();
+}
 
 void UpdateStatusManager::setUpdateAvailable(bool value) {
     if (m_updateAvailable == value)

@@ -21,7 +21,9 @@ public:
     void clearUpdateAvailable();
 
     bool supportsGentleScheduledUpdateReminders() const override { return true; }
-    bool shouldHandleShowingScheduledUpdate(const AppcastItem&, bool) const override { return false; }
+    bool shouldHandleShowingScheduledUpdate(const AppcastItem&, bool) const override {
+        return false;
+    }
     void willHandleShowingUpdate(bool handleShowingUpdate, const AppcastItem& update,
                                  const UpdateState& state) override;
     void didReceiveUserAttention(const AppcastItem& update) override;

@@ -17,7 +17,8 @@ public:
         QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = m_server.nextPendingConnection()) {
                 socket->setParent(this);
-                QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onRead(socket); });
+                QObject::connect(socket, &QTcpSocket::readyRead, this,
+                                 [this, socket] { onRead(socket); });
             }
         });
         m_server.listen(QHostAddress::LocalHost);
@@ -48,8 +49,9 @@ private:
         if (m_mode == Mode::Silent)
             return;
         if (m_mode == Mode::Endless) {
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\nConnection: close\r\n\r\n"
-                          "<rss><channel>");
+            socket->write(
+                "HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\nConnection: close\r\n\r\n"
+                "<rss><channel>");
             QPointer<QTcpSocket> guard(socket);
             auto pump = std::make_shared<std::function<void()>>();
             *pump = [guard, pump] {
@@ -62,7 +64,8 @@ private:
             (*pump)();
             return;
         }
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(m_status) + " X\r\nContent-Type: application/xml\r\n";
+        QByteArray head =
+            "HTTP/1.1 " + QByteArray::number(m_status) + " X\r\nContent-Type: application/xml\r\n";
         if (m_sendLength)
             head += "Content-Length: " + QByteArray::number(m_body.size()) + "\r\n";
         head += "Connection: close\r\n\r\n";

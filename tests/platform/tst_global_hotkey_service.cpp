@@ -11,7 +11,9 @@ namespace {
 class FakeBackend : public HotkeyBackend {
 public:
     QList<QPair<QString, std::optional<Shortcut>>> binds;
-    void bind(const QString& name, std::optional<Shortcut> shortcut) override { binds.append({name, shortcut}); }
+    void bind(const QString& name, std::optional<Shortcut> shortcut) override {
+        binds.append({name, shortcut});
+    }
     void press(const QString& name) { emit activated(name); }
 };
 

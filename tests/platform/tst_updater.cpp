@@ -15,13 +15,15 @@ QByteArray item(const QByteArray& version, const QByteArray& display,
     return "<item><title>Brindlequay " + display + "</title><sparkle:version>" + version +
            "</sparkle:version><sparkle:shortVersionString>" + display +
            "</sparkle:shortVersionString><description><![CDATA[<p>Fixes</p>]]></description>"
-           "<enclosure url=\"" + url + "\" length=\"10\" type=\"application/octet-stream\"/></item>";
+           "<enclosure url=\"" +
+           url + "\" length=\"10\" type=\"application/octet-stream\"/></item>";
 }
 
 QByteArray feed(const QByteArray& items) {
     return "<?xml version=\"1.0\"?><rss version=\"2.0\" "
            "xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel>"
-           "<title>Brindlequay</title>" + items + "</channel></rss>";
+           "<title>Brindlequay</title>" +
+           items + "</channel></rss>";
 }
 
 struct FakeDriver : UpdateUserDriver {
@@ -31,7 +33,8 @@ struct FakeDriver : UpdateUserDriver {
     QStringList errors;
     int focused = 0;
 
-    void showUpdateFound(const AppcastItem& update, const QString&, std::function<void(UpdateChoice)> r) override {
+    void showUpdateFound(const AppcastItem& update, const QString&,
+                         std::function<void(UpdateChoice)> r) override {
         found.append(update);
         reply = std::move(r);
     }
@@ -43,11 +46,19 @@ struct FakeDriver : UpdateUserDriver {
 struct FakeDelegate : UpdateUserDriverDelegate {
     QStringList log;
     bool supportsGentleScheduledUpdateReminders() const override { return true; }
-    bool shouldHandleShowingScheduledUpdate(const AppcastItem&, bool) const override { return false; }
-    void willHandleShowingUpdate(bool show, const AppcastItem& update, const UpdateState& state) override {
-        log.append(QStringLiteral("show:%1:%2:%3").arg(int(show)).arg(update.displayVersion).arg(int(state.userInitiated)));
+    bool shouldHandleShowingScheduledUpdate(const AppcastItem&, bool) const override {
+        return false;
     }
-    void didReceiveUserAttention(const AppcastItem&) override { log.append(QStringLiteral("attention")); }
+    void willHandleShowingUpdate(bool show, const AppcastItem& update,
+                                 const UpdateState& state) override {
+        log.append(QStringLiteral("show:%1:%2:%3")
+                       .arg(int(show))
+                       .arg(update.displayVersion)
+                       .arg(int(state.userInitiated)));
+    }
+    void didReceiveUserAttention(const AppcastItem&) override {
+        log.append(QStringLiteral("attention"));
+    }
     void willFinishUpdateSession() override { log.append(QStringLiteral("finish")); }
 };
 
@@ -87,8 +98,8 @@ class TestUpdater : public QObject {
 
 private slots:
     void init() {
-        for (const QString& key : {Updater::kFeedUrlKey, Updater::kAutomaticChecksKey, Updater::kLastCheckKey,
-                                   Updater::kSkippedVersionKey})
+        for (const QString& key : {Updater::kFeedUrlKey, Updater::kAutomaticChecksKey,
+                                   Updater::kLastCheckKey, Updater::kSkippedVersionKey})
             defaults.remove(key);
         defaults.setValue(Updater::kFeedUrlKey, server.url().toString());
         server.resetRequests();
@@ -101,15 +112,24 @@ private slots:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<int>("expected");
-        QTest::newRow("numeric parts") << "1.10" << "1.9" << 1;
-        QTest::newRow("trailing zeros") << "1.0" << "1.0.0" << 0;
-        QTest::newRow("longer is newer") << "1.0.1" << "1.0" << 1;
-        QTest::newRow("pre-release before release") << "2.0b1" << "2.0" << -1;
-        QTest::newRow("beta order") << "2.0b2" << "2.0b10" << -1;
-        QTest::newRow("build numbers") << "100" << "99" << 1;
-        QTest::newRow("huge numbers") << "123456789012345678901234567890" << "123456789012345678901234567891" << -1;
-        QTest::newRow("equal") << "3.2.1" << "3.2.1" << 0;
-        QTest::newRow("leading zeros") << "1.05" << "1.5" << 0;
+        QTest::newRow("numeric parts") << "1.10"
+                                       << "1.9" << 1;
+        QTest::newRow("trailing zeros") << "1.0"
+                                        << "1.0.0" << 0;
+        QTest::newRow("longer is newer") << "1.0.1"
+                                         << "1.0" << 1;
+        QTest::newRow("pre-release before release") << "2.0b1"
+                                                    << "2.0" << -1;
+        QTest::newRow("beta order") << "2.0b2"
+                                    << "2.0b10" << -1;
+        QTest::newRow("build numbers") << "100"
+                                       << "99" << 1;
+        QTest::newRow("huge numbers") << "123456789012345678901234567890"
+                                      << "123456789012345678901234567891" << -1;
+        QTest::newRow("equal") << "3.2.1"
+                               << "3.2.1" << 0;
+        QTest::newRow("leading zeros") << "1.05"
+                                       << "1.5" << 0;
     }
     void compareVersions() {
         QFETCH(QString, a);
@@ -125,12 +145,14 @@ private slots:
         QTest::addColumn<QString>("outcome"); // update:<display>, upToDate or error
 
         QTest::newRow("newer") << feed(item("200", "2.0")) << 200 << "update:2.0";
-        QTest::newRow("newest of several") << feed(item("150", "1.5") + item("300", "3.0") + item("200", "2.0"))
-                                           << 200 << "update:3.0";
+        QTest::newRow("newest of several")
+            << feed(item("150", "1.5") + item("300", "3.0") + item("200", "2.0")) << 200
+            << "update:3.0";
         QTest::newRow("same") << feed(item("100", "1.0")) << 200 << "upToDate";
         QTest::newRow("older") << feed(item("99", "0.9")) << 200 << "upToDate";
         QTest::newRow("display version falls back to version")
-            << feed("<item><sparkle:version>201</sparkle:version><enclosure url=\"https://e.org/a\"/></item>")
+            << feed("<item><sparkle:version>201</sparkle:version><enclosure "
+                    "url=\"https://e.org/a\"/></item>")
             << 200 << "update:201";
         QTest::newRow("version on the enclosure")
             << feed("<item><enclosure url=\"https://e.org/a\" sparkle:version=\"400\" "
@@ -138,29 +160,34 @@ private slots:
             << 200 << "upToDate|update:4.0";
         QTest::newRow("empty channel") << feed("") << 200 << "upToDate";
         QTest::newRow("truncated") << feed(item("200", "2.0")).left(120) << 200 << "error";
-        QTest::newRow("not an appcast") << QByteArray("<html><body>hi</body></html>") << 200 << "error";
+        QTest::newRow("not an appcast")
+            << QByteArray("<html><body>hi</body></html>") << 200 << "error";
         QTest::newRow("binary junk") << QByteArray("\x00\xff\xfe<rss>\x01", 8) << 200 << "error";
         QTest::newRow("markup where text belongs")
-            << feed("<item><sparkle:version><b>900</b></sparkle:version><enclosure url=\"https://e.org/a\"/></item>")
+            << feed("<item><sparkle:version><b>900</b></sparkle:version><enclosure "
+                    "url=\"https://e.org/a\"/></item>")
             << 200 << "error";
-        QTest::newRow("file link is not offered") << feed(item("200", "2.0", "file:///bin/sh")) << 200 << "upToDate";
+        QTest::newRow("file link is not offered")
+            << feed(item("200", "2.0", "file:///bin/sh")) << 200 << "upToDate";
         QTest::newRow("script link is not offered")
             << feed(item("200", "2.0", "javascript:alert(1)")) << 200 << "upToDate";
-        QTest::newRow("no version") << feed("<item><enclosure url=\"https://e.org/a\"/></item>") << 200
-                                    << "upToDate";
+        QTest::newRow("no version")
+            << feed("<item><enclosure url=\"https://e.org/a\"/></item>") << 200 << "upToDate";
         QTest::newRow("entity bomb")
-            << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE rss [<!ENTITY a \"aaaaaaaaaaaaaaaa\">"
-                          "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
-                          "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
-                          "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
-                          "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
-                          "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">]>"
-                          "<rss><channel><item><title>&f;</title><sparkle:version>200</sparkle:version>"
-                          "<enclosure url=\"https://e.org/a\"/></item></channel></rss>")
+            << QByteArray(
+                   "<?xml version=\"1.0\"?><!DOCTYPE rss [<!ENTITY a \"aaaaaaaaaaaaaaaa\">"
+                   "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                   "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+                   "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
+                   "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
+                   "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">]>"
+                   "<rss><channel><item><title>&f;</title><sparkle:version>200</sparkle:version>"
+                   "<enclosure url=\"https://e.org/a\"/></item></channel></rss>")
             << 200 << "upToDate|error";
         QTest::newRow("server error") << feed(item("200", "2.0")) << 500 << "error";
         QTest::newRow("declared too large")
-            << QByteArray(Updater::kMaxFeedBytes + 10, ' ') + feed(item("200", "2.0")) << 200 << "error";
+            << QByteArray(Updater::kMaxFeedBytes + 10, ' ') + feed(item("200", "2.0")) << 200
+            << "error";
     }
     void userCheck() {
         QFETCH(QByteArray, body);
@@ -185,8 +212,10 @@ private slots:
         QCOMPARE(canCheck.at(0).at(0).toBool(), false);
         QVERIFY(updater->canCheckForUpdates());
         if (got.startsWith(QLatin1String("update"))) {
-            QCOMPARE(delegate.log, QStringList({QStringLiteral("show:1:%1:1").arg(driver.found.first().displayVersion),
-                                                QStringLiteral("attention")}));
+            QCOMPARE(
+                delegate.log,
+                QStringList({QStringLiteral("show:1:%1:1").arg(driver.found.first().displayVersion),
+                             QStringLiteral("attention")}));
             QVERIFY(driver.found.first().downloadUrl.scheme().startsWith(QLatin1String("http")));
         } else {
             QVERIFY(delegate.log.isEmpty());
@@ -207,7 +236,8 @@ private slots:
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         const quint16 port = closed.serverPort();
         closed.close();
-        defaults.setValue(Updater::kFeedUrlKey, QStringLiteral("http://127.0.0.1:%1/appcast.xml").arg(port));
+        defaults.setValue(Updater::kFeedUrlKey,
+                          QStringLiteral("http://127.0.0.1:%1/appcast.xml").arg(port));
         auto updater = makeUpdater();
         runCheck(*updater, true);
         QCOMPARE(driver.errors.size(), 1);
@@ -256,7 +286,8 @@ private slots:
         // The user asks: a fresh check shows the window and the user has seen it.
         runCheck(*updater, true);
         QCOMPARE(driver.found.size(), 1);
-        QCOMPARE(delegate.log.mid(1), QStringList({QStringLiteral("show:1:2.0:1"), QStringLiteral("attention")}));
+        QCOMPARE(delegate.log.mid(1),
+                 QStringList({QStringLiteral("show:1:2.0:1"), QStringLiteral("attention")}));
 
         // Asking again while the window is open brings it forward.
         updater->checkForUpdates();
@@ -275,7 +306,8 @@ private slots:
         runCheck(*updater, false);
         server.setPage(feed(item("100", "1.0")));
         runCheck(*updater, false);
-        QCOMPARE(delegate.log, QStringList({QStringLiteral("show:0:2.0:0"), QStringLiteral("finish")}));
+        QCOMPARE(delegate.log,
+                 QStringList({QStringLiteral("show:0:2.0:0"), QStringLiteral("finish")}));
     }
 
     void skippedVersionIsNotOfferedAgainBySchedule() {
@@ -303,7 +335,9 @@ private slots:
         runCheck(*updater, true);
         driver.reply(UpdateChoice::Download);
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QCOMPARE(catcher.urls, QList<QUrl>{QUrl(QStringLiteral("https://example.org/get/brindlequay-2.0.tar.gz"))});
+        QCOMPARE(
+            catcher.urls,
+            QList<QUrl>{QUrl(QStringLiteral("https://example.org/get/brindlequay-2.0.tar.gz"))});
         QCOMPARE(delegate.log.last(), QStringLiteral("finish"));
     }
 

@@ -105,8 +105,10 @@ private slots:
         QVERIFY(holder);
         holder->bind(QStringLiteral("theirs"), kCommandOptionK);
 
-        const QString first = capturedStdout([&] { backend->bind(QStringLiteral("launch"), kCommandOptionK); });
-        QVERIFY2(first.contains(QStringLiteral("already taken by another program")), qPrintable(first));
+        const QString first =
+            capturedStdout([&] { backend->bind(QStringLiteral("launch"), kCommandOptionK); });
+        QVERIFY2(first.contains(QStringLiteral("already taken by another program")),
+                 qPrintable(first));
         QVERIFY(first.contains(QStringLiteral("launch")));
         QCOMPARE(first.count(QLatin1Char('\n')), 1);
 
@@ -128,7 +130,7 @@ private slots:
     void keysymTable() {
         QCOMPARE(X11HotkeyBackend::keysymForKeyCode(KeyEvent::Space), 0x20u);
         QCOMPARE(X11HotkeyBackend::keysymForKeyCode(KeyEvent::S), quint32('s'));
-        QCOMPARE(X11HotkeyBackend::keysymForKeyCode(96), 0xffc2u); // F5
+        QCOMPARE(X11HotkeyBackend::keysymForKeyCode(96), 0xffc2u);  // F5
         QCOMPARE(X11HotkeyBackend::keysymForKeyCode(111), 0xffc9u); // F12
         QCOMPARE(X11HotkeyBackend::keysymForKeyCode(200), std::nullopt);
     }

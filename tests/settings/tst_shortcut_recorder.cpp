@@ -46,7 +46,8 @@ private slots:
     }
 
     void recordsACombination() {
-        QCOMPARE(recorder->displayText(), QKeySequence(Qt::META | Qt::Key_Space).toString(QKeySequence::NativeText));
+        QCOMPARE(recorder->displayText(),
+                 QKeySequence(Qt::META | Qt::Key_Space).toString(QKeySequence::NativeText));
         QTest::mouseClick(field, Qt::LeftButton);
         QVERIFY(recorder->isRecording());
         QVERIFY(service->isPaused());

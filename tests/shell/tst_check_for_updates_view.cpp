@@ -49,17 +49,19 @@ private slots:
     void versionLine_data() {
         QTest::addColumn<std::optional<QVariantMap>>("dictionary");
         QTest::addColumn<std::optional<QString>>("line");
-        QTest::newRow("both texts") << std::optional(info(QStringLiteral("1.2.0"), QStringLiteral("42")))
-                                    << std::optional<QString>(QStringLiteral("Version 1.2.0 (42)"));
+        QTest::newRow("both texts")
+            << std::optional(info(QStringLiteral("1.2.0"), QStringLiteral("42")))
+            << std::optional<QString>(QStringLiteral("Version 1.2.0 (42)"));
         QTest::newRow("no dictionary") << std::optional<QVariantMap>() << std::optional<QString>();
-        QTest::newRow("no build version") << std::optional(info(QStringLiteral("1.2.0"), {}))
-                                          << std::optional<QString>();
-        QTest::newRow("no short version") << std::optional(info({}, QStringLiteral("42")))
-                                          << std::optional<QString>();
-        QTest::newRow("build version not a text") << std::optional(info(QStringLiteral("1.2.0"), 42))
-                                                  << std::optional<QString>();
-        QTest::newRow("short version not a text") << std::optional(info(QStringList{QStringLiteral("1")}, QStringLiteral("42")))
-                                                  << std::optional<QString>();
+        QTest::newRow("no build version")
+            << std::optional(info(QStringLiteral("1.2.0"), {})) << std::optional<QString>();
+        QTest::newRow("no short version")
+            << std::optional(info({}, QStringLiteral("42"))) << std::optional<QString>();
+        QTest::newRow("build version not a text")
+            << std::optional(info(QStringLiteral("1.2.0"), 42)) << std::optional<QString>();
+        QTest::newRow("short version not a text")
+            << std::optional(info(QStringList{QStringLiteral("1")}, QStringLiteral("42")))
+            << std::optional<QString>();
     }
     void versionLine() {
         QFETCH(std::optional<QVariantMap>, dictionary);
@@ -68,16 +70,19 @@ private slots:
     }
 
     void sectionFollowsTheUpdater() {
-        Updater updater(info(QStringLiteral("1.0"), QStringLiteral("1")), UserDefaults::standard(), nullptr,
-                        &UpdateStatusManager::shared());
+        Updater updater(info(QStringLiteral("1.0"), QStringLiteral("1")), UserDefaults::standard(),
+                        nullptr, &UpdateStatusManager::shared());
         QMenu menu;
         QList<SettingsTab> opened;
-        auto* view = CheckForUpdatesView::addTo(&menu, &updater, nullptr, [&](SettingsTab tab) { opened << tab; });
+        auto* view = CheckForUpdatesView::addTo(&menu, &updater, nullptr,
+                                                [&](SettingsTab tab) { opened << tab; });
         menu.addAction(QStringLiteral("Quit"));
 
-        QCOMPARE(visibleTexts(menu), QStringList({QStringLiteral("Version " BQ_VERSION " (" BQ_BUILD_NUMBER ")"),
-                                                  QStringLiteral("Check for Updates"), QStringLiteral("About Brindlequay"),
-                                                  QStringLiteral("---"), QStringLiteral("Quit")}));
+        QCOMPARE(
+            visibleTexts(menu),
+            QStringList({QStringLiteral("Version " BQ_VERSION " (" BQ_BUILD_NUMBER ")"),
+                         QStringLiteral("Check for Updates"), QStringLiteral("About Brindlequay"),
+                         QStringLiteral("---"), QStringLiteral("Quit")}));
         QVERIFY(!view->versionAction()->isEnabled());
         QVERIFY(view->checkForUpdatesAction()->isEnabled());
 
@@ -92,8 +97,8 @@ private slots:
     }
 
     void updateAvailableReplacesCheck() {
-        Updater updater(info(QStringLiteral("1.0"), QStringLiteral("1")), UserDefaults::standard(), nullptr,
-                        &UpdateStatusManager::shared());
+        Updater updater(info(QStringLiteral("1.0"), QStringLiteral("1")), UserDefaults::standard(),
+                        nullptr, &UpdateStatusManager::shared());
         QMenu menu;
         auto* view = CheckForUpdatesView::addTo(&menu, &updater, nullptr, {});
         AppcastItem update;
@@ -101,8 +106,8 @@ private slots:
         UpdateStatusManager::shared().markUpdateAvailable(update);
         QTRY_VERIFY(view->updateAvailableAction()->isVisible());
         QVERIFY(!view->checkForUpdatesAction()->isVisible());
-        QCOMPARE(visibleTexts(menu).mid(1, 2),
-                 QStringList({QStringLiteral("Update Available"), QStringLiteral("About Brindlequay")}));
+        QCOMPARE(visibleTexts(menu).mid(1, 2), QStringList({QStringLiteral("Update Available"),
+                                                            QStringLiteral("About Brindlequay")}));
         QVERIFY(!view->updateAvailableAction()->icon().isNull());
 
         // Never disabled, even while a check runs; choosing it starts a check.

@@ -48,7 +48,8 @@ private slots:
             QTest::keyClick(dialog, Qt::Key_Escape);
         } else {
             const auto buttons = dialog->findChildren<QPushButton*>();
-            auto it = std::find_if(buttons.begin(), buttons.end(), [&](QPushButton* b) { return b->text() == how; });
+            auto it = std::find_if(buttons.begin(), buttons.end(),
+                                   [&](QPushButton* b) { return b->text() == how; });
             QVERIFY(it != buttons.end());
             QTest::mouseClick(*it, Qt::LeftButton);
         }
@@ -67,9 +68,11 @@ private slots:
     void aNewWindowEndsTheOldWindowsSession() {
         UpdateDialogDriver driver;
         QList<int> replies;
-        driver.showUpdateFound(update(), QStringLiteral("1.0"), [&](UpdateChoice) { replies << 1; });
+        driver.showUpdateFound(update(), QStringLiteral("1.0"),
+                               [&](UpdateChoice) { replies << 1; });
         QPointer<UpdateDialog> first = driver.dialog();
-        driver.showUpdateFound(update(), QStringLiteral("1.0"), [&](UpdateChoice) { replies << 2; });
+        driver.showUpdateFound(update(), QStringLiteral("1.0"),
+                               [&](UpdateChoice) { replies << 2; });
         QTRY_VERIFY(first.isNull());
         QVERIFY(replies.isEmpty()); // closing the old window answers nothing
         driver.dialog()->skipButton()->click();

@@ -24,15 +24,20 @@ private slots:
         QStringList order;
         connect(&manager, &UpdateStatusManager::updateAvailableChanged, this,
                 [&] { order << QStringLiteral("available=%1").arg(manager.updateAvailable()); });
-        connect(&manager, &UpdateStatusManager::newVersionChanged, this,
-                [&] { order << QStringLiteral("version=%1").arg(manager.newVersion().value_or(QStringLiteral("none"))); });
+        connect(&manager, &UpdateStatusManager::newVersionChanged, this, [&] {
+            order << QStringLiteral("version=%1")
+                         .arg(manager.newVersion().value_or(QStringLiteral("none")));
+        });
 
         // The updater may call from any thread; nothing changes until the main loop runs.
-        std::thread([&] { manager.willHandleShowingUpdate(false, update(QStringLiteral("2.0")), UpdateState{}); }).join();
+        std::thread([&] {
+            manager.willHandleShowingUpdate(false, update(QStringLiteral("2.0")), UpdateState{});
+        }).join();
         QVERIFY(!manager.updateAvailable());
         QTRY_VERIFY(manager.updateAvailable());
         QCOMPARE(manager.newVersion(), QStringLiteral("2.0"));
-        QCOMPARE(order, QStringList({QStringLiteral("available=1"), QStringLiteral("version=2.0")}));
+        QCOMPARE(order,
+                 QStringList({QStringLiteral("available=1"), QStringLiteral("version=2.0")}));
 
         // A second announcement only replaces the version.
         order.clear();
@@ -45,7 +50,8 @@ private slots:
         QVERIFY(manager.updateAvailable());
         QTRY_VERIFY(!manager.updateAvailable());
         QCOMPARE(manager.newVersion(), std::nullopt);
-        QCOMPARE(order, QStringList({QStringLiteral("available=0"), QStringLiteral("version=none")}));
+        QCOMPARE(order,
+                 QStringList({QStringLiteral("available=0"), QStringLiteral("version=none")}));
 
         manager.markUpdateAvailable(update(QStringLiteral("3.0")));
         QTRY_VERIFY(manager.updateAvailable());
