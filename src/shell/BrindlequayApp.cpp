@@ -1,6 +1,7 @@
 #include "shell/BrindlequayApp.h"
 
 #include "core/AppSettings.h"
+#include "platform/GlobalHotkeyService.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/widgets/PreviewPanelWindow.h"
@@ -8,7 +9,10 @@
 #include "settings/SettingsScene.h"
 #include "settings/SettingsWindow.h"
 #include "shell/BrindlequayAppDelegate.h"
+#include "shell/CheckForUpdatesView.h"
 #include "shell/FloatingPanel.h"
+#include "shell/HotkeyNames.h"
+#include "shell/UpdaterController.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -34,15 +38,21 @@ QIcon menuBarIcon() {
 BrindlequayApp::BrindlequayApp()
     : m_previewPanel(std::make_unique<PreviewPanelWindow>()),
       m_appDelegate(std::make_unique<BrindlequayAppDelegate>()),
-      m_appSettings(defaultRecord<AppSettingsData>()), m_menu(std::make_unique<QMenu>()) {
+      m_appSettings(defaultRecord<AppSettingsData>()),
+      m_launchBrindlequay(HotkeyNames::launchBrindlequay()), m_menu(std::make_unique<QMenu>()) {
     registerGlobalShortcuts();
 
     SettingsScene::declare([this] { return new SettingsWindow(m_appDelegate->settings()); });
 
     menuBarContent();
     m_menu->installEventFilter(this);
-    // Rebuilt at every opening, so it shows the hotkey and update state of the moment.
-    connect(m_menu.get(), &QMenu::aboutToShow, this, &BrindlequayApp::menuBarContent);
+    // The update section follows the update state by itself; the launch entry's
+    // shortcut needs a rebuild when the hotkey is recorded anew.
+    connect(&GlobalHotkeyService::shared(), &GlobalHotkeyService::shortcutChanged, this,
+            [this](const QString& name) {
+                if (name == m_launchBrindlequay.name())
+                    menuBarContent();
+            });
 
     m_trayIcon = new QSystemTrayIcon(menuBarIcon(), this);
     m_trayIcon->setToolTip(QStringLiteral("Brindlequay"));
@@ -77,6 +87,7 @@ void BrindlequayApp::updateTrayVisibility() {
 
 void BrindlequayApp::menuBarContent() {
     QMenu& menu = *m_menu;
+    delete m_updateSection;
     menu.clear();
 
     QAction* open = menu.addAction(QStringLiteral("Open Brindlequay"));
@@ -96,16 +107,16 @@ void BrindlequayApp::menuBarContent() {
     connect(quitAction, &QAction::triggered, this, &BrindlequayApp::quit);
 }
 
-// The update state, the check and "About Brindlequay", then a divider.
+// The version, the update check or the waiting update, "About Brindlequay", a divider.
 void BrindlequayApp::addUpdateSection(QMenu& menu) {
-    SettingsButton::addToMenu(menu, m_appDelegate->settings(), QStringLiteral("About Brindlequay"),
-                              SettingsTab::about);
-    menu.addSeparator();
+    AppSettings& settings = m_appDelegate->settings();
+    m_updateSection = CheckForUpdatesView::addTo(
+        &menu, m_appDelegate->updaterController().updater(), &settings,
+        [&settings](SettingsTab tab) { SettingsButton::openSettings(settings, tab); });
 }
 
-// The recorded launch hotkey; empty while the hotkeys are not wired.
 QKeySequence BrindlequayApp::launchShortcut() const {
-    return {};
+    return m_launchBrindlequay.keyboardShortcut().value_or(QKeySequence());
 }
 
 // Qt matches no action shortcut inside a popup menu of its own; the open menu takes
@@ -116,7 +127,8 @@ bool BrindlequayApp::eventFilter(QObject* watched, QEvent* event) {
     const auto* key = static_cast<QKeyEvent*>(event);
     const QKeySequence pressed(key->keyCombination());
     for (QAction* action : m_menu->actions()) {
-        if (!action->shortcut().isEmpty() && action->shortcut() == pressed && action->isEnabled()) {
+        if (!action->shortcut().isEmpty() && action->shortcut() == pressed && action->isEnabled() &&
+            action->isVisible()) {
             m_menu->close();
             action->trigger();
             return true;
@@ -133,7 +145,14 @@ void BrindlequayApp::quit() {
     QCoreApplication::quit();
 }
 
-void BrindlequayApp::registerGlobalShortcuts() {}
+void BrindlequayApp::registerGlobalShortcuts() {
+    GlobalHotkeyService& service = GlobalHotkeyService::shared();
+    service.onKeyDown(HotkeyNames::launchBrindlequay(), this, [this] { onLaunchBrindlequay(); });
+    service.onKeyDown(HotkeyNames::loadSelectedFilesFromFinder(), this,
+                      [this] { onLoadSelectedFilesFromFinder(); });
+    service.onKeyDown(HotkeyNames::browseFinderWindows(), this,
+                      [this] { onBrowseFinderWindows(); });
+}
 
 void BrindlequayApp::onLaunchBrindlequay() {
     m_appDelegate->showLauncher();

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "core/CodableAppStorage.h"
+#include "shell/GlobalShortcut.h"
 
 #include <QObject>
+#include <QPointer>
 #include <memory>
 
 class BrindlequayAppDelegate;
+class CheckForUpdatesView;
 class PreviewPanelWindow;
 class QMenu;
 class QSystemTrayIcon;
@@ -54,6 +57,8 @@ private:
     std::unique_ptr<PreviewPanelWindow> m_previewPanel;
     std::unique_ptr<BrindlequayAppDelegate> m_appDelegate;
     CodableAppStorage<AppSettingsData> m_appSettings;
+    GlobalShortcut m_launchBrindlequay;
     std::unique_ptr<QMenu> m_menu;
+    QPointer<CheckForUpdatesView> m_updateSection;
     QSystemTrayIcon* m_trayIcon = nullptr;
 };

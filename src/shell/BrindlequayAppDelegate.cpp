@@ -4,6 +4,8 @@
 #include "core/FileAccessManager.h"
 #include "launcher/LauncherView.h"
 #include "shell/FloatingPanel.h"
+#include "shell/UpdateStatusManager.h"
+#include "shell/UpdaterController.h"
 
 #include <QGuiApplication>
 #include <QTimer>
@@ -11,6 +13,8 @@
 BrindlequayAppDelegate::BrindlequayAppDelegate()
     : m_fileAccessManager(std::make_unique<FileAccessManager>(false)),
       m_settings(std::make_unique<AppSettings>()) {
+    UpdateStatusManager::shared(); // the updater reports to it from the start
+    m_updaterController = std::make_unique<UpdaterController>();
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this, previous = qApp->applicationState()](Qt::ApplicationState state) mutable {
                 if (previous == Qt::ApplicationActive && state != Qt::ApplicationActive)

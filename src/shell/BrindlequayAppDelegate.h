@@ -6,6 +6,7 @@
 class AppSettings;
 class FileAccessManager;
 class FloatingPanel;
+class UpdaterController;
 class QWidget;
 
 // Owns the shell's long-lived objects and the launcher panel, shows the panel at
@@ -21,6 +22,7 @@ public:
 
     FileAccessManager& fileAccessManager() const { return *m_fileAccessManager; }
     AppSettings& settings() const { return *m_settings; }
+    UpdaterController& updaterController() const { return *m_updaterController; }
 
     // The launcher panel, created (with its root view) on first use.
     FloatingPanel& launcher();
@@ -40,5 +42,6 @@ public:
 private:
     std::unique_ptr<FileAccessManager> m_fileAccessManager;
     std::unique_ptr<AppSettings> m_settings;
+    std::unique_ptr<UpdaterController> m_updaterController;
     std::unique_ptr<FloatingPanel> m_launcher;
 };

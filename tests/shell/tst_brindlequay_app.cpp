@@ -1,4 +1,6 @@
 #include "core/AppSettings.h"
+#include "platform/GlobalHotkeyService.h"
+#include "platform/KeyEvent.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "settings/SettingsScene.h"
@@ -6,6 +8,7 @@
 #include "shell/BrindlequayApp.h"
 #include "shell/BrindlequayAppDelegate.h"
 #include "shell/FloatingPanel.h"
+#include "shell/HotkeyNames.h"
 
 #include <QMenu>
 #include <QSignalSpy>
@@ -21,6 +24,19 @@ QAction* entry(QMenu& menu, const QString& text) {
     return nullptr;
 }
 
+QStringList visibleEntries(QMenu& menu) {
+    QStringList entries;
+    for (QAction* action : menu.actions()) {
+        if (!action->isVisible())
+            continue;
+        QString line = action->isSeparator() ? QStringLiteral("---") : action->text();
+        if (!action->shortcut().isEmpty())
+            line += QLatin1Char(' ') + action->shortcut().toString(QKeySequence::PortableText);
+        entries << line;
+    }
+    return entries;
+}
+
 } // namespace
 
 class TestBrindlequayApp : public QObject {
@@ -29,6 +45,7 @@ private slots:
     void cleanup() { UserDefaults::standard().remove(QStringLiteral("appSettings")); }
 
     void menuHasEveryEntryInOrder();
+    void clearedLaunchHotkeyLeavesOpenWithoutShortcut();
     void menuEntriesOpenTheirTargetsAtOnce();
     void trayIconFollowsShowMenuBarIcon();
     void reopenShowsThePanelAtOnce();
@@ -38,16 +55,32 @@ private slots:
 
 void TestBrindlequayApp::menuHasEveryEntryInOrder() {
     BrindlequayApp app;
-    QStringList entries;
-    for (QAction* action : app.menu().actions()) {
-        QString line = action->isSeparator() ? QStringLiteral("---") : action->text();
-        if (!action->shortcut().isEmpty())
-            line += QLatin1Char(' ') + action->shortcut().toString(QKeySequence::PortableText);
-        entries << line;
-    }
-    const QStringList expected{"Open Brindlequay",  "---", "Settings Ctrl+,", "---",
-                               "About Brindlequay", "---", "Quit Ctrl+Q"};
-    QCOMPARE(entries, expected);
+    // Control-Space is Meta+Space in Qt's terms.
+    const QStringList expected{"Open Brindlequay Meta+Space",
+                               "---",
+                               "Settings Ctrl+,",
+                               "---",
+                               "Version " BQ_VERSION " (" BQ_BUILD_NUMBER ")",
+                               "Check for Updates",
+                               "About Brindlequay",
+                               "---",
+                               "Quit Ctrl+Q"};
+    QCOMPARE(visibleEntries(app.menu()), expected);
+    QVERIFY(!entry(app.menu(), expected[4])->isEnabled()); // the version is only shown
+}
+
+void TestBrindlequayApp::clearedLaunchHotkeyLeavesOpenWithoutShortcut() {
+    BrindlequayApp app;
+    GlobalHotkeyService& hotkeys = GlobalHotkeyService::shared();
+    hotkeys.setShortcut(HotkeyNames::launchBrindlequay(), std::nullopt);
+    QCOMPARE(visibleEntries(app.menu()).first(), QStringLiteral("Open Brindlequay"));
+    hotkeys.setShortcut(HotkeyNames::launchBrindlequay(),
+                        Shortcut{KeyEvent::K, KeyEvent::Command | KeyEvent::Shift});
+    QCOMPARE(visibleEntries(app.menu()).first(), QStringLiteral("Open Brindlequay Ctrl+Shift+K"));
+
+    hotkeys.setShortcut(HotkeyNames::launchBrindlequay(), std::nullopt);
+    entry(app.menu(), QStringLiteral("Open Brindlequay"))->trigger();
+    QVERIFY(app.appDelegate().launcher().isVisible());
 }
 
 void TestBrindlequayApp::menuEntriesOpenTheirTargetsAtOnce() {
