@@ -1,0 +1,143 @@
+#include "settings/ShortcutRecorder.h"
+
+#include "platform/GlobalHotkeyService.h"
+#include "platform/KeyEvent.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+bool isFunctionKey(int key) {
+    return key >= Qt::Key_F1 && key <= Qt::Key_F12;
+}
+
+} // namespace
+
+ShortcutRecorder::ShortcutRecorder(const QString& name, QWidget* parent)
+    : ShortcutRecorder(name, GlobalHotkeyService::shared(), parent) {}
+
+ShortcutRecorder::ShortcutRecorder(const QString& name, GlobalHotkeyService& service,
+                                   QWidget* parent)
+    : QWidget(parent), m_name(name), m_service(service), m_field(new QPushButton(this)),
+      m_clear(new QToolButton(this)) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    m_field->setMinimumWidth(130);
+    m_field->installEventFilter(this);
+    m_clear->setText(QStringLiteral("×"));
+    m_clear->setToolTip(QStringLiteral("Clear Shortcut"));
+    m_clear->setAutoRaise(true);
+    layout->addWidget(m_field, 1);
+    layout->addWidget(m_clear);
+    setFocusProxy(m_field);
+
+    connect(m_field, &QPushButton::clicked, this, [this] {
+        if (m_recording)
+            stopRecording();
+        else
+            startRecording();
+    });
+    connect(m_clear, &QToolButton::clicked, this, [this] {
+        stopRecording();
+        m_service.setShortcut(m_name, std::nullopt);
+    });
+    connect(&m_service, &GlobalHotkeyService::shortcutChanged, this,
+            [this](const QString& changed) {
+                if (changed == m_name)
+                    refresh();
+            });
+    refresh();
+}
+
+ShortcutRecorder::~ShortcutRecorder() {
+    if (m_recording)
+        m_service.setPaused(false);
+}
+
+QString ShortcutRecorder::displayText() const {
+    return m_field->text();
+}
+
+void ShortcutRecorder::startRecording() {
+    if (m_recording)
+        return;
+    m_recording = true;
+    m_service.setPaused(true);
+    m_field->setFocus(Qt::OtherFocusReason);
+    refresh();
+}
+
+void ShortcutRecorder::stopRecording() {
+    if (!m_recording)
+        return;
+    m_recording = false;
+    m_service.setPaused(false);
+    refresh();
+}
+
+void ShortcutRecorder::refresh() {
+    const std::optional<Shortcut> shortcut = m_service.shortcut(m_name);
+    m_clear->setVisible(shortcut.has_value() && !m_recording);
+    if (m_recording) {
+        m_field->setText(QStringLiteral("Press Shortcut"));
+        return;
+    }
+    if (!shortcut) {
+        m_field->setText(QStringLiteral("Record Shortcut"));
+        return;
+    }
+    const int key = KeyEvent::qtKeyForKeyCode(shortcut->keyCode);
+    const QKeySequence sequence(
+        QKeyCombination(KeyEvent::qtModifiersForFlags(shortcut->modifierFlags),
+                        key == Qt::Key_unknown ? Qt::Key_Question : Qt::Key(key)));
+    m_field->setText(sequence.toString(QKeySequence::NativeText));
+}
+
+bool ShortcutRecorder::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_field && m_recording) {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            event->accept(); // the program's own shortcuts must not fire while recording
+            return true;
+        case QEvent::KeyPress:
+            return handleKey(static_cast<QKeyEvent*>(event));
+        case QEvent::FocusOut:
+            stopRecording();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool ShortcutRecorder::handleKey(QKeyEvent* event) {
+    const quint64 flags = KeyEvent::flagsForQtModifiers(event->modifiers());
+    const int key = event->key();
+    if (flags == 0 && key == Qt::Key_Escape) {
+        stopRecording();
+        return true;
+    }
+    if (flags == 0 && (key == Qt::Key_Backspace || key == Qt::Key_Delete)) {
+        stopRecording();
+        m_service.setShortcut(m_name, std::nullopt);
+        return true;
+    }
+    const std::optional<quint16> code = KeyEvent::keyCodeForQtKey(key);
+    if (!code)
+        return true; // a lone modifier or a key without a code: keep listening
+    // Without Command, Option or Control a hotkey would swallow ordinary typing.
+    if ((flags & ~quint64(KeyEvent::Shift)) == 0 && !isFunctionKey(key)) {
+        QApplication::beep();
+        return true;
+    }
+    stopRecording();
+    m_service.setShortcut(m_name, Shortcut{*code, flags});
+    return true;
+}

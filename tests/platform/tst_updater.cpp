@@ -1,0 +1,377 @@
+#include "TestHttpServer.h"
+#include "platform/Updater.h"
+#include "platform/UserDefaults.h"
+#include "platform/VersionComparator.h"
+
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QByteArray item(const QByteArray& version, const QByteArray& display,
+                const QByteArray& url = "https://example.org/brindlequay.tar.gz") {
+    return "<item><title>Brindlequay " + display + "</title><sparkle:version>" + version +
+           "</sparkle:version><sparkle:shortVersionString>" + display +
+           "</sparkle:shortVersionString><description><![CDATA[<p>Fixes</p>]]></description>"
+           "<enclosure url=\"" +
+           url + "\" length=\"10\" type=\"application/octet-stream\"/></item>";
+}
+
+QByteArray feed(const QByteArray& items) {
+    return "<?xml version=\"1.0\"?><rss version=\"2.0\" "
+           "xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel>"
+           "<title>Brindlequay</title>" +
+           items + "</channel></rss>";
+}
+
+struct FakeDriver : UpdateUserDriver {
+    QList<AppcastItem> found;
+    std::function<void(UpdateChoice)> reply;
+    int upToDate = 0;
+    QStringList errors;
+    int focused = 0;
+
+    void showUpdateFound(const AppcastItem& update, const QString&,
+                         std::function<void(UpdateChoice)> r) override {
+        found.append(update);
+        reply = std::move(r);
+    }
+    void showUpdateInFocus() override { ++focused; }
+    void showUpToDate(const QString&) override { ++upToDate; }
+    void showUpdaterError(const QString& message) override { errors.append(message); }
+};
+
+struct FakeDelegate : UpdateUserDriverDelegate {
+    QStringList log;
+    bool supportsGentleScheduledUpdateReminders() const override { return true; }
+    bool shouldHandleShowingScheduledUpdate(const AppcastItem&, bool) const override {
+        return false;
+    }
+    void willHandleShowingUpdate(bool show, const AppcastItem& update,
+                                 const UpdateState& state) override {
+        log.append(QStringLiteral("show:%1:%2:%3")
+                       .arg(int(show))
+                       .arg(update.displayVersion)
+                       .arg(int(state.userInitiated)));
+    }
+    void didReceiveUserAttention(const AppcastItem&) override {
+        log.append(QStringLiteral("attention"));
+    }
+    void willFinishUpdateSession() override { log.append(QStringLiteral("finish")); }
+};
+
+const QVariantMap kInfo{{QStringLiteral("CFBundleShortVersionString"), QStringLiteral("1.0")},
+                        {QStringLiteral("CFBundleVersion"), QStringLiteral("100")}};
+
+} // namespace
+
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
+class TestUpdater : public QObject {
+    Q_OBJECT
+
+    UserDefaults& defaults = UserDefaults::standard();
+    TestHttpServer server;
+    FakeDriver driver;
+    FakeDelegate delegate;
+
+    std::unique_ptr<Updater> makeUpdater() {
+        return std::make_unique<Updater>(kInfo, defaults, &driver, &delegate);
+    }
+
+    void runCheck(Updater& updater, bool userInitiated) {
+        QSignalSpy finished(&updater, &Updater::checkFinished);
+        if (userInitiated)
+            updater.checkForUpdates();
+        else
+            updater.checkForUpdatesInBackground();
+        QVERIFY(finished.wait(20000));
+    }
+
+private slots:
+    void init() {
+        for (const QString& key : {Updater::kFeedUrlKey, Updater::kAutomaticChecksKey,
+                                   Updater::kLastCheckKey, Updater::kSkippedVersionKey})
+            defaults.remove(key);
+        defaults.setValue(Updater::kFeedUrlKey, server.url().toString());
+        server.resetRequests();
+        server.setMode(TestHttpServer::Mode::Page);
+        driver = FakeDriver{};
+        delegate = FakeDelegate{};
+    }
+
+    void compareVersions_data() {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("numeric parts") << "1.10"
+                                       << "1.9" << 1;
+        QTest::newRow("trailing zeros") << "1.0"
+                                        << "1.0.0" << 0;
+        QTest::newRow("longer is newer") << "1.0.1"
+                                         << "1.0" << 1;
+        QTest::newRow("pre-release before release") << "2.0b1"
+                                                    << "2.0" << -1;
+        QTest::newRow("beta order") << "2.0b2"
+                                    << "2.0b10" << -1;
+        QTest::newRow("build numbers") << "100"
+                                       << "99" << 1;
+        QTest::newRow("huge numbers") << "123456789012345678901234567890"
+                                      << "123456789012345678901234567891" << -1;
+        QTest::newRow("equal") << "3.2.1"
+                               << "3.2.1" << 0;
+        QTest::newRow("leading zeros") << "1.05"
+                                       << "1.5" << 0;
+    }
+    void compareVersions() {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, expected);
+        QCOMPARE(::compareVersions(a, b), expected);
+        QCOMPARE(::compareVersions(b, a), -expected);
+    }
+
+    void userCheck_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("outcome"); // update:<display>, upToDate or error
+
+        QTest::newRow("newer") << feed(item("200", "2.0")) << 200 << "update:2.0";
+        QTest::newRow("newest of several")
+            << feed(item("150", "1.5") + item("300", "3.0") + item("200", "2.0")) << 200
+            << "update:3.0";
+        QTest::newRow("same") << feed(item("100", "1.0")) << 200 << "upToDate";
+        QTest::newRow("older") << feed(item("99", "0.9")) << 200 << "upToDate";
+        QTest::newRow("display version falls back to version")
+            << feed("<item><sparkle:version>201</sparkle:version><enclosure "
+                    "url=\"https://e.org/a\"/></item>")
+            << 200 << "update:201";
+        QTest::newRow("version on the enclosure")
+            << feed("<item><enclosure url=\"https://e.org/a\" sparkle:version=\"400\" "
+                    "sparkle:shortVersionString=\"4.0\"/></item>")
+            << 200 << "upToDate|update:4.0";
+        QTest::newRow("empty channel") << feed("") << 200 << "upToDate";
+        QTest::newRow("truncated") << feed(item("200", "2.0")).left(120) << 200 << "error";
+        QTest::newRow("not an appcast")
+            << QByteArray("<html><body>hi</body></html>") << 200 << "error";
+        QTest::newRow("binary junk") << QByteArray("\x00\xff\xfe<rss>\x01", 8) << 200 << "error";
+        QTest::newRow("markup where text belongs")
+            << feed("<item><sparkle:version><b>900</b></sparkle:version><enclosure "
+                    "url=\"https://e.org/a\"/></item>")
+            << 200 << "error";
+        QTest::newRow("file link is not offered")
+            << feed(item("200", "2.0", "file:///bin/sh")) << 200 << "upToDate";
+        QTest::newRow("script link is not offered")
+            << feed(item("200", "2.0", "javascript:alert(1)")) << 200 << "upToDate";
+        QTest::newRow("no version")
+            << feed("<item><enclosure url=\"https://e.org/a\"/></item>") << 200 << "upToDate";
+        QTest::newRow("entity bomb")
+            << QByteArray(
+                   "<?xml version=\"1.0\"?><!DOCTYPE rss [<!ENTITY a \"aaaaaaaaaaaaaaaa\">"
+                   "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                   "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+                   "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
+                   "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
+                   "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">]>"
+                   "<rss><channel><item><title>&f;</title><sparkle:version>200</sparkle:version>"
+                   "<enclosure url=\"https://e.org/a\"/></item></channel></rss>")
+            << 200 << "upToDate|error";
+        QTest::newRow("server error") << feed(item("200", "2.0")) << 500 << "error";
+        QTest::newRow("declared too large")
+            << QByteArray(Updater::kMaxFeedBytes + 10, ' ') + feed(item("200", "2.0")) << 200
+            << "error";
+    }
+    void userCheck() {
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(QString, outcome);
+        server.setPage(body, status);
+        auto updater = makeUpdater();
+        QSignalSpy canCheck(updater.get(), &Updater::canCheckForUpdatesChanged);
+        runCheck(*updater, true);
+
+        QString got;
+        if (!driver.found.isEmpty())
+            got = QStringLiteral("update:") + driver.found.first().displayVersion;
+        else if (driver.upToDate)
+            got = QStringLiteral("upToDate");
+        else if (!driver.errors.isEmpty())
+            got = QStringLiteral("error");
+        QVERIFY2(outcome.split(QLatin1Char('|')).contains(got), qPrintable(got));
+        QCOMPARE(driver.found.size() + driver.upToDate + driver.errors.size(), 1);
+        // Busy while checking, free again afterwards.
+        QCOMPARE(canCheck.size(), 2);
+        QCOMPARE(canCheck.at(0).at(0).toBool(), false);
+        QVERIFY(updater->canCheckForUpdates());
+        if (got.startsWith(QLatin1String("update"))) {
+            QCOMPARE(
+                delegate.log,
+                QStringList({QStringLiteral("show:1:%1:1").arg(driver.found.first().displayVersion),
+                             QStringLiteral("attention")}));
+            QVERIFY(driver.found.first().downloadUrl.scheme().startsWith(QLatin1String("http")));
+        } else {
+            QVERIFY(delegate.log.isEmpty());
+        }
+    }
+
+    void endlessFeedIsCutOff() {
+        server.setMode(TestHttpServer::Mode::Endless);
+        auto updater = makeUpdater();
+        runCheck(*updater, true);
+        QCOMPARE(driver.errors.size(), 1);
+        QVERIFY(driver.found.isEmpty());
+        QVERIFY(updater->canCheckForUpdates());
+    }
+
+    void unreachableFeed() {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        defaults.setValue(Updater::kFeedUrlKey,
+                          QStringLiteral("http://127.0.0.1:%1/appcast.xml").arg(port));
+        auto updater = makeUpdater();
+        runCheck(*updater, true);
+        QCOMPARE(driver.errors.size(), 1);
+        QVERIFY(delegate.log.isEmpty());
+        QVERIFY(updater->canCheckForUpdates());
+    }
+
+    void cannotCheckWhileChecking() {
+        server.setMode(TestHttpServer::Mode::Silent);
+        auto updater = makeUpdater();
+        QVERIFY(updater->canCheckForUpdates());
+        updater->checkForUpdates();
+        QVERIFY(!updater->canCheckForUpdates());
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests(), 1, 10000);
+        updater->checkForUpdates(); // ignored while the first runs
+        QTest::qWait(100);
+        QCOMPARE(server.requests(), 1);
+    }
+
+    void noFeedAddressMeansNoCheck_data() {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("not a web address") << "file:///etc/passwd";
+        QTest::newRow("garbage") << "::::";
+    }
+    void noFeedAddressMeansNoCheck() {
+        QFETCH(QString, address);
+        defaults.setValue(Updater::kFeedUrlKey, address);
+        auto updater = makeUpdater();
+        QVERIFY(!updater->canCheckForUpdates());
+        updater->checkForUpdates();
+        QVERIFY(driver.found.isEmpty() && driver.errors.isEmpty());
+        QSignalSpy canCheck(updater.get(), &Updater::canCheckForUpdatesChanged);
+        defaults.setValue(Updater::kFeedUrlKey, server.url().toString());
+        QCOMPARE(canCheck.size(), 1);
+        QVERIFY(updater->canCheckForUpdates());
+    }
+
+    void scheduledUpdateWaitsForTheUser() {
+        server.setPage(feed(item("200", "2.0")));
+        auto updater = makeUpdater();
+        runCheck(*updater, false);
+        QVERIFY(driver.found.isEmpty());
+        QCOMPARE(delegate.log, QStringList{QStringLiteral("show:0:2.0:0")});
+
+        // The user asks: a fresh check shows the window and the user has seen it.
+        runCheck(*updater, true);
+        QCOMPARE(driver.found.size(), 1);
+        QCOMPARE(delegate.log.mid(1),
+                 QStringList({QStringLiteral("show:1:2.0:1"), QStringLiteral("attention")}));
+
+        // Asking again while the window is open brings it forward.
+        updater->checkForUpdates();
+        QCOMPARE(driver.focused, 1);
+        QCOMPARE(server.requests(), 2);
+
+        driver.reply(UpdateChoice::RemindLater);
+        QCOMPARE(delegate.log.last(), QStringLiteral("finish"));
+        QVERIFY(!updater->sessionInProgress());
+        QVERIFY(!updater->skippedVersion());
+    }
+
+    void waitingUpdateThatVanishesFinishesTheSession() {
+        server.setPage(feed(item("200", "2.0")));
+        auto updater = makeUpdater();
+        runCheck(*updater, false);
+        server.setPage(feed(item("100", "1.0")));
+        runCheck(*updater, false);
+        QCOMPARE(delegate.log,
+                 QStringList({QStringLiteral("show:0:2.0:0"), QStringLiteral("finish")}));
+    }
+
+    void skippedVersionIsNotOfferedAgainBySchedule() {
+        server.setPage(feed(item("200", "2.0")));
+        auto updater = makeUpdater();
+        runCheck(*updater, true);
+        driver.reply(UpdateChoice::Skip);
+        QCOMPARE(updater->skippedVersion(), QStringLiteral("200"));
+        delegate.log.clear();
+
+        runCheck(*updater, false);
+        QVERIFY(delegate.log.isEmpty());
+
+        // A newer one than the skipped version is offered again.
+        server.setPage(feed(item("300", "3.0")));
+        runCheck(*updater, false);
+        QCOMPARE(delegate.log, QStringList{QStringLiteral("show:0:3.0:0")});
+    }
+
+    void downloadOpensTheLinkInTheBrowser() {
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+        server.setPage(feed(item("200", "2.0", "https://example.org/get/brindlequay-2.0.tar.gz")));
+        auto updater = makeUpdater();
+        runCheck(*updater, true);
+        driver.reply(UpdateChoice::Download);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QCOMPARE(
+            catcher.urls,
+            QList<QUrl>{QUrl(QStringLiteral("https://example.org/get/brindlequay-2.0.tar.gz"))});
+        QCOMPARE(delegate.log.last(), QStringLiteral("finish"));
+    }
+
+    void automaticCheckRunsAtMostOnceADay() {
+        server.setPage(feed(item("100", "1.0")));
+        {
+            auto updater = makeUpdater();
+            QSignalSpy finished(updater.get(), &Updater::checkFinished);
+            updater->start();
+            QVERIFY(finished.wait(20000));
+            QVERIFY(updater->lastUpdateCheckDate());
+        }
+        // Started again within the day: no second request.
+        auto again = makeUpdater();
+        again->start();
+        QTest::qWait(300);
+        QCOMPARE(server.requests(), 1);
+
+        // Turned off: not even a due check runs.
+        again.reset();
+        defaults.setValue(Updater::kLastCheckKey, QStringLiteral("2000-01-01T00:00:00Z"));
+        defaults.setValue(Updater::kAutomaticChecksKey, false);
+        auto off = makeUpdater();
+        off->start();
+        QTest::qWait(300);
+        QCOMPARE(server.requests(), 1);
+        QVERIFY(!off->automaticallyChecksForUpdates());
+
+        QSignalSpy finished(off.get(), &Updater::checkFinished);
+        off->setAutomaticallyChecksForUpdates(true); // a due check follows at once
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(server.requests(), 2);
+    }
+};
+
+QTEST_MAIN(TestUpdater)
+#include "tst_updater.moc"

@@ -1,0 +1,156 @@
+#include "platform/KeyEvent.h"
+#include "platform/X11HotkeyBackend.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QTest>
+#include <QWindow>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+const Shortcut kControlSpace{KeyEvent::Space, KeyEvent::Control};
+const Shortcut kCommandOptionK{KeyEvent::K, KeyEvent::Command | KeyEvent::Option};
+
+void press(const QString& keys) {
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
+}
+
+// What `work` prints on standard output.
+template <typename Work> QString capturedStdout(Work work) {
+    QTemporaryFile file;
+    if (!file.open())
+        return {};
+    fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    dup2(file.handle(), STDOUT_FILENO);
+    work();
+    fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    file.seek(0);
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
+class TestX11Hotkeys : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<X11HotkeyBackend> backend;
+    // Keeps the server from resetting (and refusing clients for a moment) whenever the
+    // backend under test disconnects.
+    xcb_connection_t* keepAlive = nullptr;
+
+private slots:
+    void initTestCase() {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs an X server (run under xvfb-run)");
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            QSKIP("needs xdotool");
+        keepAlive = xcb_connect(nullptr, nullptr);
+    }
+
+    void cleanupTestCase() {
+        if (keepAlive)
+            xcb_disconnect(keepAlive);
+    }
+
+    void init() {
+        backend = X11HotkeyBackend::create();
+        QVERIFY(backend);
+    }
+
+    void cleanup() { backend.reset(); }
+
+    void grabbedKeyIsReportedWithAndWithoutLocks() {
+        backend->bind(QStringLiteral("launch"), kControlSpace);
+        QSignalSpy activated(backend.get(), &HotkeyBackend::activated);
+
+        press(QStringLiteral("super+space"));
+        QVERIFY(activated.wait(10000));
+        QCOMPARE(activated.takeFirst().at(0).toString(), QStringLiteral("launch"));
+
+        for (const QString& lock : {QStringLiteral("Num_Lock"), QStringLiteral("Caps_Lock")}) {
+            press(lock);
+            press(QStringLiteral("super+space"));
+            const bool seen = activated.wait(10000);
+            press(lock); // back off, whatever happened
+            QVERIFY2(seen, qPrintable(lock));
+            QCOMPARE(activated.takeFirst().at(0).toString(), QStringLiteral("launch"));
+        }
+    }
+
+    void pressWhileOurOwnWindowHasFocus() {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs the program's own windows on X");
+        QWindow window;
+        window.resize(200, 100);
+        window.show();
+        window.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        backend->bind(QStringLiteral("launch"), kControlSpace);
+        QSignalSpy activated(backend.get(), &HotkeyBackend::activated);
+        press(QStringLiteral("super+space"));
+        QVERIFY(activated.wait(10000));
+    }
+
+    void changedShortcutReleasesTheOldOne() {
+        backend->bind(QStringLiteral("launch"), kControlSpace);
+        backend->bind(QStringLiteral("launch"), kCommandOptionK);
+        QSignalSpy activated(backend.get(), &HotkeyBackend::activated);
+        press(QStringLiteral("super+space"));
+        press(QStringLiteral("ctrl+alt+k"));
+        QVERIFY(activated.wait(10000));
+        QTest::qWait(200); // let a stray event for the old combination arrive, if any
+        QCOMPARE(activated.size(), 1);
+
+        backend->bind(QStringLiteral("launch"), std::nullopt);
+        press(QStringLiteral("ctrl+alt+k"));
+        QTest::qWait(300);
+        QCOMPARE(activated.size(), 1);
+    }
+
+    void combinationHeldElsewhereIsReportedOnce() {
+        // Another client (its own connection) holds the combination first.
+        auto holder = X11HotkeyBackend::create(qEnvironmentVariable("DISPLAY"));
+        QVERIFY(holder);
+        holder->bind(QStringLiteral("theirs"), kCommandOptionK);
+
+        const QString first =
+            capturedStdout([&] { backend->bind(QStringLiteral("launch"), kCommandOptionK); });
+        QVERIFY2(first.contains(QStringLiteral("already taken by another program")),
+                 qPrintable(first));
+        QVERIFY(first.contains(QStringLiteral("launch")));
+        QCOMPARE(first.count(QLatin1Char('\n')), 1);
+
+        const QString again = capturedStdout([&] {
+            backend->bind(QStringLiteral("launch"), std::nullopt);
+            backend->bind(QStringLiteral("launch"), kCommandOptionK);
+        });
+        QVERIFY2(again.isEmpty(), qPrintable(again));
+
+        // Once the other program lets go, the combination can be ours.
+        holder.reset();
+        backend->bind(QStringLiteral("launch"), std::nullopt);
+        backend->bind(QStringLiteral("launch"), kCommandOptionK);
+        QSignalSpy activated(backend.get(), &HotkeyBackend::activated);
+        press(QStringLiteral("ctrl+alt+k"));
+        QVERIFY(activated.wait(10000));
+    }
+
+    void keysymTable() {
+        QCOMPARE(X11HotkeyBackend::keysymForKeyCode(KeyEvent::Space), 0x20u);
+        QCOMPARE(X11HotkeyBackend::keysymForKeyCode(KeyEvent::S), quint32('s'));
+        QCOMPARE(X11HotkeyBackend::keysymForKeyCode(96), 0xffc2u);  // F5
+        QCOMPARE(X11HotkeyBackend::keysymForKeyCode(111), 0xffc9u); // F12
+        QCOMPARE(X11HotkeyBackend::keysymForKeyCode(200), std::nullopt);
+    }
+};
+
+QTEST_MAIN(TestX11Hotkeys)
+#include "tst_x11_hotkeys.moc"

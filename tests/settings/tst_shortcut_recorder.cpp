@@ -1,0 +1,90 @@
+#include "platform/GlobalHotkeyService.h"
+#include "platform/KeyEvent.h"
+#include "platform/UserDefaults.h"
+#include "settings/ShortcutRecorder.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class FakeBackend : public HotkeyBackend {
+public:
+    QList<std::optional<Shortcut>> binds;
+    void bind(const QString&, std::optional<Shortcut> shortcut) override { binds.append(shortcut); }
+};
+
+const Shortcut kControlSpace{KeyEvent::Space, KeyEvent::Control};
+
+} // namespace
+
+class TestShortcutRecorder : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<GlobalHotkeyService> service;
+    FakeBackend* backend = nullptr;
+    std::unique_ptr<ShortcutRecorder> recorder;
+    QPushButton* field = nullptr;
+
+private slots:
+    void init() {
+        UserDefaults::standard().remove(GlobalHotkeyService::storageKey(QStringLiteral("launch")));
+        auto owned = std::make_unique<FakeBackend>();
+        backend = owned.get();
+        service = std::make_unique<GlobalHotkeyService>(UserDefaults::standard(), std::move(owned));
+        service->registerName(QStringLiteral("launch"), kControlSpace);
+        service->onKeyDown(QStringLiteral("launch"), nullptr, [] {});
+        recorder = std::make_unique<ShortcutRecorder>(QStringLiteral("launch"), *service);
+        recorder->show();
+        field = recorder->findChild<QPushButton*>();
+        QVERIFY(field);
+    }
+    void cleanup() {
+        recorder.reset();
+        service.reset();
+    }
+
+    void recordsACombination() {
+        QCOMPARE(recorder->displayText(),
+                 QKeySequence(Qt::META | Qt::Key_Space).toString(QKeySequence::NativeText));
+        QTest::mouseClick(field, Qt::LeftButton);
+        QVERIFY(recorder->isRecording());
+        QVERIFY(service->isPaused());
+        QCOMPARE(backend->binds.last(), std::nullopt); // our own grab must not eat the keys
+
+        QTest::keyClick(field, Qt::Key_K); // no modifier: refused, still listening
+        QVERIFY(recorder->isRecording());
+        QTest::keyClick(field, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(!recorder->isRecording());
+        QVERIFY(!service->isPaused());
+        const Shortcut commandShiftK{KeyEvent::K, KeyEvent::Command | KeyEvent::Shift};
+        QCOMPARE(service->shortcut(QStringLiteral("launch")), commandShiftK);
+        QCOMPARE(backend->binds.last(), commandShiftK);
+        QCOMPARE(recorder->displayText(),
+                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K).toString(QKeySequence::NativeText));
+    }
+
+    void escapeCancelsAndBackspaceClears() {
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_Escape);
+        QVERIFY(!recorder->isRecording());
+        QCOMPARE(service->shortcut(QStringLiteral("launch")), kControlSpace);
+
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QCOMPARE(service->shortcut(QStringLiteral("launch")), std::nullopt);
+        QCOMPARE(recorder->displayText(), QStringLiteral("Record Shortcut"));
+    }
+
+    void clearButton() {
+        auto* clear = recorder->findChild<QToolButton*>();
+        QVERIFY(clear && clear->isVisible());
+        QTest::mouseClick(clear, Qt::LeftButton);
+        QCOMPARE(service->shortcut(QStringLiteral("launch")), std::nullopt);
+        QVERIFY(!clear->isVisible());
+    }
+};
+
+QTEST_MAIN(TestShortcutRecorder)
+#include "tst_shortcut_recorder.moc"
