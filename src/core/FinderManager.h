@@ -6,8 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-class FileManagerWindow;
-
 // The program's one bridge to the desktop's file manager: the items selected in it, the
 // folders of its open windows, and closing those windows. Every call blocks until the
 // file manager has answered; failures are printed and give an empty result.

@@ -19,17 +19,15 @@ void rememberLevel(const PreviewPanel& panel) {
 } // namespace
 
 PreviewPanelManager::PreviewPanelManager() {
-    if (PreviewPanel* panel = PreviewPanel::shared())
-        attach(*panel);
+    attach(*PreviewPanel::shared());
 }
 
 PreviewPanelManager::~PreviewPanelManager() {
-    if (PreviewPanel* panel = PreviewPanel::shared()) {
-        if (panel->dataSource() == this)
-            panel->setDataSource(nullptr);
-        if (panel->delegate() == this)
-            panel->setDelegate(nullptr);
-    }
+    PreviewPanel* panel = PreviewPanel::shared();
+    if (panel->dataSource() == this)
+        panel->setDataSource(nullptr);
+    if (panel->delegate() == this)
+        panel->setDelegate(nullptr);
 }
 
 void PreviewPanelManager::attach(PreviewPanel& panel) {
@@ -41,16 +39,10 @@ void PreviewPanelManager::showPreview(const FilePtr& file, bool fullScreen) {
     PreviewPanel* panel = PreviewPanel::shared();
     if (!file) {
         printLine(QStringLiteral("Cannot show preview: No file provided"));
-        m_previewFile = nullptr;
-        if (panel) {
-            panel->reloadData();
-            panel->orderOut();
-        }
+        clearAndOrderOut(*panel);
         return;
     }
     m_previewFile = file;
-    if (!panel)
-        return;
     // The panel may have been created after this manager.
     attach(*panel);
     panel->reloadData();
@@ -67,12 +59,8 @@ void PreviewPanelManager::showPreview(const FilePtr& file, bool fullScreen) {
 }
 
 void PreviewPanelManager::closePreview(bool exitFullScreen) {
-    m_previewFile = nullptr;
     PreviewPanel* panel = PreviewPanel::shared();
-    if (!panel)
-        return;
-    panel->reloadData();
-    panel->orderOut();
+    clearAndOrderOut(*panel);
     if (exitFullScreen) {
         rememberLevel(*panel);
         panel->setLevel(*levelToRestore());

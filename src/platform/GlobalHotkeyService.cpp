@@ -81,7 +81,13 @@ void GlobalHotkeyService::setShortcut(const QString& name, std::optional<Shortcu
 void GlobalHotkeyService::onKeyDown(const QString& name, QObject* context,
                                     std::function<void()> handler) {
     // Without a context the handler lives as long as the service.
-    m_handlers[name].push_back(Handler{context ? context : this, std::move(handler)});
+    QObject* owner = context ? context : this;
+    m_handlers[name].push_back(Handler{owner, std::move(handler)});
+    if (owner != this) {
+        // The last handler gone releases the combination for other programs.
+        connect(
+            owner, &QObject::destroyed, this, [this, name] { rebind(name); }, Qt::QueuedConnection);
+    }
     rebind(name);
 }
 

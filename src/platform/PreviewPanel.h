@@ -37,7 +37,9 @@ public:
 };
 
 // The one shared preview window, as the core drives it: no widgets here. The widget
-// library registers the real window with setShared() when it is created.
+// library registers the real window with setShared() when it is created; until then (and
+// in programs without widgets) a panel that only keeps its state stands in, so there is
+// always a shared panel.
 class PreviewPanel {
 public:
     // Window levels, as numbers: higher stands above lower.
@@ -46,8 +48,9 @@ public:
 
     virtual ~PreviewPanel();
 
-    // The registered panel; none until one has been created.
+    // The registered panel, or the state-only one; never none.
     static PreviewPanel* shared();
+    // Registers `panel` (none goes back to the state-only panel).
     static void setShared(PreviewPanel* panel);
 
     PreviewPanelDataSource* dataSource() const { return m_dataSource; }

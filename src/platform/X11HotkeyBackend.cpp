@@ -176,11 +176,13 @@ void X11HotkeyBackend::grabAll(const QString& name) {
     const std::array<quint16, 4> variants{base, quint16(base | m_numLockMask),
                                           quint16(base | kCapsLockMask),
                                           quint16(base | m_numLockMask | kCapsLockMask)};
+    // Not owner events: a press is reported on the root window even while one of our
+    // own windows has focus, so the panel never takes the hotkey for ordinary typing.
     std::vector<std::pair<Grab, xcb_void_cookie_t>> pending;
     for (xcb_keycode_t* code = keycodes; *code != XCB_NO_SYMBOL; ++code) {
         for (quint16 modifiers : variants) {
             const xcb_void_cookie_t cookie =
-                xcb_grab_key_checked(m_connection, 1, m_root, modifiers, *code, XCB_GRAB_MODE_ASYNC,
+                xcb_grab_key_checked(m_connection, 0, m_root, modifiers, *code, XCB_GRAB_MODE_ASYNC,
                                      XCB_GRAB_MODE_ASYNC);
             pending.push_back({Grab{*code, modifiers}, cookie});
         }

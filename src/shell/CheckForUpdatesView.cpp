@@ -70,6 +70,8 @@ protected:
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress)
+            return true; // the row takes the click, so the release comes here too
         if (event->type() == QEvent::MouseButtonRelease) {
             for (QWidget* w = qobject_cast<QWidget*>(watched); w; w = w->parentWidget())
                 if (auto* menu = qobject_cast<QMenu*>(w))

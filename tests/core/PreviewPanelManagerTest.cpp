@@ -158,6 +158,7 @@ private slots:
     void managerMadeBeforeThePanelTakesItOverWhenShowing() {
         auto manager = std::make_unique<PreviewPanelManager>();
         FakePreviewPanel panel;
+        QCOMPARE(PreviewPanel::shared(), &panel);
         QVERIFY(!panel.dataSource());
         manager->showPreview(fileAt(QStringLiteral("/tmp/f")), false);
         QCOMPARE(panel.dataSource(), manager.get());
@@ -171,12 +172,17 @@ private slots:
             !panel.deliver({PreviewPanelEvent::Type::KeyDown, KeyEvent{KeyEvent::Escape, 0, {}}}));
     }
 
-    void withoutAPanelNothingBreaks() {
+    void withoutARegisteredPanelTheStateIsKept() {
+        QVERIFY(PreviewPanel::shared());
         PreviewPanelManager manager;
         manager.showPreview(fileAt(QStringLiteral("/tmp/f")), true);
         QVERIFY(manager.previewFile());
+        QVERIFY(PreviewPanel::shared()->isVisible());
+        QVERIFY(PreviewPanel::shared()->isInFullScreenMode());
         manager.closePreview(true);
         QVERIFY(!manager.previewFile());
+        QVERIFY(!PreviewPanel::shared()->isVisible());
+        QVERIFY(!PreviewPanel::shared()->isInFullScreenMode());
     }
 
     void fullDiskAccessStartsFalseAndAnnouncesChanges() {

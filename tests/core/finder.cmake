@@ -1,4 +1,4 @@
-brindlequay_test(finder_manager_test
+brindlequay_test(test_finder_manager
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/FinderManagerTest.cpp
           ${PROJECT_SOURCE_DIR}/tests/support/FakeFileManager.cpp
           ${PROJECT_SOURCE_DIR}/tests/support/FakeFileManager.h

@@ -129,6 +129,7 @@ private slots:
         }
         backend->press(QStringLiteral("launch"));
         QCOMPARE(pressed, 0);
+        QTRY_COMPARE(backend->binds.last().second, std::nullopt); // released for other programs
     }
 };
 

@@ -38,7 +38,8 @@ public:
         } else if (member == QLatin1String("CreateSession")) {
             const QVariantMap options = qdbus_cast<QVariantMap>(message.arguments().value(0));
             session = QStringLiteral("/org/freedesktop/portal/desktop/session/%1/%2")
-                          .arg(senderPart(message), options.value(QStringLiteral("session_handle_token")).toString());
+                          .arg(senderPart(message),
+                               options.value(QStringLiteral("session_handle_token")).toString());
             respond(message, options.value(QStringLiteral("handle_token")).toString(),
                     {{QStringLiteral("session_handle"), session}});
         } else if (member == QLatin1String("BindShortcuts")) {
@@ -68,8 +69,10 @@ public:
     }
 
     void activate(const QString& id) {
-        QDBusMessage signal = QDBusMessage::createSignal(kPath, kShortcuts, QStringLiteral("Activated"));
-        signal << QVariant::fromValue(QDBusObjectPath(session)) << id << qulonglong(0) << QVariantMap{};
+        QDBusMessage signal =
+            QDBusMessage::createSignal(kPath, kShortcuts, QStringLiteral("Activated"));
+        signal << QVariant::fromValue(QDBusObjectPath(session)) << id << qulonglong(0)
+               << QVariantMap{};
         m_connection.send(signal);
     }
 
@@ -87,10 +90,11 @@ private:
 
     // Answers with the request's path and, like a real portal, the Response right after.
     void respond(const QDBusMessage& message, const QString& token, const QVariantMap& results) {
-        const QString request = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(senderPart(message), token);
+        const QString request = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
+                                    .arg(senderPart(message), token);
         m_connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
-        QDBusMessage response =
-            QDBusMessage::createSignal(request, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
+        QDBusMessage response = QDBusMessage::createSignal(
+            request, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
         response << 0u << results;
         m_connection.send(response);
     }
@@ -111,13 +115,15 @@ private slots:
     void initTestCase() {
         if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
             QSKIP("needs dbus-daemon");
-        bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                  QStringLiteral("--print-address")});
+        bus.start(QStringLiteral("dbus-daemon"),
+                  {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                   QStringLiteral("--print-address")});
         QVERIFY(bus.waitForReadyRead(10000));
         const QByteArray address = bus.readLine().trimmed();
         qputenv("DBUS_SESSION_BUS_ADDRESS", address);
 
-        QDBusConnection portalBus = QDBusConnection::connectToBus(QString::fromUtf8(address), QStringLiteral("portal"));
+        QDBusConnection portalBus =
+            QDBusConnection::connectToBus(QString::fromUtf8(address), QStringLiteral("portal"));
         QVERIFY(portalBus.isConnected());
         portal = new FakePortal(portalBus);
         // The backend makes blocking calls from the main thread; the portal answers from its own.
@@ -138,10 +144,11 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<quint64>("flags");
         QTest::addColumn<QString>("trigger");
-        QTest::newRow("Control-Space") << int(KeyEvent::Space) << quint64(KeyEvent::Control) << "LOGO+space";
+        QTest::newRow("Control-Space")
+            << int(KeyEvent::Space) << quint64(KeyEvent::Control) << "LOGO+space";
         QTest::newRow("Option-S") << int(KeyEvent::S) << quint64(KeyEvent::Option) << "ALT+s";
-        QTest::newRow("Command-Shift-K") << int(KeyEvent::K) << quint64(KeyEvent::Command | KeyEvent::Shift)
-                                         << "CTRL+SHIFT+k";
+        QTest::newRow("Command-Shift-K")
+            << int(KeyEvent::K) << quint64(KeyEvent::Command | KeyEvent::Shift) << "CTRL+SHIFT+k";
         QTest::newRow("F5") << 96 << quint64(KeyEvent::Command) << "CTRL+F5";
         QTest::newRow("punctuation") << 33 << quint64(KeyEvent::Option) << "ALT+bracketleft";
         QTest::newRow("no key") << 200 << quint64(KeyEvent::Option) << "";
@@ -165,7 +172,9 @@ private slots:
         {
             QMutexLocker lock(&portal->mutex);
             QCOMPARE(portal->bound.value(QStringLiteral("launch")), QStringLiteral("LOGO+space"));
-            QCOMPARE(portal->calls.indexOf(QStringLiteral("CreateSession")) < portal->calls.indexOf(QStringLiteral("BindShortcuts")), true);
+            QCOMPARE(portal->calls.indexOf(QStringLiteral("CreateSession")) <
+                         portal->calls.indexOf(QStringLiteral("BindShortcuts")),
+                     true);
         }
 
         QSignalSpy activated(backend.get(), &HotkeyBackend::activated);

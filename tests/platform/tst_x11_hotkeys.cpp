@@ -1,11 +1,13 @@
 #include "platform/KeyEvent.h"
 #include "platform/X11HotkeyBackend.h"
 
+#include <QGuiApplication>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QWindow>
 #include <cstdio>
 #include <unistd.h>
 
@@ -81,6 +83,20 @@ private slots:
             QVERIFY2(seen, qPrintable(lock));
             QCOMPARE(activated.takeFirst().at(0).toString(), QStringLiteral("launch"));
         }
+    }
+
+    void pressWhileOurOwnWindowHasFocus() {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs the program's own windows on X");
+        QWindow window;
+        window.resize(200, 100);
+        window.show();
+        window.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        backend->bind(QStringLiteral("launch"), kControlSpace);
+        QSignalSpy activated(backend.get(), &HotkeyBackend::activated);
+        press(QStringLiteral("super+space"));
+        QVERIFY(activated.wait(10000));
     }
 
     void changedShortcutReleasesTheOldOne() {

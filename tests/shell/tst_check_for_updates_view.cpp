@@ -6,6 +6,7 @@
 #include "shell/UpdateStatusManager.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QTest>
 
@@ -112,8 +113,18 @@ private slots:
 
         // Never disabled, even while a check runs; choosing it starts a check.
         server.setMode(TestHttpServer::Mode::Silent);
-        view->updateAvailableAction()->trigger();
+        menu.popup(QPoint(0, 0));
+        const auto labels = menu.findChildren<QLabel*>();
+        auto it = std::find_if(labels.begin(), labels.end(), [](QLabel* l) {
+            return l->text() == QLatin1String("Update Available");
+        });
+        QVERIFY(it != labels.end());
+        QLabel* label = *it;
+        QCOMPARE(label->palette().color(QPalette::WindowText),
+                 qApp->palette().color(QPalette::Highlight));
+        QTest::mouseClick(label, Qt::LeftButton);
         QVERIFY(!updater.canCheckForUpdates());
+        QVERIFY(!menu.isVisible());
         QVERIFY(view->updateAvailableAction()->isEnabled());
         QTRY_COMPARE(server.requests(), 1);
 
