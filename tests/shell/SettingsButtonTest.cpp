@@ -136,4 +136,4 @@ void TestSettingsButton::storedTabWithoutAPageOpensGeneral() {
 }
 
 QTEST_MAIN(TestSettingsButton)
-#include "tst_settings_button.moc"
+#include "SettingsButtonTest.moc"

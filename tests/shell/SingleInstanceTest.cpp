@@ -83,4 +83,4 @@ void TestSingleInstance::pathIsPerUserInTheRuntimeFolder() {
 }
 
 QTEST_MAIN(TestSingleInstance)
-#include "tst_single_instance.moc"
+#include "SingleInstanceTest.moc"

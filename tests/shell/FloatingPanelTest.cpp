@@ -229,4 +229,4 @@ void TestFloatingPanel::borderFollowsTheAppearanceAtCreationOnly() {
 }
 
 QTEST_MAIN(TestFloatingPanel)
-#include "tst_floating_panel.moc"
+#include "FloatingPanelTest.moc"

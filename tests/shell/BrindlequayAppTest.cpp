@@ -152,4 +152,4 @@ void TestBrindlequayApp::finderHotkeysPostOnlyOnceThePanelListens() {
 }
 
 QTEST_MAIN(TestBrindlequayApp)
-#include "tst_brindlequay_app.moc"
+#include "BrindlequayAppTest.moc"

@@ -265,4 +265,4 @@ void TestKeyboardMonitor::focusRegistrationFollowsTheFocusedView() {
 }
 
 QTEST_MAIN(TestKeyboardMonitor)
-#include "tst_keyboard_monitor.moc"
+#include "KeyboardMonitorTest.moc"
