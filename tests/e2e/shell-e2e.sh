@@ -184,7 +184,14 @@ if wait_until tray_icon >/dev/null; then
     if wait_until menu_open; then
         pass "clicking the tray icon opens the menu"
         xdotool key ctrl+q
-        wait_until ended && pass "Ctrl+Q in the tray menu quits" || fail "Ctrl+Q did not quit"
+        if wait_until ended; then
+            wait "$bq_pid"
+            status=$?
+            ((status == 0)) && pass "Ctrl+Q in the tray menu quits" ||
+                fail "the program ended with status $status on Quit"
+        else
+            fail "Ctrl+Q did not quit"
+        fi
     else
         fail "the tray menu did not open"
     fi
