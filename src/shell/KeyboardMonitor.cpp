@@ -75,6 +75,9 @@ bool KeyboardMonitor::eventFilter(QObject* watched, QEvent* event) {
     // first receiver routes it and delivers it itself, so that the later steps pass.
     if (!watched->isWindowType() && !watched->isWidgetType())
         return false;
+    // An open menu tracks its keys by itself, as menus do everywhere.
+    if (QApplication::activePopupWidget())
+        return false;
     return route(watched, static_cast<QKeyEvent*>(event));
 }
 

@@ -2,6 +2,7 @@
 #include "shell/KeyboardMonitor.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -79,6 +80,7 @@ private slots:
     void pressSentToAWidgetIsRoutedOnceWhileItPropagates();
     void releasesAndLoneModifiersAreNeverSeen();
     void startingTwiceInstallsOneMonitor();
+    void openMenuKeepsItsKeys();
     void focusRegistrationFollowsTheFocusedView();
 };
 
@@ -237,6 +239,23 @@ void TestKeyboardMonitor::startingTwiceInstallsOneMonitor() {
     monitor.stopMonitoring();
     QTest::keyClick(window.windowHandle(), Qt::Key_X);
     QCOMPARE(calls, 1);
+}
+
+void TestKeyboardMonitor::openMenuKeepsItsKeys() {
+    QWidget window;
+    window.show();
+    Handler handler(QStringLiteral("FileSearchView"), Answer::consume);
+    KeyboardMonitor::shared().setFocusedHandler(&handler);
+    QMenu menu;
+    QAction* entry = menu.addAction(QStringLiteral("Entry"));
+    menu.popup(QPoint(0, 0));
+    QTRY_VERIFY(menu.isVisible());
+    QSignalSpy triggered(entry, &QAction::triggered);
+
+    QTest::keyClick(&menu, Qt::Key_Down);
+    QTest::keyClick(&menu, Qt::Key_Return);
+    QCOMPARE(triggered.size(), 1);
+    QVERIFY(handler.seen.isEmpty());
 }
 
 void TestKeyboardMonitor::focusRegistrationFollowsTheFocusedView() {
