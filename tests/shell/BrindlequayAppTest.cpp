@@ -1,3 +1,4 @@
+#include "shell/BrindlequayApp.h"
 #include "core/AppSettings.h"
 #include "platform/GlobalHotkeyService.h"
 #include "platform/KeyEvent.h"
@@ -5,7 +6,6 @@
 #include "platform/UserDefaults.h"
 #include "settings/SettingsScene.h"
 #include "settings/SettingsWindow.h"
-#include "shell/BrindlequayApp.h"
 #include "shell/BrindlequayAppDelegate.h"
 #include "shell/FloatingPanel.h"
 #include "shell/HotkeyNames.h"

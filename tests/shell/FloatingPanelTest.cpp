@@ -1,10 +1,10 @@
+#include "shell/FloatingPanel.h"
 #include "core/AppSettings.h"
 #include "core/FakePreviewPanel.h"
 #include "core/PreviewPanelManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "shell/BrindlequayAppDelegate.h"
-#include "shell/FloatingPanel.h"
 #include "shell/KeyboardMonitor.h"
 
 #include <QApplication>

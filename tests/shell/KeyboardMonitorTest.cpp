@@ -1,5 +1,5 @@
-#include "shell/KeyboardHandlingViewModifier.h"
 #include "shell/KeyboardMonitor.h"
+#include "shell/KeyboardHandlingViewModifier.h"
 
 #include <QLineEdit>
 #include <QMenu>

@@ -1,6 +1,6 @@
+#include "settings/SettingsButton.h"
 #include "core/AppSettings.h"
 #include "platform/UserDefaults.h"
-#include "settings/SettingsButton.h"
 #include "settings/SettingsScene.h"
 #include "settings/SettingsWindow.h"
 
