@@ -91,7 +91,7 @@ public:
     static constexpr int kFormatVersion = 1;
 
 private:
-    std::string m_folded{1, '\0'};
+    std::string m_folded = std::string(1, '\0');
     std::string m_raw;
     std::vector<uint32_t> m_nameOff, m_rawOff, m_parent, m_mtime;
     std::vector<uint64_t> m_size;

@@ -96,13 +96,14 @@ void IndexWorker::open() {
 
     QDir().mkpath(QFileInfo(m_databasePath).absolutePath());
     m_loaded = false;
+    const bool existed = QFileInfo::exists(m_databasePath);
     if (openDatabase(false)) {
         std::unique_lock lock(m_store->lock);
         m_loaded = m_store->load(m_db, &m_loadedRulesKey);
     }
     if (!m_loaded) {
         // Missing, damaged or from another version: start over in the background.
-        if (QFileInfo::exists(m_databasePath))
+        if (existed)
             printLine(QStringLiteral("Rebuilding the file index"));
         openDatabase(true);
         std::unique_lock lock(m_store->lock);
@@ -187,6 +188,8 @@ void IndexWorker::applyRules(const QList<IndexRule>& rules) {
     const bool unchanged = m_loaded && !m_haveRules && key == m_loadedRulesKey;
     if (m_haveRules && key == m_rulesKey)
         return;
+    const QSet<QByteArray> oldExcluded = m_excluded;
+    const QList<QByteArray> oldRoots = m_roots;
     m_roots = roots;
     m_excluded = excluded;
     m_included = included;
@@ -256,15 +259,23 @@ void IndexWorker::applyRules(const QList<IndexRule>& rules) {
         }
         m_pending.push_back(id);
     }
-    for (const QByteArray& path : included) {
+    // Folders the old rules left out or crawled on their own may now lie inside an
+    // indexed folder: re-read the nearest indexed folder above each of them.
+    QList<QByteArray> candidates = included.values();
+    candidates += oldExcluded.values();
+    candidates += oldRoots;
+    for (const QByteArray& path : candidates) {
+        const int rule = governing(path, false);
+        if (rule >= 0 && !list[rule].second)
+            continue;
         if (roots.contains(path) || m_store->find(path) != IndexStore::kNone)
             continue;
         QByteArray above = path;
         while (true) {
             const qsizetype slash = above.lastIndexOf('/');
-            if (slash <= 0)
+            if (slash < 0 || above == "/")
                 break;
-            above.truncate(slash);
+            above.truncate(qMax<qsizetype>(slash, 1));
             const uint32_t id = m_store->find(above);
             if (id != IndexStore::kNone) {
                 if (m_store->flags(id) & IndexStore::Listed)
