@@ -48,6 +48,13 @@ QByteArray joinPath(const QByteArray& dir, const char* name) {
     return out;
 }
 
+// A folder's modification time to the nanosecond: a change within the same second as
+// the last save must still be seen after a restart. Kept in the size field, which
+// folders do not use.
+uint64_t folderStamp(const struct stat& st) {
+    return uint64_t(st.st_mtim.tv_sec) * 1000000000ull + uint64_t(st.st_mtim.tv_nsec);
+}
+
 quint64 readWatchLimit() {
     QFile file(QStringLiteral("/proc/sys/fs/inotify/max_user_watches"));
     if (!file.open(QIODevice::ReadOnly))
@@ -218,7 +225,7 @@ void IndexWorker::applyRules(const QList<IndexRule>& rules) {
             }
             if (!(m_store->flags(id) & IndexStore::Listed))
                 m_pending.push_back(id);
-            else if (uint32_t(st.st_mtime) != m_store->mtime(id))
+            else if (folderStamp(st) != m_store->size(id))
                 m_dirty.insert(id, false);
             watch(id, path);
         }
@@ -255,7 +262,7 @@ void IndexWorker::applyRules(const QList<IndexRule>& rules) {
         {
             std::unique_lock lock(m_store->lock);
             id = m_store->append(
-                {IndexStore::kNone, path, uint32_t(st.st_mtime), 0, IndexStore::Dir});
+                {IndexStore::kNone, path, uint32_t(st.st_mtime), folderStamp(st), IndexStore::Dir});
         }
         m_pending.push_back(id);
     }
@@ -389,8 +396,8 @@ void IndexWorker::processFolder(uint32_t folder, bool recursive) {
             uint8_t flags = isDir ? uint8_t(IndexStore::Dir) : uint8_t(0);
             if (S_ISLNK(st.st_mode))
                 flags |= IndexStore::Symlink;
-            listing.push_back(
-                {QByteArray(name), uint32_t(st.st_mtime), isDir ? 0 : uint64_t(st.st_size), flags});
+            listing.push_back({QByteArray(name), uint32_t(st.st_mtime),
+                               isDir ? folderStamp(st) : uint64_t(st.st_size), flags});
         }
         ::closedir(dir);
     } else if (exists) {
@@ -410,7 +417,7 @@ void IndexWorker::processFolder(uint32_t folder, bool recursive) {
     {
         std::unique_lock lock(m_store->lock);
         if (exists)
-            m_store->setStat(folder, uint32_t(self.st_mtime), 0);
+            m_store->setStat(folder, uint32_t(self.st_mtime), folderStamp(self));
         for (const Listing& item : listing) {
             const auto found = existing.find(item.name);
             if (found != existing.end()) {
