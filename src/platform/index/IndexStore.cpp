@@ -2,7 +2,6 @@
 
 #include "platform/index/Fold.h"
 
-#include <QHashFunctions>
 #include <algorithm>
 #include <cstring>
 #include <sqlite3.h>
@@ -260,6 +259,21 @@ template <typename T> bool fill(std::vector<T>& v, const QByteArray& b) {
         std::memcpy(v.data(), b.constData(), size_t(b.size()));
     return true;
 }
+// A checksum that is the same in every process (Qt's hashes are seeded per process).
+uint64_t checksumOf(const QByteArray& bytes, uint64_t hash) {
+    const char* p = bytes.constData();
+    size_t n = size_t(bytes.size());
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        hash = (hash ^ word) * 0x100000001b3ull;
+        hash ^= hash >> 29;
+    }
+    for (; n > 0; ++p, --n)
+        hash = (hash ^ uint8_t(*p)) * 0x100000001b3ull;
+    return hash ^ uint64_t(bytes.size());
+}
+
 const char* const kBlobs[] = {"folded", "raw",   "nameOff", "rawOff",
                               "parent", "mtime", "size",    "flags"};
 } // namespace
@@ -274,9 +288,9 @@ bool IndexStore::save(sqlite3* db, const QByteArray& rulesKey) const {
         bytesOf(m_mtime),
         bytesOf(m_size),
         bytesOf(m_flags)};
-    size_t checksum = qHash(rulesKey);
+    uint64_t checksum = checksumOf(rulesKey, 0xcbf29ce484222325ull);
     for (const QByteArray& b : blobs)
-        checksum = qHashBits(b.constData(), size_t(b.size()), checksum);
+        checksum = checksumOf(b, checksum);
     const QByteArray header = QByteArray::number(kFormatVersion) + ' ' +
                               QByteArray::number(quint64(checksum)) + ' ' +
                               QByteArray::number(m_deleted);
@@ -322,11 +336,9 @@ bool IndexStore::load(sqlite3* db, QByteArray* rulesKey) {
     const QList<QByteArray> header = values.value("header").split(' ');
     if (header.size() != 3 || header[0].toInt() != kFormatVersion)
         return false;
-    size_t checksum = qHash(values.value("rules"));
-    for (const char* key : kBlobs) {
-        const QByteArray& b = values[key];
-        checksum = qHashBits(b.constData(), size_t(b.size()), checksum);
-    }
+    uint64_t checksum = checksumOf(values.value("rules"), 0xcbf29ce484222325ull);
+    for (const char* key : kBlobs)
+        checksum = checksumOf(values.value(key), checksum);
     if (header[1].toULongLong() != quint64(checksum))
         return false;
 

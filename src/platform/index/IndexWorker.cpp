@@ -678,7 +678,7 @@ void IndexWorker::indexContentSlice() {
         }
         const QByteArray path = m_store->path(id);
         deleteContent(path, false);
-        if (!isText || m_store->size(id) > uint64_t(kMaxContentBytes))
+        if (!isText || m_store->size(id) == 0 || m_store->size(id) > uint64_t(kMaxContentBytes))
             continue;
         QFile file(QFile::decodeName(path));
         if (!file.open(QIODevice::ReadOnly))
