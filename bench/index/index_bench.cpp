@@ -222,8 +222,7 @@ int main(int argc, char** argv) {
     std::vector<double> fresh;
     for (int i = 0; i < 5; ++i) {
         const QString name = QStringLiteral("bench-fresh-%1-%2.txt").arg(getpid()).arg(i);
-        const QString path = tree + QStringLiteral("/Album/") + name;
-        QDir().mkpath(tree + QStringLiteral("/Album"));
+        const QString path = tree + u'/' + name;
         clock.restart();
         QFile(path).open(QIODevice::WriteOnly);
         double found = -1;

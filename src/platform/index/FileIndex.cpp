@@ -17,6 +17,7 @@
 #include <cstring>
 #include <mutex>
 #include <sqlite3.h>
+#include <thread>
 
 FileIndex& FileIndex::shared() {
     static FileIndex* index = new FileIndex(AppPaths::cacheDir() + QStringLiteral("/index.sqlite"));
@@ -64,6 +65,9 @@ void FileIndex::startQuery(const std::shared_ptr<QueryRun>& run) {
 // --- query ---------------------------------------------------------------------------
 
 namespace {
+// Scanning a large index is split over a few threads; the machine is shared, so few.
+const int kScanThreads = int(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u));
+
 struct Hit {
     uint64_t key; // smaller is better
     uint32_t id;
@@ -163,49 +167,81 @@ void FileIndex::runQuery(const std::shared_ptr<QueryRun>& runPtr) {
         std::make_unique<std::shared_lock<std::shared_mutex>>(m_store->lock);
     const IndexStore& store = *m_store;
     const uint64_t generation = store.generation();
-    {
-        std::vector<uint32_t> scopeIds; // folders whose subtrees are searched
+    if (!needle.contains('\0')) {
+        // Folders whose subtrees are searched: a scope folder itself is no hit, a root
+        // that lies inside a scope is.
+        std::vector<std::pair<uint32_t, bool>> scopeIds;
         if (!everywhere) {
             for (const QByteArray& scope : scopePaths) {
                 const uint32_t id = store.find(scope);
                 if (id != IndexStore::kNone)
-                    scopeIds.push_back(id);
+                    scopeIds.push_back({id, false});
             }
-            for (uint32_t root : store.roots()) // roots that lie inside a scope
-                if (inScopes(store.path(root)))
-                    scopeIds.push_back(root);
+            for (uint32_t root : store.roots()) {
+                const QByteArray path = store.path(root);
+                if (inScopes(path) && !scopePaths.contains(path))
+                    scopeIds.push_back({root, true});
+            }
         }
         if (everywhere || !scopeIds.empty()) {
             const std::string& buffer = store.nameBuffer();
-            const char* base = buffer.data();
-            const char* end = base + buffer.size();
-            const char* at = base;
-            uint32_t hint = 0;
-            const size_t n = size_t(needle.size());
-            while (!run.cancelled) {
-                at = static_cast<const char*>(memmem(at, size_t(end - at), needle.constData(), n));
-                if (!at)
-                    break;
-                const uint32_t id = store.entryAt(size_t(at - base), hint);
-                hint = id;
-                const char* nameStart = base + store.nameOffsets()[id];
-                const char* nameEnd = nameStart + std::strlen(nameStart);
-                const uint8_t flags = store.flags(id);
-                if (!(flags & IndexStore::Deleted)) {
-                    bool inside = everywhere;
-                    for (uint32_t scope : scopeIds)
-                        if (!inside && store.isUnder(id, scope))
-                            inside = true;
-                    if (inside) {
-                        const uint64_t cls = uint64_t(matchClass(nameStart, nameEnd, at, needle));
-                        const uint64_t length =
-                            std::min<uint64_t>(uint64_t(nameEnd - nameStart), 0xffff);
-                        const uint64_t age = 0xffffffffull - store.mtime(id);
-                        hits.push_back({(cls << 48) | (length << 32) | age, id});
+            const size_t size = buffer.size();
+            const int parts = size > (1u << 20) ? kScanThreads : 1;
+            std::vector<std::vector<Hit>> partHits(static_cast<size_t>(parts));
+            // Each part starts and ends at a name boundary, so no match spans two names.
+            auto boundary = [&](int part) {
+                if (part == 0)
+                    return size_t(0);
+                if (part == parts)
+                    return size;
+                size_t at = size * size_t(part) / size_t(parts);
+                while (at < size && buffer[at - 1] != '\0')
+                    ++at;
+                return at;
+            };
+            auto scan = [&](int part) {
+                const char* base = buffer.data();
+                const char* at = base + boundary(part);
+                const char* end = base + boundary(part + 1);
+                uint32_t hint = store.entryAt(size_t(at - base), 0);
+                const size_t n = size_t(needle.size());
+                std::vector<Hit>& out = partHits[size_t(part)];
+                while (!run.cancelled && at < end) {
+                    at = static_cast<const char*>(
+                        memmem(at, size_t(end - at), needle.constData(), n));
+                    if (!at)
+                        break;
+                    const uint32_t id = store.entryAt(size_t(at - base), hint);
+                    hint = id;
+                    const char* nameStart = base + store.nameOffsets()[id];
+                    const char* nameEnd = nameStart + std::strlen(nameStart);
+                    if (!(store.flags(id) & IndexStore::Deleted)) {
+                        bool inside = everywhere;
+                        for (const auto& [scope, withSelf] : scopeIds)
+                            if (!inside && (withSelf || id != scope) && store.isUnder(id, scope))
+                                inside = true;
+                        if (inside) {
+                            const uint64_t cls =
+                                uint64_t(matchClass(nameStart, nameEnd, at, needle));
+                            const uint64_t length =
+                                std::min<uint64_t>(uint64_t(nameEnd - nameStart), 0xffff);
+                            const uint64_t age = 0xffffffffull - store.mtime(id);
+                            out.push_back({(cls << 48) | (length << 32) | age, id});
+                        }
                     }
+                    at = nameEnd + 1;
                 }
-                at = nameEnd + 1;
-            }
+            };
+            std::vector<std::thread> helpers;
+            for (int part = 1; part < parts; ++part)
+                helpers.emplace_back(scan, part);
+            scan(0);
+            for (auto& helper : helpers)
+                helper.join();
+            hits = std::move(partHits[0]);
+            for (int part = 1; part < parts; ++part)
+                hits.insert(hits.end(), partHits[size_t(part)].begin(),
+                            partHits[size_t(part)].end());
         }
     }
 
@@ -261,7 +297,7 @@ void FileIndex::runQuery(const std::shared_ptr<QueryRun>& runPtr) {
             if (needle.size() >= 3) {
                 pattern = '"' + QByteArray(needle).replace('"', "\"\"") + '"';
                 sql = "SELECT d.path, d.size FROM content JOIN docs d ON d.id = content.rowid "
-                      "WHERE content MATCH ?1 ORDER BY d.mtime DESC";
+                      "WHERE content MATCH ?1";
             } else {
                 for (char c : needle) {
                     if (c == '%' || c == '_' || c == '\\')
@@ -270,7 +306,7 @@ void FileIndex::runQuery(const std::shared_ptr<QueryRun>& runPtr) {
                 }
                 pattern = '%' + pattern + '%';
                 sql = "SELECT d.path, d.size FROM content JOIN docs d ON d.id = content.rowid "
-                      "WHERE body LIKE ?1 ESCAPE '\\' ORDER BY d.mtime DESC";
+                      "WHERE body LIKE ?1 ESCAPE '\\'";
             }
             if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
                 sqlite3_bind_text(st, 1, pattern.constData(), int(pattern.size()), SQLITE_STATIC);

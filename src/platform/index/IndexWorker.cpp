@@ -51,8 +51,9 @@ QByteArray joinPath(const QByteArray& dir, const char* name) {
 // A folder's modification time to the nanosecond: a change within the same second as
 // the last save must still be seen after a restart. Kept in the size field, which
 // folders do not use.
-uint64_t folderStamp(const struct stat& st) {
-    return uint64_t(st.st_mtim.tv_sec) * 1000000000ull + uint64_t(st.st_mtim.tv_nsec);
+// Only a change matters, so the low 32 bits do.
+uint32_t folderStamp(const struct stat& st) {
+    return uint32_t(uint64_t(st.st_mtim.tv_sec) * 1000000000ull + uint64_t(st.st_mtim.tv_nsec));
 }
 
 quint64 readWatchLimit() {
@@ -468,38 +469,52 @@ void IndexWorker::removeEntries(const std::vector<uint32_t>& ids) {
         std::unique_lock lock(m_store->lock);
         folders = m_store->remove(ids);
     }
-    for (uint32_t folder : folders) {
-        const auto wd = m_folderWd.find(folder);
-        if (wd == m_folderWd.end())
-            continue;
-        if (m_inotify >= 0)
-            inotify_rm_watch(m_inotify, wd.value());
-        m_wdFolder.remove(wd.value());
-        m_folderWd.erase(wd);
-    }
+    bool watched = false;
+    for (uint32_t folder : folders)
+        if (m_store->flags(folder) & IndexStore::Watched)
+            watched = true;
+    if (watched)
+        dropWatchesOfRemovedFolders();
     for (const QByteArray& path : paths)
         deleteContent(path, true);
 }
 
 void IndexWorker::watch(uint32_t folder, const QByteArray& path) {
-    if (m_inotify < 0 || m_folderWd.contains(folder))
+    if (m_inotify < 0 || (m_store->flags(folder) & IndexStore::Watched))
         return;
-    if (quint64(m_folderWd.size()) >= m_watchBudget) {
+    if (m_watchCount >= m_watchBudget) {
         ++m_unwatched;
         return;
     }
     const int wd = inotify_add_watch(m_inotify, path.constData(), kWatchMask);
     if (wd < 0) {
         if (errno == ENOSPC)
-            m_watchBudget = quint64(m_folderWd.size());
+            m_watchBudget = m_watchCount;
         ++m_unwatched;
         return;
     }
+    if (size_t(wd) >= m_folderByWd.size())
+        m_folderByWd.resize(size_t(wd) + 1024, IndexStore::kNone);
+    const uint32_t current = m_folderByWd[size_t(wd)];
     // A second path to the same folder (a bind mount) shares the watch; keep the first.
-    if (m_wdFolder.contains(wd))
+    if (current != IndexStore::kNone && !(m_store->flags(current) & IndexStore::Deleted))
         return;
-    m_wdFolder.insert(wd, folder);
-    m_folderWd.insert(folder, wd);
+    if (current == IndexStore::kNone)
+        ++m_watchCount;
+    m_folderByWd[size_t(wd)] = folder;
+    std::unique_lock lock(m_store->lock);
+    m_store->setFlags(folder, m_store->flags(folder) | IndexStore::Watched);
+}
+
+void IndexWorker::dropWatchesOfRemovedFolders() {
+    for (size_t wd = 0; wd < m_folderByWd.size(); ++wd) {
+        const uint32_t folder = m_folderByWd[wd];
+        if (folder == IndexStore::kNone || !(m_store->flags(folder) & IndexStore::Deleted))
+            continue;
+        inotify_rm_watch(m_inotify, int(wd));
+        m_folderByWd[wd] = IndexStore::kNone;
+        --m_watchCount;
+    }
 }
 
 void IndexWorker::markDirty(uint32_t folder, bool recursive) {
@@ -524,13 +539,16 @@ void IndexWorker::readEvents() {
                 simulateOverflow();
                 continue;
             }
-            const auto found = m_wdFolder.constFind(event->wd);
-            if (found == m_wdFolder.cend())
+            if (event->wd < 0 || size_t(event->wd) >= m_folderByWd.size())
                 continue;
-            const uint32_t folder = found.value();
+            const uint32_t folder = m_folderByWd[size_t(event->wd)];
+            if (folder == IndexStore::kNone)
+                continue;
             if (event->mask & IN_IGNORED) {
-                m_folderWd.remove(folder);
-                m_wdFolder.remove(event->wd);
+                m_folderByWd[size_t(event->wd)] = IndexStore::kNone;
+                --m_watchCount;
+                std::unique_lock lock(m_store->lock);
+                m_store->setFlags(folder, m_store->flags(folder) & ~IndexStore::Watched);
                 continue;
             }
             if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF)) {
@@ -567,19 +585,16 @@ void IndexWorker::compactIfWorthIt() {
         std::unique_lock lock(m_store->lock);
         map = m_store->compact();
     }
-    QHash<int, uint32_t> wdFolder;
-    QHash<uint32_t, int> folderWd;
-    for (auto it = m_wdFolder.begin(); it != m_wdFolder.end(); ++it) {
-        const uint32_t folder = it.value() < map.size() ? map[it.value()] : IndexStore::kNone;
-        if (folder == IndexStore::kNone) {
-            inotify_rm_watch(m_inotify, it.key());
+    for (size_t wd = 0; wd < m_folderByWd.size(); ++wd) {
+        const uint32_t folder = m_folderByWd[wd];
+        if (folder == IndexStore::kNone)
             continue;
+        m_folderByWd[wd] = folder < map.size() ? map[folder] : IndexStore::kNone;
+        if (m_folderByWd[wd] == IndexStore::kNone) {
+            inotify_rm_watch(m_inotify, int(wd));
+            --m_watchCount;
         }
-        wdFolder.insert(it.key(), folder);
-        folderWd.insert(folder, it.key());
     }
-    m_wdFolder = wdFolder;
-    m_folderWd = folderWd;
     m_contentCursor = 0;
 }
 
@@ -724,7 +739,7 @@ void IndexWorker::publishStatus() {
         s.memoryBytes = m_store->memoryBytes();
     }
     s.unreadableFolders = m_unreadable;
-    s.watchedFolders = quint64(m_folderWd.size());
+    s.watchedFolders = m_watchCount;
     s.unwatchedFolders = m_unwatched;
     s.rescans = m_rescans;
     s.loadedFromDisk = m_loaded;

@@ -68,8 +68,9 @@ private:
 
     int m_inotify = -1;
     QSocketNotifier* m_notifier = nullptr;
-    QHash<int, uint32_t> m_wdFolder;
-    QHash<uint32_t, int> m_folderWd;
+    std::vector<uint32_t> m_folderByWd; // by watch descriptor
+    quint64 m_watchCount = 0;
+    void dropWatchesOfRemovedFolders();
     quint64 m_watchBudget = 0;
     quint64 m_unwatched = 0;
     quint64 m_unreadable = 0;
