@@ -242,6 +242,8 @@ std::vector<uint32_t> IndexStore::roots() const {
 }
 
 uint32_t IndexStore::entryAt(size_t pos, uint32_t hint) const {
+    if (count() == 0 || pos < m_nameOff[0])
+        return 0;
     // Gallop forward from the hint, then binary search.
     uint32_t lo = hint, step = 1, hi = hint;
     while (hi < count() && m_nameOff[hi] <= pos) {
