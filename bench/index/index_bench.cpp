@@ -134,6 +134,9 @@ int memoryMode(const QString& db, const QString& tree) {
     index.setRules({{tree, true}});
     if (!waitFor(&index, &FileIndex::crawlFinished, 600000))
         return 1;
+    malloc_trim(0);
+    if (qEnvironmentVariableIsSet("BQ_BENCH_VERBOSE"))
+        std::fprintf(stderr, "after load: %ld KiB over %ld\n", rssKiB() - before, before);
     // Let the content pass settle so its buffers are not counted.
     waitFor(&index, &FileIndex::contentIndexingFinished, 600000);
     malloc_trim(0);

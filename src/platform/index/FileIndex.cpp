@@ -15,6 +15,7 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <cstring>
+#include <malloc.h>
 #include <mutex>
 #include <sqlite3.h>
 #include <thread>
@@ -26,6 +27,10 @@ FileIndex& FileIndex::shared() {
 
 FileIndex::FileIndex(const QString& databasePath, QObject* parent)
     : QObject(parent), m_store(std::make_unique<IndexStore>()), m_databasePath(databasePath) {
+    // The index's arrays and their transient copies are large: keep such blocks in their
+    // own mappings, so memory freed after a load or compaction goes back to the system
+    // instead of fragmenting the heap (glibc would otherwise raise this threshold).
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     m_thread = new QThread;
     m_thread->setObjectName(QStringLiteral("FileIndex"));
     m_worker = new IndexWorker(this, m_store.get(), databasePath);

@@ -91,7 +91,7 @@ void IndexWorker::open() {
     connect(m_dirtyTimer, &QTimer::timeout, this, &IndexWorker::schedule);
     m_saveTimer = new QTimer(this);
     m_saveTimer->setSingleShot(true);
-    m_saveTimer->setInterval(5000);
+    m_saveTimer->setInterval(30000);
     connect(m_saveTimer, &QTimer::timeout, this, &IndexWorker::save);
 
     // Leave most watches to other programs.
@@ -707,6 +707,7 @@ void IndexWorker::indexContentSlice() {
         sqlite3_bind_blob(insertDoc, 1, path.constData(), int(path.size()), SQLITE_STATIC);
         sqlite3_bind_int64(insertDoc, 2, sqlite3_int64(m_store->size(id)));
         sqlite3_bind_int64(insertDoc, 3, m_store->mtime(id));
+        ++m_contentAdded;
         if (sqlite3_step(insertDoc) == SQLITE_DONE) {
             sqlite3_bind_int64(insertBody, 1, sqlite3_last_insert_rowid(m_db));
             sqlite3_bind_text(insertBody, 2, folded.constData(), int(folded.size()), SQLITE_STATIC);
@@ -718,13 +719,16 @@ void IndexWorker::indexContentSlice() {
     sqlite3_finalize(insertDoc);
     sqlite3_finalize(insertBody);
     sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
-    m_changedSinceSave = true;
+    if (m_contentAdded > 0)
+        m_changedSinceSave = true;
     if (m_contentCursor < m_store->count()) {
         QTimer::singleShot(0, this, &IndexWorker::indexContentSlice);
         return;
     }
     m_contentIndexing = false;
-    save();
+    if (m_contentAdded > 0 && !m_saveTimer->isActive())
+        m_saveTimer->start();
+    m_contentAdded = 0;
     publishStatus();
     QMetaObject::invokeMethod(m_owner, &FileIndex::contentIndexingFinished, Qt::QueuedConnection);
 }

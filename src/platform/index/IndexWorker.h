@@ -81,6 +81,7 @@ private:
     FileIndex::Status m_status;
 
     uint32_t m_contentCursor = 0;
+    quint64 m_contentAdded = 0; // files indexed since the content pass started
     bool m_contentIndexing = false;
     QHash<QString, bool> m_textBySuffix;
 };
