@@ -150,6 +150,16 @@ int memoryMode(const QString& db, const QString& tree) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (argc >= 4 && QByteArray(argv[1]) == "--profile") { // repeated queries, for perf
+        FileIndex index(QString::fromLocal8Bit(argv[2]));
+        index.setRules({{QString::fromLocal8Bit(argv[3]), true}});
+        waitFor(&index, &FileIndex::crawlFinished, 600000);
+        std::vector<double> t;
+        for (int i = 0; i < 300; ++i)
+            t.push_back(timeQuery(index, QStringLiteral("report"), {kMetadataQueryLocalComputerScope}, false).firstBatch);
+        std::printf("median first batch %.2f ms\n", median(t));
+        return 0;
+    }
     if (argc >= 4 && QByteArray(argv[1]) == "--memory")
         return memoryMode(argv[2], argv[3]);
 

@@ -7,10 +7,12 @@
 #include "platform/index/IndexWorker.h"
 #include "platform/index/IndexedItem.h"
 #include "platform/index/QueryRun.h"
+#include "platform/index/Substring.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
@@ -26,7 +28,8 @@ FileIndex& FileIndex::shared() {
 }
 
 FileIndex::FileIndex(const QString& databasePath, QObject* parent)
-    : QObject(parent), m_store(std::make_unique<IndexStore>()), m_databasePath(databasePath) {
+    : QObject(parent), m_store(std::make_unique<IndexStore>()),
+      m_typeCache(std::make_unique<TypeCache>()), m_databasePath(databasePath) {
     // The index's arrays and their transient copies are large: keep such blocks in their
     // own mappings, so memory freed after a load or compaction goes back to the system
     // instead of fragmenting the heap (glibc would otherwise raise this threshold).
@@ -93,8 +96,18 @@ int matchClass(const char* name, const char* end, const char* at, const QByteArr
     return best;
 }
 
+// Content types by the text after a name's first dot ("tar.gz", "JPG"), shared by all
+// queries: resolving a type through the MIME database costs more than a whole scan.
+} // namespace
+
+struct FileIndex::TypeCache {
+    QMutex lock;
+    QHash<QString, QPair<QString, QStringList>> byExtension;
+};
+
+namespace {
 struct ItemFactory {
-    QHash<QString, QPair<QString, QStringList>> bySuffix;
+    FileIndex::TypeCache& cache;
     const QStringList folderTree = ContentType::folder().tree();
 
     MetadataItemPtr make(const QByteArray& rawName, const QByteArray& path, bool isFolder,
@@ -103,37 +116,51 @@ struct ItemFactory {
         if (isFolder)
             return std::make_shared<IndexedItem>(name, QFile::decodeName(path), true, 0,
                                                  ContentType::folder().identifier(), folderTree);
-        const qsizetype dot = name.lastIndexOf(u'.');
-        const QString suffix = dot > 0 ? name.mid(dot + 1) : QString();
+        const qsizetype dot = name.indexOf(u'.', 1);
+        const QString extension = dot > 0 ? name.mid(dot + 1) : QString();
         QPair<QString, QStringList> type;
-        auto found = bySuffix.constFind(suffix);
-        if (!suffix.isEmpty() && found != bySuffix.cend()) {
-            type = found.value();
-        } else {
-            auto resolved = ContentType::forFileName(name);
-            if (!resolved && !suffix.isEmpty())
-                resolved = ContentType::fromFilenameExtension(suffix);
-            if (resolved)
-                type = {resolved->identifier(), resolved->tree()};
-            if (!suffix.isEmpty())
-                bySuffix.insert(suffix, type);
+        {
+            QMutexLocker locker(&cache.lock);
+            const auto found = cache.byExtension.constFind(extension);
+            if (!extension.isEmpty() && found != cache.byExtension.cend())
+                return std::make_shared<IndexedItem>(name, QFile::decodeName(path), false, size,
+                                                     found->first, found->second);
+        }
+        auto resolved = ContentType::forFileName(name);
+        if (!resolved && dot > 0)
+            resolved = ContentType::fromFilenameExtension(name.mid(name.lastIndexOf(u'.') + 1));
+        if (resolved)
+            type = {resolved->identifier(), resolved->tree()};
+        if (!extension.isEmpty()) {
+            QMutexLocker locker(&cache.lock);
+            if (cache.byExtension.size() > 4096)
+                cache.byExtension.clear();
+            cache.byExtension.insert(extension, type);
         }
         return std::make_shared<IndexedItem>(name, QFile::decodeName(path), false, size, type.first,
                                              type.second);
     }
 };
 
-bool postAndWait(QueryRun& run, QList<MetadataItemPtr> items) {
-    if (run.cancelled)
-        return false;
+void post(QueryRun& run, QList<MetadataItemPtr> items) {
     QMetaObject::invokeMethod(
         run.target, [&run, items = std::move(items)] { run.deliver(items); }, Qt::QueuedConnection);
-    // Wait until the main thread took the batch, so a broad query never floods it.
+}
+
+// Waits until the main thread took the last batch, so a broad query never floods it.
+bool waitConsumed(QueryRun& run) {
     while (!run.cancelled && !run.consumed.tryAcquire(1, 50)) {
         if (!run.target)
             return false;
     }
     return !run.cancelled;
+}
+
+bool postAndWait(QueryRun& run, QList<MetadataItemPtr> items) {
+    if (run.cancelled)
+        return false;
+    post(run, std::move(items));
+    return waitConsumed(run);
 }
 } // namespace
 
@@ -149,7 +176,7 @@ void FileIndex::runQuery(const std::shared_ptr<QueryRun>& runPtr) {
         finish();
         return;
     }
-    ItemFactory factory;
+    ItemFactory factory{*m_typeCache};
 
     const bool everywhere = run.scopes.contains(kMetadataQueryLocalComputerScope);
     QList<QByteArray> scopePaths;
@@ -212,8 +239,7 @@ void FileIndex::runQuery(const std::shared_ptr<QueryRun>& runPtr) {
                 const size_t n = size_t(needle.size());
                 std::vector<Hit>& out = partHits[size_t(part)];
                 while (!run.cancelled && at < end) {
-                    at = static_cast<const char*>(
-                        memmem(at, size_t(end - at), needle.constData(), n));
+                    at = findSubstring(at, end, needle.constData(), n);
                     if (!at)
                         break;
                     const uint32_t id = store.entryAt(size_t(at - base), hint);
@@ -275,13 +301,17 @@ void FileIndex::runQuery(const std::shared_ptr<QueryRun>& runPtr) {
                                       store.path(it->id), folder, qint64(store.size(it->id))));
         }
         delivered = size_t(last - hits.begin());
+        if (run.cancelled)
+            return;
+        post(run, std::move(items));
+        // Sort the rest while the main thread takes the first batch.
         if (delivered < hits.size() && !sortedRest) {
             std::sort(hits.begin() + qsizetype(delivered), hits.end());
             sortedRest = true;
         }
-        // Let the index thread write while the main thread takes the batch.
+        // Let the index thread write meanwhile.
         lock.reset();
-        if (!postAndWait(run, std::move(items)))
+        if (!waitConsumed(run))
             return;
         lock = std::make_unique<std::shared_lock<std::shared_mutex>>(m_store->lock);
         // Ids stay valid between batches unless the index was compacted meanwhile.

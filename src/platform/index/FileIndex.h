@@ -56,6 +56,8 @@ public:
     // Internal: runs one query on a query thread.
     void startQuery(const std::shared_ptr<QueryRun>& run);
 
+    struct TypeCache;
+
 signals:
     void crawlFinished();           // names of every included folder are indexed
     void contentIndexingFinished(); // and the text content of every text file
@@ -66,6 +68,7 @@ private:
     void runQuery(const std::shared_ptr<QueryRun>& run);
 
     std::unique_ptr<IndexStore> m_store;
+    std::unique_ptr<TypeCache> m_typeCache;
     QString m_databasePath;
     QThread* m_thread = nullptr;
     IndexWorker* m_worker = nullptr;
