@@ -156,7 +156,9 @@ int main(int argc, char** argv) {
         waitFor(&index, &FileIndex::crawlFinished, 600000);
         std::vector<double> t;
         for (int i = 0; i < 300; ++i)
-            t.push_back(timeQuery(index, QStringLiteral("report"), {kMetadataQueryLocalComputerScope}, false).firstBatch);
+            t.push_back(timeQuery(index, QStringLiteral("report"),
+                                  {kMetadataQueryLocalComputerScope}, false)
+                            .firstBatch);
         std::printf("median first batch %.2f ms\n", median(t));
         return 0;
     }

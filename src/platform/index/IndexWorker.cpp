@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -71,8 +72,19 @@ struct IndexWorker::Listing {
     uint8_t flags;
 };
 
+struct IndexWorker::Job {
+    uint32_t folder;
+    QByteArray path;
+    std::vector<Listing> listing;
+    struct stat self {};
+    bool exists = false;
+    bool readable = false;
+};
+
 IndexWorker::IndexWorker(FileIndex* owner, IndexStore* store, QString databasePath)
-    : m_owner(owner), m_store(store), m_databasePath(std::move(databasePath)) {}
+    : m_owner(owner), m_store(store), m_databasePath(std::move(databasePath)) {
+    m_readers.setMaxThreadCount(3);
+}
 
 IndexWorker::~IndexWorker() {
     if (m_inotify >= 0)
@@ -321,11 +333,20 @@ void IndexWorker::work() {
         changed = true;
     }
     while (!m_pending.empty() && clock.elapsed() < kSliceMs) {
-        const uint32_t folder = m_pending.front();
-        m_pending.pop_front();
-        if (m_store->flags(folder) & IndexStore::Deleted)
-            continue;
-        processFolder(folder, false);
+        // New folders are read in parallel and entered in order.
+        std::vector<Job> jobs;
+        while (!m_pending.empty() && jobs.size() < 256) {
+            const uint32_t folder = m_pending.front();
+            m_pending.pop_front();
+            if (m_store->flags(folder) & IndexStore::Deleted)
+                continue;
+            jobs.push_back({folder, m_store->path(folder)});
+            watch(folder, jobs.back().path);
+        }
+        QtConcurrent::blockingMap(&m_readers, jobs, [this](Job& job) { readFolder(job); });
+        for (Job& job : jobs)
+            if (!(m_store->flags(job.folder) & IndexStore::Deleted))
+                applyFolder(job, false);
     }
     if (changed && !m_crawling)
         QMetaObject::invokeMethod(m_owner, &FileIndex::indexChanged, Qt::QueuedConnection);
@@ -372,39 +393,56 @@ bool IndexWorker::shouldIndex(const QByteArray& childPath, const char* name, boo
 }
 
 void IndexWorker::processFolder(uint32_t folder, bool recursive) {
-    const QByteArray path = m_store->path(folder);
-    const uint8_t folderFlags = m_store->flags(folder);
-    const bool known = folderFlags & IndexStore::Listed;
-    watch(folder, path);
+    Job job{folder, m_store->path(folder)};
+    watch(folder, job.path);
+    readFolder(job);
+    applyFolder(job, recursive);
+}
 
-    std::vector<Listing> listing;
-    bool readable = false;
-    struct stat self;
-    const bool exists = ::lstat(path.constData(), &self) == 0 && S_ISDIR(self.st_mode);
-    if (DIR* dir = exists ? ::opendir(path.constData()) : nullptr) {
-        readable = true;
-        const int fd = ::dirfd(dir);
-        while (dirent* e = ::readdir(dir)) {
-            const char* name = e->d_name;
-            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-                continue;
-            struct stat st;
-            if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
-            const bool isDir = S_ISDIR(st.st_mode);
-            if ((name[0] == '.' || isDir) && !shouldIndex(joinPath(path, name), name, isDir))
-                continue;
-            uint8_t flags = isDir ? uint8_t(IndexStore::Dir) : uint8_t(0);
-            if (S_ISLNK(st.st_mode))
-                flags |= IndexStore::Symlink;
-            listing.push_back({QByteArray(name), uint32_t(st.st_mtime),
+// Reads a folder's entries; touches nothing but the file system, so folders are read
+// on several threads at once.
+void IndexWorker::readFolder(Job& job) const {
+    thread_local bool lowered = false;
+    if (!lowered) {
+        setpriority(PRIO_PROCESS, int(gettid()), 10);
+        lowered = true;
+    }
+    const QByteArray& path = job.path;
+    job.exists = ::lstat(path.constData(), &job.self) == 0 && S_ISDIR(job.self.st_mode);
+    DIR* dir = job.exists ? ::opendir(path.constData()) : nullptr;
+    if (!dir)
+        return;
+    job.readable = true;
+    const int fd = ::dirfd(dir);
+    while (dirent* e = ::readdir(dir)) {
+        const char* name = e->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        struct stat st;
+        if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        const bool isDir = S_ISDIR(st.st_mode);
+        if ((name[0] == '.' || isDir) && !shouldIndex(joinPath(path, name), name, isDir))
+            continue;
+        uint8_t flags = isDir ? uint8_t(IndexStore::Dir) : uint8_t(0);
+        if (S_ISLNK(st.st_mode))
+            flags |= IndexStore::Symlink;
+        job.listing.push_back({QByteArray(name), uint32_t(st.st_mtime),
                                isDir ? folderStamp(st) : uint64_t(st.st_size), flags});
-        }
-        ::closedir(dir);
-    } else if (exists) {
+    }
+    ::closedir(dir);
+}
+
+void IndexWorker::applyFolder(Job& job, bool recursive) {
+    const uint32_t folder = job.folder;
+    const bool known = m_store->flags(folder) & IndexStore::Listed;
+    const bool exists = job.exists;
+    const struct stat& self = job.self;
+    const std::vector<Listing>& listing = job.listing;
+    if (exists && !job.readable) {
         if (!known)
             ++m_unreadable;
-    } else if (!m_store->isRoot(folder)) {
+    } else if (!exists && !m_store->isRoot(folder)) {
         // Gone: its parent's listing removes it.
         m_dirty.insert(m_store->parent(folder), false);
         return;
@@ -455,7 +493,6 @@ void IndexWorker::processFolder(uint32_t folder, bool recursive) {
         else
             m_pending.push_back(id);
     }
-    (void)readable;
 }
 
 void IndexWorker::removeEntries(const std::vector<uint32_t>& ids) {

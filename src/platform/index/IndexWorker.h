@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QSet>
+#include <QThreadPool>
 #include <deque>
 #include <vector>
 
@@ -32,6 +33,9 @@ public:
 
 private:
     struct Listing;
+    struct Job;
+    void readFolder(Job& job) const;
+    void applyFolder(Job& job, bool recursive);
     void schedule();
     void work();
     void processFolder(uint32_t folder, bool recursive);
@@ -51,6 +55,7 @@ private:
     IndexStore* m_store;
     QString m_databasePath;
     sqlite3* m_db = nullptr;
+    QThreadPool m_readers; // reads new folders in parallel during a crawl
 
     QList<QByteArray> m_roots;
     QSet<QByteArray> m_excluded, m_included;

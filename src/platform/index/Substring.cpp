@@ -1,7 +1,6 @@
 #include "platform/index/Substring.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <immintrin.h>
 
@@ -31,7 +30,7 @@ __attribute__((target("avx2"))) const char* findAvx2(const char* begin, const ch
     return static_cast<const char*>(memmem(p, size_t(end - p), needle, n));
 }
 
-const bool kHasAvx2 = __builtin_cpu_supports("avx2") && !getenv("BQ_NO_AVX2");
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
 } // namespace
 
 const char* findSubstring(const char* begin, const char* end, const char* needle, size_t n) {
