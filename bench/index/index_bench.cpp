@@ -150,6 +150,17 @@ int memoryMode(const QString& db, const QString& tree) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (argc >= 4 && QByteArray(argv[1]) == "--build") { // one full build, for perf
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(QString::fromLocal8Bit(argv[2]) + QLatin1String(suffix));
+        QElapsedTimer clock;
+        clock.start();
+        FileIndex index(QString::fromLocal8Bit(argv[2]));
+        index.setRules({{QString::fromLocal8Bit(argv[3]), true}});
+        waitFor(&index, &FileIndex::crawlFinished, 600000);
+        std::printf("build %.0f ms\n", ms(clock.nsecsElapsed()));
+        return 0;
+    }
     if (argc >= 4 && QByteArray(argv[1]) == "--profile") { // repeated queries, for perf
         FileIndex index(QString::fromLocal8Bit(argv[2]));
         index.setRules({{QString::fromLocal8Bit(argv[3]), true}});

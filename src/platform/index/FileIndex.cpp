@@ -9,6 +9,7 @@
 #include "platform/index/QueryRun.h"
 #include "platform/index/Substring.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,7 +24,13 @@
 #include <thread>
 
 FileIndex& FileIndex::shared() {
-    static FileIndex* index = new FileIndex(AppPaths::cacheDir() + QStringLiteral("/index.sqlite"));
+    static FileIndex* index = [] {
+        auto* created = new FileIndex(AppPaths::cacheDir() + QStringLiteral("/index.sqlite"));
+        // Lives for the whole program; its changes are saved when the program quits.
+        if (auto* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, created, &FileIndex::close);
+        return created;
+    }();
     return *index;
 }
 
@@ -46,23 +53,36 @@ FileIndex::FileIndex(const QString& databasePath, QObject* parent)
 }
 
 FileIndex::~FileIndex() {
+    close();
+}
+
+void FileIndex::close() {
+    if (m_closed)
+        return;
+    m_closed = true;
     m_pool->waitForDone();
     QMetaObject::invokeMethod(m_worker, &IndexWorker::shutdown, Qt::BlockingQueuedConnection);
-    m_thread->quit();
+    m_lastStatus = m_worker->status();
+    m_thread->quit(); // deletes the worker
     m_thread->wait();
     delete m_thread;
+    m_thread = nullptr;
 }
 
 void FileIndex::setRules(const QList<IndexRule>& rules) {
+    if (m_closed)
+        return;
     QMetaObject::invokeMethod(
         m_worker, [this, rules] { m_worker->applyRules(rules); }, Qt::QueuedConnection);
 }
 
 FileIndex::Status FileIndex::status() const {
-    return m_worker->status();
+    return m_closed ? m_lastStatus : m_worker->status();
 }
 
 void FileIndex::simulateEventOverflow() {
+    if (m_closed)
+        return;
     QMetaObject::invokeMethod(m_worker, &IndexWorker::simulateOverflow, Qt::QueuedConnection);
 }
 
@@ -148,19 +168,19 @@ void post(QueryRun& run, QList<MetadataItemPtr> items) {
 }
 
 // Waits until the main thread took the last batch, so a broad query never floods it.
-bool waitConsumed(QueryRun& run) {
+bool waitConsumed(QueryRun& run, const std::atomic<bool>& closing) {
     while (!run.cancelled && !run.consumed.tryAcquire(1, 50)) {
-        if (!run.target)
+        if (!run.target || closing)
             return false;
     }
     return !run.cancelled;
 }
 
-bool postAndWait(QueryRun& run, QList<MetadataItemPtr> items) {
+bool postAndWait(QueryRun& run, QList<MetadataItemPtr> items, const std::atomic<bool>& closing) {
     if (run.cancelled)
         return false;
     post(run, std::move(items));
-    return waitConsumed(run);
+    return waitConsumed(run, closing);
 }
 } // namespace
 
@@ -311,7 +331,7 @@ void FileIndex::runQuery(const std::shared_ptr<QueryRun>& runPtr) {
         }
         // Let the index thread write meanwhile.
         lock.reset();
-        if (!waitConsumed(run))
+        if (!waitConsumed(run, m_closed))
             return;
         lock = std::make_unique<std::shared_lock<std::shared_mutex>>(m_store->lock);
         // Ids stay valid between batches unless the index was compacted meanwhile.
@@ -357,12 +377,12 @@ void FileIndex::runQuery(const std::shared_ptr<QueryRun>& runPtr) {
                         continue; // already a name hit
                     items.append(factory.make(name, path, false, sqlite3_column_int64(st, 1)));
                     if (items.size() >= run.batchSize) {
-                        if (!postAndWait(run, std::exchange(items, {})))
+                        if (!postAndWait(run, std::exchange(items, {}), m_closed))
                             break;
                     }
                 }
                 if (!items.isEmpty())
-                    postAndWait(run, std::move(items));
+                    postAndWait(run, std::move(items), m_closed);
             }
             sqlite3_finalize(st);
         }

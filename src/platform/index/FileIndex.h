@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <memory>
 
 class IndexStore;
@@ -32,6 +33,10 @@ public:
     static FileIndex& shared(); // database in AppPaths::cacheDir()
     explicit FileIndex(const QString& databasePath, QObject* parent = nullptr);
     ~FileIndex() override;
+
+    // Stops crawling and watching and saves the index; queries keep answering from
+    // what is indexed. Also done on destruction.
+    void close();
 
     // The folders to index; re-crawls only what the change adds.
     void setRules(const QList<IndexRule>& rules);
@@ -73,4 +78,6 @@ private:
     QThread* m_thread = nullptr;
     IndexWorker* m_worker = nullptr;
     QThreadPool* m_pool = nullptr;
+    std::atomic<bool> m_closed{false};
+    Status m_lastStatus;
 };
