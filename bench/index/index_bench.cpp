@@ -161,6 +161,19 @@ int main(int argc, char** argv) {
         std::printf("build %.0f ms\n", ms(clock.nsecsElapsed()));
         return 0;
     }
+    if (argc >= 4 && QByteArray(argv[1]) == "--rescan") { // one rescan after lost events
+        FileIndex index(QString::fromLocal8Bit(argv[2]));
+        index.setRules({{QString::fromLocal8Bit(argv[3]), true}});
+        waitFor(&index, &FileIndex::crawlFinished, 600000);
+        QElapsedTimer clock;
+        clock.start();
+        index.simulateEventOverflow();
+        while (waitFor(&index, &FileIndex::indexChanged, 2000)) {
+        }
+        std::printf("rescan %.0f ms, %llu folders\n", ms(clock.nsecsElapsed()) - 2000,
+                    (unsigned long long)index.status().rescans);
+        return 0;
+    }
     if (argc >= 4 && QByteArray(argv[1]) == "--profile") { // repeated queries, for perf
         FileIndex index(QString::fromLocal8Bit(argv[2]));
         index.setRules({{QString::fromLocal8Bit(argv[3]), true}});
@@ -264,6 +277,14 @@ int main(int argc, char** argv) {
     }
     std::printf("created file found after: median %.0f ms, worst %.0f ms (goal < 1000)\n",
                 median(fresh), *std::max_element(fresh.begin(), fresh.end()));
+    // A full rescan, as after lost events: the index thread re-reads every folder. It is
+    // over when no pass of changes follows for 2 s (not counted).
+    clock.restart();
+    index->simulateEventOverflow();
+    while (waitFor(index.get(), &FileIndex::indexChanged, 2000)) {
+    }
+    std::printf("rescan after lost events: %.0f ms, %llu folders re-read\n",
+                ms(clock.nsecsElapsed()) - 2000, (unsigned long long)index->status().rescans);
     index.reset();
 
     // Memory: a fresh process loads the saved index.

@@ -324,12 +324,18 @@ void IndexWorker::work() {
     // Live changes first: they are few and a user is waiting for them.
     if (!m_dirty.isEmpty() && !m_dirtyTimer->isActive()) {
         const auto dirty = std::exchange(m_dirty, {});
+        // Many folders to re-read (a rescan after lost events): find everyone's children
+        // in one pass instead of one pass per folder.
+        if (dirty.size() > 4)
+            buildChildTable();
         for (auto it = dirty.begin(); it != dirty.end(); ++it) {
             if (it.key() >= m_store->count() || (m_store->flags(it.key()) & IndexStore::Deleted))
                 continue;
             ++m_rescans;
             processFolder(it.key(), it.value());
         }
+        m_childStart.clear();
+        m_childList.clear();
         changed = true;
     }
     while (!m_pending.empty() && clock.elapsed() < kSliceMs) {
@@ -449,8 +455,17 @@ void IndexWorker::applyFolder(Job& job, bool recursive) {
     }
 
     QHash<QByteArray, uint32_t> existing;
-    if (known)
+    if (known && size_t(folder) + 1 < m_childStart.size()) {
+        for (uint32_t i = m_childStart[folder]; i < m_childStart[folder + 1]; ++i) {
+            const uint32_t child = m_childList[i];
+            if (m_store->flags(child) & IndexStore::Deleted)
+                continue;
+            const auto name = m_store->rawName(child);
+            existing.insert(QByteArray(name.data(), qsizetype(name.size())), child);
+        }
+    } else if (known) {
         existing = m_store->children(folder);
+    }
     std::vector<uint32_t> drop;
     std::vector<uint32_t> subfolders;
     {
@@ -493,6 +508,21 @@ void IndexWorker::applyFolder(Job& job, bool recursive) {
         else
             m_pending.push_back(id);
     }
+}
+
+void IndexWorker::buildChildTable() {
+    const uint32_t n = m_store->count();
+    m_childStart.assign(size_t(n) + 1, 0);
+    m_childList.resize(n);
+    for (uint32_t i = 0; i < n; ++i)
+        if (!m_store->isRoot(i))
+            ++m_childStart[m_store->parent(i) + 1];
+    for (uint32_t i = 0; i < n; ++i)
+        m_childStart[i + 1] += m_childStart[i];
+    std::vector<uint32_t> fill(m_childStart.begin(), m_childStart.end() - 1);
+    for (uint32_t i = 0; i < n; ++i)
+        if (!m_store->isRoot(i))
+            m_childList[fill[m_store->parent(i)]++] = i;
 }
 
 void IndexWorker::removeEntries(const std::vector<uint32_t>& ids) {

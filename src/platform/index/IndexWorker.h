@@ -76,6 +76,9 @@ private:
     std::vector<uint32_t> m_folderByWd; // by watch descriptor
     quint64 m_watchCount = 0;
     void dropWatchesOfRemovedFolders();
+    // Children of every entry, built for a pass that re-reads many folders.
+    void buildChildTable();
+    std::vector<uint32_t> m_childStart, m_childList;
     quint64 m_watchBudget = 0;
     quint64 m_unwatched = 0;
     quint64 m_unreadable = 0;
