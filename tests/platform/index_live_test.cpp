@@ -122,6 +122,16 @@ private slots:
         QCOMPARE(f.search(QStringLiteral("while-away")), QStringList{"docs/while-away.txt"});
         QCOMPARE(f.search(QStringLiteral("fresh-note")), QStringList{"docs/fresh-note.txt"});
     }
+
+    // Restarting with other rules keeps what both cover, and keeps watching it.
+    void restartWithOtherRulesKeepsWatching() {
+        f.index.reset();
+        f.open({{f.root(), true}, {f.at(QStringLiteral("docs/moved")), false}});
+        QVERIFY(f.index->status().loadedFromDisk);
+        QCOMPARE(f.search(QStringLiteral("deep-report")), QStringList{});
+        QVERIFY(applied([&] { f.make(QStringLiteral("docs/after-restart.txt")); }));
+        QCOMPARE(f.search(QStringLiteral("after-restart")), QStringList{"docs/after-restart.txt"});
+    }
 };
 
 QTEST_GUILESS_MAIN(IndexLiveTest)

@@ -205,7 +205,8 @@ void IndexWorker::applyRules(const QList<IndexRule>& rules) {
     for (const auto& [path, isIncluded] : list)
         key += (isIncluded ? "+" : "-") + path + '\n';
 
-    const bool unchanged = m_loaded && !m_haveRules && key == m_loadedRulesKey;
+    const bool firstAfterLoad = m_loaded && !m_haveRules;
+    const bool unchanged = firstAfterLoad && key == m_loadedRulesKey;
     if (m_haveRules && key == m_rulesKey)
         return;
     const QSet<QByteArray> oldExcluded = m_excluded;
@@ -218,30 +219,7 @@ void IndexWorker::applyRules(const QList<IndexRule>& rules) {
     m_crawling = true;
 
     if (unchanged) {
-        // A restart with the same rules: re-read only folders whose time changed, and
-        // watch everything again.
-        std::vector<uint32_t> folders;
-        {
-            std::shared_lock lock(m_store->lock);
-            for (uint32_t i = 0; i < m_store->count(); ++i) {
-                const uint8_t f = m_store->flags(i);
-                if ((f & IndexStore::Dir) && !(f & IndexStore::Deleted))
-                    folders.push_back(i);
-            }
-        }
-        for (uint32_t id : folders) {
-            const QByteArray path = m_store->path(id);
-            struct stat st;
-            if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-                m_dirty.insert(m_store->isRoot(id) ? id : m_store->parent(id), false);
-                continue;
-            }
-            if (!(m_store->flags(id) & IndexStore::Listed))
-                m_pending.push_back(id);
-            else if (folderStamp(st) != m_store->size(id))
-                m_dirty.insert(id, false);
-            watch(id, path);
-        }
+        verifyLoadedFolders();
         schedule();
         publishStatus();
         return;
@@ -263,6 +241,8 @@ void IndexWorker::applyRules(const QList<IndexRule>& rules) {
             drop.push_back(id);
     }
     removeEntries(drop);
+    if (firstAfterLoad)
+        verifyLoadedFolders(); // what the old rules indexed is still to be checked and watched
 
     // Add new roots, and re-read the folder above each included folder that is missing.
     for (const QByteArray& path : roots) {
@@ -307,6 +287,33 @@ void IndexWorker::applyRules(const QList<IndexRule>& rules) {
     m_changedSinceSave = true;
     schedule();
     publishStatus();
+}
+
+// After a restart: re-read only folders whose time changed since the index was saved,
+// and watch every folder again.
+void IndexWorker::verifyLoadedFolders() {
+    std::vector<uint32_t> folders;
+    {
+        std::shared_lock lock(m_store->lock);
+        for (uint32_t i = 0; i < m_store->count(); ++i) {
+            const uint8_t f = m_store->flags(i);
+            if ((f & IndexStore::Dir) && !(f & IndexStore::Deleted))
+                folders.push_back(i);
+        }
+    }
+    for (uint32_t id : folders) {
+        const QByteArray path = m_store->path(id);
+        struct stat st;
+        if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            m_dirty.insert(m_store->isRoot(id) ? id : m_store->parent(id), false);
+            continue;
+        }
+        if (!(m_store->flags(id) & IndexStore::Listed))
+            m_pending.push_back(id);
+        else if (folderStamp(st) != m_store->size(id))
+            m_dirty.insert(id, false);
+        watch(id, path);
+    }
 }
 
 void IndexWorker::schedule() {

@@ -37,6 +37,7 @@ private:
     void readFolder(Job& job) const;
     void applyFolder(Job& job, bool recursive);
     void schedule();
+    void verifyLoadedFolders();
     void work();
     void processFolder(uint32_t folder, bool recursive);
     bool shouldIndex(const QByteArray& childPath, const char* name, bool isDir) const;
