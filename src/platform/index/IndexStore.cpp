@@ -393,7 +393,7 @@ bool IndexStore::load(sqlite3* db, QByteArray* rulesKey) {
              (m_parent[i] == kNone || m_parent[i] < i);
         if (m_flags[i] & Deleted)
             ++deleted;
-        m_flags[i] &= ~Watched;
+        m_flags[i] &= ~(Watched | Unwatched);
     }
     if (!ok || deleted != header[2].toUInt()) {
         clear();

@@ -27,7 +27,8 @@ public:
         Deleted = 4,
         ContentDone = 8, // the file's text has been indexed (or was found not to be text)
         Symlink = 16,
-        Watched = 32, // not persisted
+        Watched = 32,   // not persisted
+        Unwatched = 64, // over the watch budget; not persisted
     };
 
     struct NewEntry {

@@ -556,16 +556,20 @@ void IndexWorker::removeEntries(const std::vector<uint32_t>& ids) {
 void IndexWorker::watch(uint32_t folder, const QByteArray& path) {
     if (m_inotify < 0 || (m_store->flags(folder) & IndexStore::Watched))
         return;
-    if (m_watchCount >= m_watchBudget) {
+    auto refuse = [&] {
+        if (m_store->flags(folder) & IndexStore::Unwatched)
+            return;
         ++m_unwatched;
-        return;
-    }
+        std::unique_lock lock(m_store->lock);
+        m_store->setFlags(folder, m_store->flags(folder) | IndexStore::Unwatched);
+    };
+    if (m_watchCount >= m_watchBudget)
+        return refuse();
     const int wd = inotify_add_watch(m_inotify, path.constData(), kWatchMask);
     if (wd < 0) {
         if (errno == ENOSPC)
             m_watchBudget = m_watchCount;
-        ++m_unwatched;
-        return;
+        return refuse();
     }
     if (size_t(wd) >= m_folderByWd.size())
         m_folderByWd.resize(size_t(wd) + 1024, IndexStore::kNone);
