@@ -105,6 +105,12 @@ void IndexWorker::open() {
     m_saveTimer->setSingleShot(true);
     m_saveTimer->setInterval(30000);
     connect(m_saveTimer, &QTimer::timeout, this, &IndexWorker::save);
+    // Folders without a watch (over the budget, or the watch failed) hear of no change:
+    // re-read them now and then.
+    m_unwatchedTimer = new QTimer(this);
+    m_unwatchedTimer->setInterval(5 * 60 * 1000);
+    connect(m_unwatchedTimer, &QTimer::timeout, this, &IndexWorker::rescanUnwatched);
+    m_unwatchedTimer->start();
 
     // Leave most watches to other programs.
     m_watchBudget = readWatchLimit() / 2;
@@ -582,6 +588,17 @@ void IndexWorker::watch(uint32_t folder, const QByteArray& path) {
     m_folderByWd[size_t(wd)] = folder;
     std::unique_lock lock(m_store->lock);
     m_store->setFlags(folder, m_store->flags(folder) | IndexStore::Watched);
+}
+
+void IndexWorker::rescanUnwatched() {
+    if (m_unwatched == 0)
+        return;
+    for (uint32_t i = 0; i < m_store->count(); ++i) {
+        const uint8_t f = m_store->flags(i);
+        if ((f & IndexStore::Unwatched) && (f & IndexStore::Listed) && !(f & IndexStore::Deleted))
+            markDirty(i, false);
+    }
+    schedule();
 }
 
 void IndexWorker::dropWatchesOfRemovedFolders() {

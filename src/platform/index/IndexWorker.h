@@ -71,6 +71,8 @@ private:
     bool m_changedSinceSave = false;
     QTimer* m_dirtyTimer = nullptr;
     QTimer* m_saveTimer = nullptr;
+    QTimer* m_unwatchedTimer = nullptr;
+    void rescanUnwatched();
 
     int m_inotify = -1;
     QSocketNotifier* m_notifier = nullptr;
