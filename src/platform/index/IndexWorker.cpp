@@ -586,8 +586,11 @@ void IndexWorker::watch(uint32_t folder, const QByteArray& path) {
     if (current == IndexStore::kNone)
         ++m_watchCount;
     m_folderByWd[size_t(wd)] = folder;
+    if (m_store->flags(folder) & IndexStore::Unwatched)
+        --m_unwatched;
     std::unique_lock lock(m_store->lock);
-    m_store->setFlags(folder, m_store->flags(folder) | IndexStore::Watched);
+    m_store->setFlags(folder,
+                      (m_store->flags(folder) | IndexStore::Watched) & ~IndexStore::Unwatched);
 }
 
 void IndexWorker::rescanUnwatched() {
