@@ -56,6 +56,9 @@ public:
     QStringList searchScopes() const;
     // Only the empty list is supported: results come best first.
     void setSortDescriptors(const QStringList& descriptors);
+    // How many results one gatheringProgress appends at most (default 100).
+    void setBatchSize(int count);
+    int batchSize() const;
 
     bool start();
     void stop();

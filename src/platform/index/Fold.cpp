@@ -1,0 +1,93 @@
+#include "platform/index/Fold.h"
+
+#include <QChar>
+#include <QList>
+
+namespace {
+bool isMark(char32_t c) {
+    switch (QChar::category(c)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+QByteArray foldText(QStringView text) {
+    bool ascii = true;
+    for (QChar c : text)
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii) {
+        QByteArray out(text.size(), Qt::Uninitialized);
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            char c = char(text[i].unicode());
+            out[i] = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+        }
+        return out;
+    }
+    // ASCII stays on the fast path; each other character is decomposed on its own
+    // (decomposition is per character; only the order of marks, dropped here, depends on
+    // neighbours).
+    QByteArray out;
+    out.reserve(text.size() + 8);
+    QString folded;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80) {
+            out.append((c >= 'A' && c <= 'Z') ? char(c + 32) : char(c));
+            continue;
+        }
+        qsizetype length = 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            length = 2;
+        const QString decomposed =
+            text.mid(i, length).toString().normalized(QString::NormalizationForm_D);
+        i += length - 1;
+        folded.clear();
+        for (uint code : decomposed.toUcs4()) {
+            if (isMark(code))
+                continue;
+            const char32_t lower = QChar::toCaseFolded(char32_t(code));
+            if (QChar::requiresSurrogates(lower)) {
+                folded.append(QChar(QChar::highSurrogate(lower)));
+                folded.append(QChar(QChar::lowSurrogate(lower)));
+            } else {
+                folded.append(QChar(char16_t(lower)));
+            }
+        }
+        out.append(folded.toUtf8());
+    }
+    return out;
+}
+
+QByteArray foldName(std::string_view raw, bool* same) {
+    bool ascii = true, upper = false;
+    for (unsigned char c : raw) {
+        if (c >= 0x80) {
+            ascii = false;
+            break;
+        }
+        if (c >= 'A' && c <= 'Z')
+            upper = true;
+    }
+    if (ascii) {
+        if (same)
+            *same = !upper;
+        QByteArray out(raw.data(), qsizetype(raw.size()));
+        if (upper)
+            for (char& c : out)
+                if (c >= 'A' && c <= 'Z')
+                    c = char(c + 32);
+        return out;
+    }
+    QByteArray out = foldText(QString::fromUtf8(raw.data(), qsizetype(raw.size())));
+    if (same)
+        *same = std::string_view(out.constData(), size_t(out.size())) == raw;
+    return out;
+}
