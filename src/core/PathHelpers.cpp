@@ -1,5 +1,7 @@
 #include "core/PathHelpers.h"
 
+#include "core/FileSearchService.h"
+
 #include "platform/FileUrl.h"
 #include "platform/Pasteboard.h"
 
@@ -74,8 +76,8 @@ FilePtr fileFromInfo(const QFileInfo& info, const FilePtr& parent) {
     if (path.isEmpty())
         path = QStringLiteral("/");
     QString name = path == u"/" ? QStringLiteral("/") : info.fileName();
-    auto file = File::make(std::move(name), std::move(path), isDirectory, size,
-                           contentTypeOf(info));
+    auto file =
+        File::make(std::move(name), std::move(path), isDirectory, size, contentTypeOf(info));
     file->setParent(parent);
     return file;
 }
@@ -191,4 +193,20 @@ const RelativeDateFormatter& relativeDateFormatter() {
         return f;
     }();
     return formatter;
+}
+
+namespace {
+FileSearchService*& fileSearchServiceOverride() {
+    static FileSearchService* service = nullptr;
+    return service;
+}
+} // namespace
+
+FileSearchService& fileSearchService() {
+    FileSearchService* service = fileSearchServiceOverride();
+    return service ? *service : FileSearchService::shared();
+}
+
+void setFileSearchService(FileSearchService* service) {
+    fileSearchServiceOverride() = service;
 }
