@@ -15,8 +15,8 @@ inline const QString fsName = QStringLiteral("kMDItemFSName");           // QStr
 inline const QString fsSize = QStringLiteral("kMDItemFSSize");           // qint64 (files only)
 inline const QString contentType = QStringLiteral("kMDItemContentType"); // QString identifier
 inline const QString contentTypeTree = QStringLiteral("kMDItemContentTypeTree"); // QStringList
-inline const QString path = QStringLiteral("kMDItemPath");               // QString
-inline const QString displayName = QStringLiteral("kMDItemDisplayName"); // QString
+inline const QString path = QStringLiteral("kMDItemPath");                       // QString
+inline const QString displayName = QStringLiteral("kMDItemDisplayName");         // QString
 } // namespace MetadataAttribute
 
 // The scope text that stands for every indexed folder.
@@ -56,6 +56,9 @@ public:
     QStringList searchScopes() const;
     // Only the empty list is supported: results come best first.
     void setSortDescriptors(const QStringList& descriptors);
+    // How many results one gatheringProgress appends at most (default 100).
+    void setBatchSize(int count);
+    int batchSize() const;
 
     bool start();
     void stop();

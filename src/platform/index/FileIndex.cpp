@@ -1,0 +1,301 @@
+#include "platform/index/FileIndex.h"
+
+#include "platform/AppPaths.h"
+#include "platform/ContentType.h"
+#include "platform/index/Fold.h"
+#include "platform/index/IndexStore.h"
+#include "platform/index/IndexWorker.h"
+#include "platform/index/IndexedItem.h"
+#include "platform/index/QueryRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <QThreadPool>
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <sqlite3.h>
+
+FileIndex& FileIndex::shared() {
+    static FileIndex* index = new FileIndex(AppPaths::cacheDir() + QStringLiteral("/index.sqlite"));
+    return *index;
+}
+
+FileIndex::FileIndex(const QString& databasePath, QObject* parent)
+    : QObject(parent), m_store(std::make_unique<IndexStore>()), m_databasePath(databasePath) {
+    m_thread = new QThread;
+    m_thread->setObjectName(QStringLiteral("FileIndex"));
+    m_worker = new IndexWorker(this, m_store.get(), databasePath);
+    m_worker->moveToThread(m_thread);
+    connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    m_thread->start(QThread::LowestPriority);
+    QMetaObject::invokeMethod(m_worker, &IndexWorker::open, Qt::QueuedConnection);
+    m_pool = new QThreadPool(this);
+    m_pool->setMaxThreadCount(2);
+}
+
+FileIndex::~FileIndex() {
+    m_pool->waitForDone();
+    QMetaObject::invokeMethod(m_worker, &IndexWorker::shutdown, Qt::BlockingQueuedConnection);
+    m_thread->quit();
+    m_thread->wait();
+    delete m_thread;
+}
+
+void FileIndex::setRules(const QList<IndexRule>& rules) {
+    QMetaObject::invokeMethod(
+        m_worker, [this, rules] { m_worker->applyRules(rules); }, Qt::QueuedConnection);
+}
+
+FileIndex::Status FileIndex::status() const {
+    return m_worker->status();
+}
+
+void FileIndex::simulateEventOverflow() {
+    QMetaObject::invokeMethod(m_worker, &IndexWorker::simulateOverflow, Qt::QueuedConnection);
+}
+
+void FileIndex::startQuery(const std::shared_ptr<QueryRun>& run) {
+    m_pool->start([this, run] { runQuery(run); });
+}
+
+// --- query ---------------------------------------------------------------------------
+
+namespace {
+struct Hit {
+    uint64_t key; // smaller is better
+    uint32_t id;
+    bool operator<(const Hit& o) const { return key < o.key || (key == o.key && id < o.id); }
+};
+
+// Where the text sits in the name: 0 at its start, 1 at a word start, 2 inside a word.
+int matchClass(const char* name, const char* end, const char* at, const QByteArray& needle) {
+    if (at == name)
+        return 0;
+    int best = 2;
+    while (at) {
+        if (isWordBoundary(static_cast<unsigned char>(at[-1])))
+            return 1;
+        at = static_cast<const char*>(
+            memmem(at + 1, size_t(end - at - 1), needle.constData(), size_t(needle.size())));
+    }
+    return best;
+}
+
+struct ItemFactory {
+    QHash<QString, QPair<QString, QStringList>> bySuffix;
+    const QStringList folderTree = ContentType::folder().tree();
+
+    MetadataItemPtr make(const QByteArray& rawName, const QByteArray& path, bool isFolder,
+                         qint64 size) {
+        const QString name = QFile::decodeName(rawName);
+        if (isFolder)
+            return std::make_shared<IndexedItem>(name, QFile::decodeName(path), true, 0,
+                                                 ContentType::folder().identifier(), folderTree);
+        const qsizetype dot = name.lastIndexOf(u'.');
+        const QString suffix = dot > 0 ? name.mid(dot + 1) : QString();
+        QPair<QString, QStringList> type;
+        auto found = bySuffix.constFind(suffix);
+        if (!suffix.isEmpty() && found != bySuffix.cend()) {
+            type = found.value();
+        } else {
+            auto resolved = ContentType::forFileName(name);
+            if (!resolved && !suffix.isEmpty())
+                resolved = ContentType::fromFilenameExtension(suffix);
+            if (resolved)
+                type = {resolved->identifier(), resolved->tree()};
+            if (!suffix.isEmpty())
+                bySuffix.insert(suffix, type);
+        }
+        return std::make_shared<IndexedItem>(name, QFile::decodeName(path), false, size, type.first,
+                                             type.second);
+    }
+};
+
+bool postAndWait(QueryRun& run, QList<MetadataItemPtr> items) {
+    if (run.cancelled)
+        return false;
+    QMetaObject::invokeMethod(
+        run.target, [&run, items = std::move(items)] { run.deliver(items); }, Qt::QueuedConnection);
+    // Wait until the main thread took the batch, so a broad query never floods it.
+    while (!run.cancelled && !run.consumed.tryAcquire(1, 50)) {
+        if (!run.target)
+            return false;
+    }
+    return !run.cancelled;
+}
+} // namespace
+
+void FileIndex::runQuery(const std::shared_ptr<QueryRun>& runPtr) {
+    QueryRun& run = *runPtr;
+    auto finish = [&] {
+        if (!run.cancelled && run.target)
+            QMetaObject::invokeMethod(
+                run.target, [runPtr] { runPtr->finish(); }, Qt::QueuedConnection);
+    };
+    const QByteArray needle = foldText(run.text);
+    if (needle.isEmpty()) {
+        finish();
+        return;
+    }
+    ItemFactory factory;
+
+    const bool everywhere = run.scopes.contains(kMetadataQueryLocalComputerScope);
+    QList<QByteArray> scopePaths;
+    for (const QString& scope : run.scopes)
+        if (scope != kMetadataQueryLocalComputerScope && QDir::isAbsolutePath(scope))
+            scopePaths.append(QFile::encodeName(QDir::cleanPath(scope)));
+    auto inScopes = [&](const QByteArray& path) {
+        if (everywhere)
+            return true;
+        for (const QByteArray& scope : scopePaths)
+            if (scope == "/" || path == scope ||
+                (path.startsWith(scope) && path[scope.size()] == '/'))
+                return true;
+        return false;
+    };
+
+    // Names: one pass over the folded-name buffer, then best first.
+    std::vector<Hit> hits;
+    std::unique_ptr<std::shared_lock<std::shared_mutex>> lock =
+        std::make_unique<std::shared_lock<std::shared_mutex>>(m_store->lock);
+    const IndexStore& store = *m_store;
+    const uint64_t generation = store.generation();
+    {
+        std::vector<uint32_t> scopeIds; // folders whose subtrees are searched
+        if (!everywhere) {
+            for (const QByteArray& scope : scopePaths) {
+                const uint32_t id = store.find(scope);
+                if (id != IndexStore::kNone)
+                    scopeIds.push_back(id);
+            }
+            for (uint32_t root : store.roots()) // roots that lie inside a scope
+                if (inScopes(store.path(root)))
+                    scopeIds.push_back(root);
+        }
+        if (everywhere || !scopeIds.empty()) {
+            const std::string& buffer = store.nameBuffer();
+            const char* base = buffer.data();
+            const char* end = base + buffer.size();
+            const char* at = base;
+            uint32_t hint = 0;
+            const size_t n = size_t(needle.size());
+            while (!run.cancelled) {
+                at = static_cast<const char*>(memmem(at, size_t(end - at), needle.constData(), n));
+                if (!at)
+                    break;
+                const uint32_t id = store.entryAt(size_t(at - base), hint);
+                hint = id;
+                const char* nameStart = base + store.nameOffsets()[id];
+                const char* nameEnd = nameStart + std::strlen(nameStart);
+                const uint8_t flags = store.flags(id);
+                if (!(flags & IndexStore::Deleted)) {
+                    bool inside = everywhere;
+                    for (uint32_t scope : scopeIds)
+                        if (!inside && store.isUnder(id, scope))
+                            inside = true;
+                    if (inside) {
+                        const uint64_t cls = uint64_t(matchClass(nameStart, nameEnd, at, needle));
+                        const uint64_t length =
+                            std::min<uint64_t>(uint64_t(nameEnd - nameStart), 0xffff);
+                        const uint64_t age = 0xffffffffull - store.mtime(id);
+                        hits.push_back({(cls << 48) | (length << 32) | age, id});
+                    }
+                }
+                at = nameEnd + 1;
+            }
+        }
+    }
+
+    size_t delivered = 0;
+    const size_t batch = size_t(run.batchSize);
+    bool sortedRest = false;
+    while (delivered < hits.size() && !run.cancelled) {
+        const auto first = hits.begin() + qsizetype(delivered);
+        const auto last = hits.begin() + qsizetype(std::min(hits.size(), delivered + batch));
+        if (!sortedRest) {
+            // The first batch needs only a partial order; the rest is sorted once.
+            if (delivered == 0 && hits.size() > batch) {
+                std::nth_element(first, last, hits.end());
+                std::sort(first, last);
+            } else {
+                std::sort(first, hits.end());
+                sortedRest = true;
+            }
+        }
+        QList<MetadataItemPtr> items;
+        items.reserve(last - first);
+        for (auto it = first; it != last; ++it) {
+            const auto raw = store.rawName(it->id);
+            const bool folder = store.flags(it->id) & IndexStore::Dir;
+            items.append(factory.make(QByteArray(raw.data(), qsizetype(raw.size())),
+                                      store.path(it->id), folder, qint64(store.size(it->id))));
+        }
+        delivered = size_t(last - hits.begin());
+        if (delivered < hits.size() && !sortedRest) {
+            std::sort(hits.begin() + qsizetype(delivered), hits.end());
+            sortedRest = true;
+        }
+        // Let the index thread write while the main thread takes the batch.
+        lock.reset();
+        if (!postAndWait(run, std::move(items)))
+            return;
+        lock = std::make_unique<std::shared_lock<std::shared_mutex>>(m_store->lock);
+        // Ids stay valid between batches unless the index was compacted meanwhile.
+        if (store.generation() != generation)
+            break;
+    }
+    lock.reset();
+
+    // Content: files whose folded text holds the text, other than those found by name.
+    if (run.matchContent && !run.cancelled) {
+        sqlite3* db = nullptr;
+        const QByteArray dbPath = QFile::encodeName(m_databasePath);
+        if (sqlite3_open_v2(dbPath.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                            nullptr) == SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            QByteArray pattern;
+            const char* sql;
+            if (needle.size() >= 3) {
+                pattern = '"' + QByteArray(needle).replace('"', "\"\"") + '"';
+                sql = "SELECT d.path, d.size FROM content JOIN docs d ON d.id = content.rowid "
+                      "WHERE content MATCH ?1 ORDER BY d.mtime DESC";
+            } else {
+                for (char c : needle) {
+                    if (c == '%' || c == '_' || c == '\\')
+                        pattern += '\\';
+                    pattern += c;
+                }
+                pattern = '%' + pattern + '%';
+                sql = "SELECT d.path, d.size FROM content JOIN docs d ON d.id = content.rowid "
+                      "WHERE body LIKE ?1 ESCAPE '\\' ORDER BY d.mtime DESC";
+            }
+            if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
+                sqlite3_bind_text(st, 1, pattern.constData(), int(pattern.size()), SQLITE_STATIC);
+                QList<MetadataItemPtr> items;
+                while (!run.cancelled && sqlite3_step(st) == SQLITE_ROW) {
+                    const QByteArray path(static_cast<const char*>(sqlite3_column_blob(st, 0)),
+                                          sqlite3_column_bytes(st, 0));
+                    if (!inScopes(path))
+                        continue;
+                    const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+                    if (foldName(std::string_view(name.constData(), size_t(name.size())))
+                            .contains(needle))
+                        continue; // already a name hit
+                    items.append(factory.make(name, path, false, sqlite3_column_int64(st, 1)));
+                    if (items.size() >= run.batchSize) {
+                        if (!postAndWait(run, std::exchange(items, {})))
+                            break;
+                    }
+                }
+                if (!items.isEmpty())
+                    postAndWait(run, std::move(items));
+            }
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+    }
+    finish();
+}

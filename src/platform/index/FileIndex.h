@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class IndexStore;
+class IndexWorker;
+class QThread;
+class QThreadPool;
+struct QueryRun;
+
+// One path rule as the index sees it: an absolute folder path ("/" allowed) that is
+// included in or excluded from the index together with everything under it.
+struct IndexRule {
+    QString path;
+    bool included = true;
+    bool operator==(const IndexRule& other) const {
+        return path == other.path && included == other.included;
+    }
+};
+
+// The program's file index: crawls the included folders in the background, keeps the
+// result fresh through inotify, persists it in the cache folder and answers
+// MetadataQuery runs. Lives on the main thread; its work runs on a low-priority index
+// thread and on query threads.
+class FileIndex : public QObject {
+    Q_OBJECT
+public:
+    static FileIndex& shared(); // database in AppPaths::cacheDir()
+    explicit FileIndex(const QString& databasePath, QObject* parent = nullptr);
+    ~FileIndex() override;
+
+    // The folders to index; re-crawls only what the change adds.
+    void setRules(const QList<IndexRule>& rules);
+
+    struct Status {
+        bool crawling = false;        // names are still being gathered
+        bool contentIndexing = false; // text content is still being indexed
+        quint64 entries = 0;
+        quint64 unreadableFolders = 0; // folders skipped because they could not be read
+        quint64 watchedFolders = 0;
+        quint64 unwatchedFolders = 0; // over the watch budget: refreshed only by rescans
+        quint64 memoryBytes = 0;
+        quint64 rescans = 0;         // folders re-read after a change, overflow or failure
+        bool loadedFromDisk = false; // the last start found a usable index file
+    };
+    Status status() const;
+
+    // Acts as if the kernel's event queue had overflowed (the kernel limit cannot be
+    // lowered without privileges, so tests reach that path through here).
+    void simulateEventOverflow();
+
+    // Internal: runs one query on a query thread.
+    void startQuery(const std::shared_ptr<QueryRun>& run);
+
+signals:
+    void crawlFinished();           // names of every included folder are indexed
+    void contentIndexingFinished(); // and the text content of every text file
+    void indexChanged();            // live changes were applied
+
+private:
+    friend class IndexWorker;
+    void runQuery(const std::shared_ptr<QueryRun>& run);
+
+    std::unique_ptr<IndexStore> m_store;
+    QString m_databasePath;
+    QThread* m_thread = nullptr;
+    IndexWorker* m_worker = nullptr;
+    QThreadPool* m_pool = nullptr;
+};

@@ -1,0 +1,720 @@
+#include "platform/index/IndexWorker.h"
+
+#include "platform/ContentType.h"
+#include "platform/Log.h"
+#include "platform/index/Fold.h"
+#include "platform/index/IndexStore.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <mutex>
+#include <sqlite3.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF |
+                                IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
+constexpr qint64 kMaxContentBytes = 1 << 20;
+constexpr int kSliceMs = 15;
+
+QByteArray cleanPath(const QString& path) {
+    return QFile::encodeName(QDir::cleanPath(path));
+}
+
+bool pathContains(const QByteArray& outer, const QByteArray& inner) {
+    if (outer == "/")
+        return inner.startsWith('/');
+    return inner == outer || (inner.startsWith(outer) && inner.at(outer.size()) == '/');
+}
+
+QByteArray joinPath(const QByteArray& dir, const char* name) {
+    QByteArray out = dir;
+    if (!out.endsWith('/'))
+        out.append('/');
+    out.append(name);
+    return out;
+}
+
+quint64 readWatchLimit() {
+    QFile file(QStringLiteral("/proc/sys/fs/inotify/max_user_watches"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 8192;
+    return file.readAll().trimmed().toULongLong();
+}
+} // namespace
+
+struct IndexWorker::Listing {
+    QByteArray name;
+    uint32_t mtime;
+    uint64_t size;
+    uint8_t flags;
+};
+
+IndexWorker::IndexWorker(FileIndex* owner, IndexStore* store, QString databasePath)
+    : m_owner(owner), m_store(store), m_databasePath(std::move(databasePath)) {}
+
+IndexWorker::~IndexWorker() {
+    if (m_inotify >= 0)
+        ::close(m_inotify);
+    if (m_db)
+        sqlite3_close(m_db);
+}
+
+void IndexWorker::open() {
+    // The whole index thread runs below normal priority: it must never slow the UI.
+    setpriority(PRIO_PROCESS, int(gettid()), 10);
+
+    m_dirtyTimer = new QTimer(this);
+    m_dirtyTimer->setSingleShot(true);
+    m_dirtyTimer->setInterval(50);
+    connect(m_dirtyTimer, &QTimer::timeout, this, &IndexWorker::schedule);
+    m_saveTimer = new QTimer(this);
+    m_saveTimer->setSingleShot(true);
+    m_saveTimer->setInterval(5000);
+    connect(m_saveTimer, &QTimer::timeout, this, &IndexWorker::save);
+
+    // Leave most watches to other programs.
+    m_watchBudget = readWatchLimit() / 2;
+    m_inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_inotify >= 0) {
+        m_notifier = new QSocketNotifier(m_inotify, QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, &IndexWorker::readEvents);
+    }
+
+    QDir().mkpath(QFileInfo(m_databasePath).absolutePath());
+    m_loaded = false;
+    if (openDatabase(false)) {
+        std::unique_lock lock(m_store->lock);
+        m_loaded = m_store->load(m_db, &m_loadedRulesKey);
+    }
+    if (!m_loaded) {
+        // Missing, damaged or from another version: start over in the background.
+        if (QFileInfo::exists(m_databasePath))
+            printLine(QStringLiteral("Rebuilding the file index"));
+        openDatabase(true);
+        std::unique_lock lock(m_store->lock);
+        m_store->clear();
+    }
+    publishStatus();
+}
+
+bool IndexWorker::openDatabase(bool fresh) {
+    if (m_db) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+    }
+    if (fresh) {
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(m_databasePath + QLatin1String(suffix));
+    }
+    if (sqlite3_open_v2(QFile::encodeName(m_databasePath).constData(), &m_db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        return false;
+    }
+    const char* schema =
+        "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+        "CREATE TABLE IF NOT EXISTS store(key TEXT PRIMARY KEY, value BLOB);"
+        "CREATE TABLE IF NOT EXISTS docs(id INTEGER PRIMARY KEY, path BLOB UNIQUE, size INTEGER,"
+        " mtime INTEGER);"
+        "CREATE VIRTUAL TABLE IF NOT EXISTS content USING fts5(body, tokenize='trigram');";
+    if (sqlite3_exec(m_db, schema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        if (!fresh)
+            return false;
+        printErrorLine(QStringLiteral("The file index cannot be stored in %1").arg(m_databasePath));
+        return false;
+    }
+    return true;
+}
+
+void IndexWorker::applyRules(const QList<IndexRule>& rules) {
+    // Normalise: absolute, clean, no duplicates (the first rule for a path wins).
+    QList<QPair<QByteArray, bool>> list;
+    QSet<QByteArray> seen;
+    for (const IndexRule& rule : rules) {
+        if (!QDir::isAbsolutePath(rule.path))
+            continue;
+        const QByteArray path = cleanPath(rule.path);
+        if (seen.contains(path))
+            continue;
+        seen.insert(path);
+        list.append({path, rule.included});
+    }
+    auto governing = [&](const QByteArray& path, bool strict) -> int {
+        int best = -1;
+        for (int i = 0; i < list.size(); ++i) {
+            if (strict && list[i].first == path)
+                continue;
+            if (pathContains(list[i].first, path) &&
+                (best < 0 || list[i].first.size() > list[best].first.size()))
+                best = i;
+        }
+        return best;
+    };
+    QList<QByteArray> roots;
+    QSet<QByteArray> excluded, included;
+    for (const auto& [path, isIncluded] : list) {
+        if (!isIncluded) {
+            excluded.insert(path);
+            continue;
+        }
+        included.insert(path);
+        const int outer = governing(path, true);
+        if (outer < 0 || !list[outer].second)
+            roots.append(path);
+    }
+    QByteArray key;
+    for (const auto& [path, isIncluded] : list)
+        key += (isIncluded ? "+" : "-") + path + '\n';
+
+    const bool unchanged = m_loaded && !m_haveRules && key == m_loadedRulesKey;
+    if (m_haveRules && key == m_rulesKey)
+        return;
+    m_roots = roots;
+    m_excluded = excluded;
+    m_included = included;
+    m_rulesKey = key;
+    m_haveRules = true;
+    m_crawling = true;
+
+    if (unchanged) {
+        // A restart with the same rules: re-read only folders whose time changed, and
+        // watch everything again.
+        std::vector<uint32_t> folders;
+        {
+            std::shared_lock lock(m_store->lock);
+            for (uint32_t i = 0; i < m_store->count(); ++i) {
+                const uint8_t f = m_store->flags(i);
+                if ((f & IndexStore::Dir) && !(f & IndexStore::Deleted))
+                    folders.push_back(i);
+            }
+        }
+        for (uint32_t id : folders) {
+            const QByteArray path = m_store->path(id);
+            struct stat st;
+            if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+                m_dirty.insert(m_store->isRoot(id) ? id : m_store->parent(id), false);
+                continue;
+            }
+            if (!(m_store->flags(id) & IndexStore::Listed))
+                m_pending.push_back(id);
+            else if (uint32_t(st.st_mtime) != m_store->mtime(id))
+                m_dirty.insert(id, false);
+            watch(id, path);
+        }
+        schedule();
+        publishStatus();
+        return;
+    }
+
+    // Drop what the new rules leave out: roots no longer roots, newly excluded folders.
+    std::vector<uint32_t> drop;
+    QSet<QByteArray> presentRoots;
+    for (uint32_t root : m_store->roots()) {
+        const QByteArray path = m_store->path(root);
+        if (roots.contains(path) && !presentRoots.contains(path))
+            presentRoots.insert(path);
+        else
+            drop.push_back(root);
+    }
+    for (const QByteArray& path : excluded) {
+        const uint32_t id = m_store->find(path);
+        if (id != IndexStore::kNone)
+            drop.push_back(id);
+    }
+    removeEntries(drop);
+
+    // Add new roots, and re-read the folder above each included folder that is missing.
+    for (const QByteArray& path : roots) {
+        if (presentRoots.contains(path))
+            continue;
+        struct stat st;
+        if (::stat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+            continue;
+        uint32_t id;
+        {
+            std::unique_lock lock(m_store->lock);
+            id = m_store->append(
+                {IndexStore::kNone, path, uint32_t(st.st_mtime), 0, IndexStore::Dir});
+        }
+        m_pending.push_back(id);
+    }
+    for (const QByteArray& path : included) {
+        if (roots.contains(path) || m_store->find(path) != IndexStore::kNone)
+            continue;
+        QByteArray above = path;
+        while (true) {
+            const qsizetype slash = above.lastIndexOf('/');
+            if (slash <= 0)
+                break;
+            above.truncate(slash);
+            const uint32_t id = m_store->find(above);
+            if (id != IndexStore::kNone) {
+                if (m_store->flags(id) & IndexStore::Listed)
+                    m_dirty.insert(id, false);
+                break;
+            }
+        }
+    }
+    m_changedSinceSave = true;
+    schedule();
+    publishStatus();
+}
+
+void IndexWorker::schedule() {
+    if (m_scheduled)
+        return;
+    m_scheduled = true;
+    QTimer::singleShot(0, this, &IndexWorker::work);
+}
+
+void IndexWorker::work() {
+    m_scheduled = false;
+    QElapsedTimer clock;
+    clock.start();
+    bool changed = false;
+    // Live changes first: they are few and a user is waiting for them.
+    if (!m_dirty.isEmpty() && !m_dirtyTimer->isActive()) {
+        const auto dirty = std::exchange(m_dirty, {});
+        for (auto it = dirty.begin(); it != dirty.end(); ++it) {
+            if (it.key() >= m_store->count() || (m_store->flags(it.key()) & IndexStore::Deleted))
+                continue;
+            ++m_rescans;
+            processFolder(it.key(), it.value());
+        }
+        changed = true;
+    }
+    while (!m_pending.empty() && clock.elapsed() < kSliceMs) {
+        const uint32_t folder = m_pending.front();
+        m_pending.pop_front();
+        if (m_store->flags(folder) & IndexStore::Deleted)
+            continue;
+        processFolder(folder, false);
+    }
+    if (changed && !m_crawling)
+        QMetaObject::invokeMethod(m_owner, &FileIndex::indexChanged, Qt::QueuedConnection);
+    m_changedSinceSave = true;
+    publishStatus();
+    if (!m_pending.empty() || (!m_dirty.isEmpty() && !m_dirtyTimer->isActive())) {
+        schedule();
+        return;
+    }
+    finishedWork();
+}
+
+void IndexWorker::finishedWork() {
+    if (m_crawling) {
+        m_crawling = false;
+        {
+            std::unique_lock lock(m_store->lock);
+            m_store->shrink();
+        }
+        compactIfWorthIt();
+        save();
+        publishStatus();
+        QMetaObject::invokeMethod(m_owner, &FileIndex::crawlFinished, Qt::QueuedConnection);
+    } else if (m_changedSinceSave && !m_saveTimer->isActive()) {
+        m_saveTimer->start();
+    }
+    if (!m_contentIndexing) {
+        m_contentIndexing = true;
+        publishStatus();
+        QTimer::singleShot(0, this, &IndexWorker::indexContentSlice);
+    }
+}
+
+bool IndexWorker::shouldIndex(const QByteArray& childPath, const char* name, bool isDir) const {
+    if (name[0] == '.')
+        return isDir && m_included.contains(childPath);
+    if (!isDir)
+        return true;
+    if (m_excluded.contains(childPath))
+        return false;
+    // Pseudo file systems are never crawled through "/".
+    static const QSet<QByteArray> pseudo{"/proc", "/sys", "/dev", "/run"};
+    return !pseudo.contains(childPath);
+}
+
+void IndexWorker::processFolder(uint32_t folder, bool recursive) {
+    const QByteArray path = m_store->path(folder);
+    const uint8_t folderFlags = m_store->flags(folder);
+    const bool known = folderFlags & IndexStore::Listed;
+    watch(folder, path);
+
+    std::vector<Listing> listing;
+    bool readable = false;
+    struct stat self;
+    const bool exists = ::lstat(path.constData(), &self) == 0 && S_ISDIR(self.st_mode);
+    if (DIR* dir = exists ? ::opendir(path.constData()) : nullptr) {
+        readable = true;
+        const int fd = ::dirfd(dir);
+        while (dirent* e = ::readdir(dir)) {
+            const char* name = e->d_name;
+            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+                continue;
+            struct stat st;
+            if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            const bool isDir = S_ISDIR(st.st_mode);
+            if ((name[0] == '.' || isDir) && !shouldIndex(joinPath(path, name), name, isDir))
+                continue;
+            uint8_t flags = isDir ? uint8_t(IndexStore::Dir) : uint8_t(0);
+            if (S_ISLNK(st.st_mode))
+                flags |= IndexStore::Symlink;
+            listing.push_back(
+                {QByteArray(name), uint32_t(st.st_mtime), isDir ? 0 : uint64_t(st.st_size), flags});
+        }
+        ::closedir(dir);
+    } else if (exists) {
+        if (!known)
+            ++m_unreadable;
+    } else if (!m_store->isRoot(folder)) {
+        // Gone: its parent's listing removes it.
+        m_dirty.insert(m_store->parent(folder), false);
+        return;
+    }
+
+    QHash<QByteArray, uint32_t> existing;
+    if (known)
+        existing = m_store->children(folder);
+    std::vector<uint32_t> drop;
+    std::vector<uint32_t> subfolders;
+    {
+        std::unique_lock lock(m_store->lock);
+        if (exists)
+            m_store->setStat(folder, uint32_t(self.st_mtime), 0);
+        for (const Listing& item : listing) {
+            const auto found = existing.find(item.name);
+            if (found != existing.end()) {
+                const uint32_t id = found.value();
+                existing.erase(found);
+                uint8_t flags = m_store->flags(id);
+                if ((flags & IndexStore::Dir) == (item.flags & IndexStore::Dir)) {
+                    if (m_store->mtime(id) != item.mtime || m_store->size(id) != item.size) {
+                        if (!(flags & IndexStore::Dir)) {
+                            m_store->setFlags(id, flags & ~IndexStore::ContentDone);
+                            m_contentCursor = std::min(m_contentCursor, id);
+                        }
+                        m_store->setStat(id, item.mtime, item.size);
+                    }
+                    if ((flags & IndexStore::Dir) && recursive)
+                        subfolders.push_back(id);
+                    continue;
+                }
+                drop.push_back(id); // a file became a folder or the other way round
+            }
+            const uint32_t id =
+                m_store->append({folder, item.name, item.mtime, item.size, item.flags});
+            if (item.flags & IndexStore::Dir)
+                m_pending.push_back(id);
+        }
+        m_store->setFlags(folder, m_store->flags(folder) | IndexStore::Listed);
+    }
+    for (uint32_t id : existing)
+        drop.push_back(id);
+    removeEntries(drop);
+    for (uint32_t id : subfolders) {
+        if (m_store->flags(id) & IndexStore::Listed)
+            m_dirty.insert(id, true);
+        else
+            m_pending.push_back(id);
+    }
+    (void)readable;
+}
+
+void IndexWorker::removeEntries(const std::vector<uint32_t>& ids) {
+    if (ids.empty())
+        return;
+    std::vector<QByteArray> paths;
+    for (uint32_t id : ids)
+        paths.push_back(m_store->path(id));
+    std::vector<uint32_t> folders;
+    {
+        std::unique_lock lock(m_store->lock);
+        folders = m_store->remove(ids);
+    }
+    for (uint32_t folder : folders) {
+        const auto wd = m_folderWd.find(folder);
+        if (wd == m_folderWd.end())
+            continue;
+        if (m_inotify >= 0)
+            inotify_rm_watch(m_inotify, wd.value());
+        m_wdFolder.remove(wd.value());
+        m_folderWd.erase(wd);
+    }
+    for (const QByteArray& path : paths)
+        deleteContent(path, true);
+}
+
+void IndexWorker::watch(uint32_t folder, const QByteArray& path) {
+    if (m_inotify < 0 || m_folderWd.contains(folder))
+        return;
+    if (quint64(m_folderWd.size()) >= m_watchBudget) {
+        ++m_unwatched;
+        return;
+    }
+    const int wd = inotify_add_watch(m_inotify, path.constData(), kWatchMask);
+    if (wd < 0) {
+        if (errno == ENOSPC)
+            m_watchBudget = quint64(m_folderWd.size());
+        ++m_unwatched;
+        return;
+    }
+    // A second path to the same folder (a bind mount) shares the watch; keep the first.
+    if (m_wdFolder.contains(wd))
+        return;
+    m_wdFolder.insert(wd, folder);
+    m_folderWd.insert(folder, wd);
+}
+
+void IndexWorker::markDirty(uint32_t folder, bool recursive) {
+    auto it = m_dirty.find(folder);
+    if (it == m_dirty.end())
+        m_dirty.insert(folder, recursive);
+    else
+        it.value() = it.value() || recursive;
+}
+
+void IndexWorker::readEvents() {
+    alignas(inotify_event) char buffer[64 * 1024];
+    bool any = false;
+    while (true) {
+        const ssize_t n = ::read(m_inotify, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        for (char* p = buffer; p < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(p);
+            p += sizeof(inotify_event) + event->len;
+            if (event->mask & IN_Q_OVERFLOW) {
+                simulateOverflow();
+                continue;
+            }
+            const auto found = m_wdFolder.constFind(event->wd);
+            if (found == m_wdFolder.cend())
+                continue;
+            const uint32_t folder = found.value();
+            if (event->mask & IN_IGNORED) {
+                m_folderWd.remove(folder);
+                m_wdFolder.remove(event->wd);
+                continue;
+            }
+            if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF)) {
+                // The parent's own event removes it; a root has no parent to tell us.
+                if (m_store->isRoot(folder))
+                    markDirty(folder, true);
+                continue;
+            }
+            markDirty(folder, false);
+            any = true;
+        }
+    }
+    if (any || !m_dirty.isEmpty()) {
+        if (!m_dirtyTimer->isActive())
+            m_dirtyTimer->start();
+    }
+}
+
+void IndexWorker::simulateOverflow() {
+    // Events were lost: every indexed folder may be stale.
+    for (uint32_t root : m_store->roots())
+        markDirty(root, true);
+    if (!m_dirtyTimer->isActive())
+        m_dirtyTimer->start();
+}
+
+void IndexWorker::compactIfWorthIt() {
+    if (m_store->deletedCount() < 1024 || m_store->deletedCount() * 5 < m_store->count())
+        return;
+    if (!m_pending.empty() || !m_dirty.isEmpty())
+        return;
+    std::vector<uint32_t> map;
+    {
+        std::unique_lock lock(m_store->lock);
+        map = m_store->compact();
+    }
+    QHash<int, uint32_t> wdFolder;
+    QHash<uint32_t, int> folderWd;
+    for (auto it = m_wdFolder.begin(); it != m_wdFolder.end(); ++it) {
+        const uint32_t folder = it.value() < map.size() ? map[it.value()] : IndexStore::kNone;
+        if (folder == IndexStore::kNone) {
+            inotify_rm_watch(m_inotify, it.key());
+            continue;
+        }
+        wdFolder.insert(it.key(), folder);
+        folderWd.insert(folder, it.key());
+    }
+    m_wdFolder = wdFolder;
+    m_folderWd = folderWd;
+    m_contentCursor = 0;
+}
+
+void IndexWorker::save() {
+    if (!m_db || !m_haveRules)
+        return;
+    compactIfWorthIt();
+    std::shared_lock lock(m_store->lock);
+    if (m_store->save(m_db, m_rulesKey))
+        m_changedSinceSave = false;
+}
+
+void IndexWorker::shutdown() {
+    if (m_changedSinceSave && !m_crawling)
+        save();
+    if (m_notifier)
+        m_notifier->setEnabled(false);
+}
+
+// --- content -------------------------------------------------------------------------
+
+void IndexWorker::deleteContent(const QByteArray& path, bool subtree) {
+    if (!m_db)
+        return;
+    sqlite3_stmt* st = nullptr;
+    const char* sql = subtree ? "SELECT id FROM docs WHERE path = ?1 OR (path >= ?2 AND path < ?3)"
+                              : "SELECT id FROM docs WHERE path = ?1";
+    if (sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK)
+        return;
+    const QByteArray low = path + '/', high = path + '0';
+    sqlite3_bind_blob(st, 1, path.constData(), int(path.size()), SQLITE_STATIC);
+    if (subtree) {
+        sqlite3_bind_blob(st, 2, low.constData(), int(low.size()), SQLITE_STATIC);
+        sqlite3_bind_blob(st, 3, high.constData(), int(high.size()), SQLITE_STATIC);
+    }
+    std::vector<sqlite3_int64> ids;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        ids.push_back(sqlite3_column_int64(st, 0));
+    sqlite3_finalize(st);
+    if (ids.empty())
+        return;
+    const bool ownTransaction = sqlite3_get_autocommit(m_db);
+    if (ownTransaction)
+        sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr);
+    for (sqlite3_int64 id : ids) {
+        const QByteArray sql2 = "DELETE FROM content WHERE rowid=" + QByteArray::number(id) +
+                                "; DELETE FROM docs WHERE id=" + QByteArray::number(id) + ';';
+        sqlite3_exec(m_db, sql2.constData(), nullptr, nullptr, nullptr);
+    }
+    if (ownTransaction)
+        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+void IndexWorker::indexContentSlice() {
+    if (!m_dirty.isEmpty() || !m_pending.empty() || !m_db) {
+        // Names first; content resumes once the names are complete again.
+        m_contentIndexing = false;
+        publishStatus();
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insertDoc = nullptr;
+    sqlite3_stmt* insertBody = nullptr;
+    sqlite3_prepare_v2(m_db, "INSERT INTO docs(path, size, mtime) VALUES(?, ?, ?)", -1, &insertDoc,
+                       nullptr);
+    sqlite3_prepare_v2(m_db, "INSERT INTO content(rowid, body) VALUES(?, ?)", -1, &insertBody,
+                       nullptr);
+    const uint32_t count = m_store->count();
+    while (m_contentCursor < count && clock.elapsed() < kSliceMs) {
+        const uint32_t id = m_contentCursor++;
+        const uint8_t flags = m_store->flags(id);
+        if (flags &
+            (IndexStore::Dir | IndexStore::Deleted | IndexStore::ContentDone | IndexStore::Symlink))
+            continue;
+        {
+            std::unique_lock lock(m_store->lock);
+            m_store->setFlags(id, flags | IndexStore::ContentDone);
+        }
+        const auto raw = m_store->rawName(id);
+        const QString name = QFile::decodeName(QByteArray(raw.data(), qsizetype(raw.size())));
+        const qsizetype dot = name.lastIndexOf(u'.');
+        const QString suffix = dot > 0 ? name.mid(dot + 1).toLower() : QString();
+        auto known = m_textBySuffix.constFind(suffix);
+        bool isText;
+        if (!suffix.isEmpty() && known != m_textBySuffix.cend()) {
+            isText = known.value();
+        } else {
+            auto type = ContentType::forFileName(name);
+            if (!type && !suffix.isEmpty())
+                type = ContentType::fromFilenameExtension(suffix);
+            isText = type && type->conforms(ContentType::text());
+            if (!suffix.isEmpty())
+                m_textBySuffix.insert(suffix, isText);
+        }
+        const QByteArray path = m_store->path(id);
+        deleteContent(path, false);
+        if (!isText || m_store->size(id) > uint64_t(kMaxContentBytes))
+            continue;
+        QFile file(QFile::decodeName(path));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.read(kMaxContentBytes + 1);
+        if (bytes.size() > kMaxContentBytes || bytes.contains('\0'))
+            continue;
+        const QString text = QUtf8StringView(bytes).isValidUtf8() ? QString::fromUtf8(bytes)
+                                                                  : QString::fromLatin1(bytes);
+        const QByteArray folded = foldText(text);
+        sqlite3_bind_blob(insertDoc, 1, path.constData(), int(path.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(insertDoc, 2, sqlite3_int64(m_store->size(id)));
+        sqlite3_bind_int64(insertDoc, 3, m_store->mtime(id));
+        if (sqlite3_step(insertDoc) == SQLITE_DONE) {
+            sqlite3_bind_int64(insertBody, 1, sqlite3_last_insert_rowid(m_db));
+            sqlite3_bind_text(insertBody, 2, folded.constData(), int(folded.size()), SQLITE_STATIC);
+            sqlite3_step(insertBody);
+            sqlite3_reset(insertBody);
+        }
+        sqlite3_reset(insertDoc);
+    }
+    sqlite3_finalize(insertDoc);
+    sqlite3_finalize(insertBody);
+    sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    m_changedSinceSave = true;
+    if (m_contentCursor < m_store->count()) {
+        QTimer::singleShot(0, this, &IndexWorker::indexContentSlice);
+        return;
+    }
+    m_contentIndexing = false;
+    save();
+    publishStatus();
+    QMetaObject::invokeMethod(m_owner, &FileIndex::contentIndexingFinished, Qt::QueuedConnection);
+}
+
+void IndexWorker::publishStatus() {
+    FileIndex::Status s;
+    s.crawling = m_crawling || !m_haveRules;
+    s.contentIndexing = m_contentIndexing;
+    {
+        std::shared_lock lock(m_store->lock);
+        s.entries = m_store->liveCount();
+        s.memoryBytes = m_store->memoryBytes();
+    }
+    s.unreadableFolders = m_unreadable;
+    s.watchedFolders = quint64(m_folderWd.size());
+    s.unwatchedFolders = m_unwatched;
+    s.rescans = m_rescans;
+    s.loadedFromDisk = m_loaded;
+    QMutexLocker lock(&m_statusLock);
+    m_status = s;
+}
+
+FileIndex::Status IndexWorker::status() const {
+    QMutexLocker lock(&m_statusLock);
+    return m_status;
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "platform/index/FileIndex.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QMutex>
+#include <QObject>
+#include <QSet>
+#include <deque>
+#include <vector>
+
+class IndexStore;
+class QSocketNotifier;
+class QTimer;
+struct sqlite3;
+
+// The index thread's side of FileIndex: crawling, watching, persisting and content.
+// Every change to the store is made here, one slice of work at a time, so inotify
+// events are read between slices.
+class IndexWorker : public QObject {
+    Q_OBJECT
+public:
+    IndexWorker(FileIndex* owner, IndexStore* store, QString databasePath);
+    ~IndexWorker() override;
+
+    void open();
+    void applyRules(const QList<IndexRule>& rules);
+    void simulateOverflow();
+    void shutdown();
+    FileIndex::Status status() const;
+
+private:
+    struct Listing;
+    void schedule();
+    void work();
+    void processFolder(uint32_t folder, bool recursive);
+    bool shouldIndex(const QByteArray& childPath, const char* name, bool isDir) const;
+    void removeEntries(const std::vector<uint32_t>& ids);
+    void watch(uint32_t folder, const QByteArray& path);
+    void readEvents();
+    void markDirty(uint32_t folder, bool recursive);
+    void finishedWork();
+    void indexContentSlice();
+    void save();
+    void compactIfWorthIt();
+    bool openDatabase(bool fresh);
+    void deleteContent(const QByteArray& path, bool subtree);
+
+    FileIndex* m_owner;
+    IndexStore* m_store;
+    QString m_databasePath;
+    sqlite3* m_db = nullptr;
+
+    QList<QByteArray> m_roots;
+    QSet<QByteArray> m_excluded, m_included;
+    QByteArray m_rulesKey, m_loadedRulesKey;
+    bool m_haveRules = false;
+    bool m_loaded = false;
+
+    std::deque<uint32_t> m_pending; // folders to read for the first time
+    QHash<uint32_t, bool> m_dirty;  // folders to re-read; true = with subfolders
+    bool m_scheduled = false;
+    bool m_crawling = false;
+    bool m_changedSinceSave = false;
+    QTimer* m_dirtyTimer = nullptr;
+    QTimer* m_saveTimer = nullptr;
+
+    int m_inotify = -1;
+    QSocketNotifier* m_notifier = nullptr;
+    QHash<int, uint32_t> m_wdFolder;
+    QHash<uint32_t, int> m_folderWd;
+    quint64 m_watchBudget = 0;
+    quint64 m_unwatched = 0;
+    quint64 m_unreadable = 0;
+    quint64 m_rescans = 0;
+
+    void publishStatus();
+    mutable QMutex m_statusLock;
+    FileIndex::Status m_status;
+
+    uint32_t m_contentCursor = 0;
+    bool m_contentIndexing = false;
+    QHash<QString, bool> m_textBySuffix;
+};

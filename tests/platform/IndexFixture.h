@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/index/FileIndex.h"
+#include "platform/index/MetadataQuery.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <sys/stat.h>
+#include <utime.h>
+
+// A small tree under a temporary folder and an index over it, kept outside the tree.
+struct IndexFixture {
+    QTemporaryDir temp;
+    std::unique_ptr<FileIndex> index;
+
+    QString root() const { return temp.path() + QStringLiteral("/tree"); }
+    QString at(const QString& relative) const { return root() + u'/' + relative; }
+    QString databasePath() const { return temp.path() + QStringLiteral("/cache/index.sqlite"); }
+
+    // Creates a file ("a/b.txt") or, with a trailing "/", a folder, with its parents.
+    void make(const QString& relative, const QByteArray& content = {}, qint64 mtime = 0) const {
+        const QString path = at(relative);
+        if (relative.endsWith(u'/')) {
+            QDir().mkpath(path);
+        } else {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        if (mtime) {
+            utimbuf times{time_t(mtime), time_t(mtime)};
+            ::utime(QFile::encodeName(path).constData(), &times);
+        }
+    }
+
+    // Opens the index and waits until it has crawled `rules` (default: the tree).
+    void open(QList<IndexRule> rules = {}) {
+        if (rules.isEmpty())
+            rules = {{root(), true}};
+        QDir().mkpath(root());
+        index = std::make_unique<FileIndex>(databasePath());
+        QSignalSpy crawled(index.get(), &FileIndex::crawlFinished);
+        index->setRules(rules);
+        QVERIFY(crawled.wait(20000));
+    }
+
+    void setRules(const QList<IndexRule>& rules) {
+        QSignalSpy crawled(index.get(), &FileIndex::crawlFinished);
+        index->setRules(rules);
+        QVERIFY(crawled.wait(20000));
+    }
+
+    // Runs a query to its end; returns the hits' paths relative to the tree, best first.
+    QStringList search(const QString& text, QStringList scopes = {}, bool content = false) {
+        if (scopes.isEmpty())
+            scopes = {kMetadataQueryLocalComputerScope};
+        MetadataQuery query(index.get());
+        query.setPredicate({text, content});
+        query.setSearchScopes(scopes);
+        query.setBatchSize(1000);
+        QSignalSpy finished(&query, &MetadataQuery::didFinishGathering);
+        query.start();
+        if (!finished.wait(20000))
+            return {QStringLiteral("<timeout>")};
+        QStringList out;
+        for (const auto& item : query.results()) {
+            const QString path = item->value(MetadataAttribute::path).toString();
+            out.append(path.startsWith(root() + u'/') ? path.mid(root().size() + 1) : path);
+        }
+        return out;
+    }
+};
