@@ -1,5 +1,6 @@
 // The object store: pending changes, fetch order and limits, counts, object URIs,
 // atomic saves and recovery from a damaged file.
+#include "StreamCapture.h"
 #include "core/Favorite.h"
 #include "core/FileSearch.h"
 #include "core/PersistenceController.h"
@@ -8,9 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <cstdio>
 #include <sqlite3.h>
-#include <unistd.h>
 
 namespace {
 
@@ -40,29 +39,6 @@ void execOnFile(const QString& file, const char* sql) {
     sqlite3_close(db);
     QVERIFY2(rc == SQLITE_OK, qPrintable(why));
 }
-
-// Captures what is written to standard error while it lives.
-class StderrCapture {
-public:
-    explicit StderrCapture(const QString& file) : m_file(file) {
-        std::fflush(stderr);
-        m_saved = dup(fileno(stderr));
-        FILE* f = std::freopen(QFile::encodeName(file).constData(), "w", stderr);
-        Q_UNUSED(f);
-    }
-    QString finish() {
-        std::fflush(stderr);
-        dup2(m_saved, fileno(stderr));
-        close(m_saved);
-        QFile f(m_file);
-        f.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(f.readAll());
-    }
-
-private:
-    QString m_file;
-    int m_saved = -1;
-};
 
 } // namespace
 
@@ -216,7 +192,7 @@ private slots:
             f.write(garbage);
         }
 
-        StderrCapture capture(dir.filePath(QStringLiteral("stderr.txt")));
+        StreamCapture capture(stderr, dir.filePath(QStringLiteral("stderr.txt")));
         auto store = std::make_unique<PersistenceController>(file);
         const QString errors = capture.finish();
 
