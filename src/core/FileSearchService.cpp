@@ -6,27 +6,16 @@
 #include "platform/Log.h"
 #include "platform/ManagedObjectContext.h"
 
-#if __has_include("platform/index/FileIndex.h")
 #include "platform/index/FileIndex.h"
-#define BQ_HAVE_FILE_INDEX 1
-#endif
-
-#include <exception>
 
 FileSearchService& FileSearchService::shared() {
     // Lives for the whole program; never destroyed, so no exit-order questions.
-#ifdef BQ_HAVE_FILE_INDEX
-    static auto* service =
-        new FileSearchService(std::make_unique<MetadataQuery>(), &FileIndex::shared());
-#else
-    static auto* service = new FileSearchService(std::make_unique<MetadataQuery>(), nullptr);
-#endif
+    static auto* service = new FileSearchService(&FileIndex::shared());
     return *service;
 }
 
-FileSearchService::FileSearchService(std::unique_ptr<MetadataQuery> query, FileIndex* index,
-                                     QObject* parent)
-    : QObject(parent), m_query(std::move(query)), m_index(index) {
+FileSearchService::FileSearchService(FileIndex* index, QObject* parent)
+    : QObject(parent), m_query(index), m_index(index) {
     if (m_index) {
         syncIndexRules();
         m_searchFiltersSettings.observe(this, [this] { syncIndexRules(); });
@@ -39,12 +28,10 @@ FileSearchService::~FileSearchService() {
 }
 
 void FileSearchService::syncIndexRules() {
-#ifdef BQ_HAVE_FILE_INDEX
     QList<IndexRule> rules;
     for (const PathRule& rule : m_searchFiltersSettings.wrappedValue().pathRules)
         rules << IndexRule{expandTilde(rule.path), rule.isIncluded};
     m_index->setRules(rules);
-#endif
 }
 
 QCoro::Task<> FileSearchService::search(QString text, QPointer<FileBrowserModel> model,
@@ -64,25 +51,17 @@ QCoro::Task<> FileSearchService::search(QString text, QPointer<FileBrowserModel>
     model->setSearchStatus(SearchStatus::searching());
 
     if (text.startsWith(u'/') || text.startsWith(u'~')) {
-        std::optional<FileList> files;
-        QString failure;
-        try {
-            files = co_await filesForTypedPath(text);
-        } catch (const std::exception& e) {
-            failure = QString::fromLocal8Bit(e.what());
-        }
-        if (!files) {
-            printLine(QStringLiteral("Search failed: ") + failure);
-            if (model)
-                model->resetResults(true, SearchStatus::noResults());
-        } else if (isCurrent()) {
-            model->setResults(*files, ResultType::search);
-        }
+        // The listing reports no failure of its own: an unreadable folder lists empty.
+        QCoro::Task<FileList> listing = filesForTypedPath(text);
+        const FileList files = co_await listing;
+        if (isCurrent())
+            model->setResults(files, ResultType::search);
         finish();
         co_return;
     }
 
-    co_await spotlightSearch(text, model, onBatch, task);
+    QCoro::Task<> metadataSearch = spotlightSearch(text, model, onBatch, task);
+    co_await metadataSearch;
     if (isCurrent())
         model->setResults(model->files(), ResultType::search);
     finish();

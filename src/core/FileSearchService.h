@@ -23,10 +23,9 @@ class FileSearchService : public QObject {
     Q_OBJECT
 public:
     static FileSearchService& shared();
-    // A service over its own query; `index`, when given, is kept following the
-    // stored path rules (crawl rules).
-    FileSearchService(std::unique_ptr<MetadataQuery> query, FileIndex* index,
-                      QObject* parent = nullptr);
+    // A service searching `index`, whose crawl rules it keeps following the stored
+    // path rules. Without an index every metadata search ends empty.
+    explicit FileSearchService(FileIndex* index, QObject* parent = nullptr);
     ~FileSearchService() override;
 
     // Runs one search into the model; calls `completion` exactly once, when done or

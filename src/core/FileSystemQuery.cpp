@@ -2,6 +2,8 @@
 
 #include "core/PathHelpers.h"
 
+#include <utility>
+
 namespace {
 
 std::optional<QString> textValue(const QVariant& v) {
@@ -63,8 +65,8 @@ FileSystemQuery::FileMetadata::FileMetadata(const MetadataItem& item)
                                            QStringLiteral("public.directory"));
 }
 
-FileSystemQuery::FileSystemQuery(std::unique_ptr<MetadataQuery> query)
-    : m_query(std::move(query)) {}
+FileSystemQuery::FileSystemQuery(FileIndex* index)
+    : m_index(index), m_query(std::make_unique<MetadataQuery>(index)) {}
 
 FileSystemQuery::~FileSystemQuery() {
     if (auto stream = m_stream.lock()) {
@@ -84,33 +86,55 @@ std::shared_ptr<FileSystemQuery::Stream> FileSystemQuery::results(const PathRule
     std::weak_ptr<Stream> weak = stream;
     m_stream = stream;
     const quint64 run = ++m_run;
-
-    m_gatheringProgressObserver = QObject::connect(m_query.get(), &MetadataQuery::gatheringProgress,
-                                                   m_query.get(), [this, weak, rules] {
-                                                       if (auto s = weak.lock())
-                                                           processResults(*s, rules);
-                                                   });
-    m_didFinishGatheringObserver = QObject::connect(
-        m_query.get(), &MetadataQuery::didFinishGathering, m_query.get(), [this, weak, rules] {
-            if (auto s = weak.lock()) {
-                processResults(*s, rules);
-                s->finish();
-            }
-        });
     // Only the end of this run's stream may stop the query: a late end of an older
     // stream must not stop a newer run.
     stream->setOnTermination([this, run] {
         if (run == m_run)
             stop();
     });
+    if (!m_index) {
+        stream->finish();
+        return stream;
+    }
+
+    m_running = new MetadataQuery(m_index, m_query.get());
+    m_running->setPredicate(m_query->predicate());
+    m_running->setSearchScopes(m_query->searchScopes());
+    m_running->setBatchSize(m_query->batchSize());
+    m_gatheringProgressObserver = QObject::connect(m_running, &MetadataQuery::gatheringProgress,
+                                                   m_running, [this, weak, rules] {
+                                                       handle([&] {
+                                                           if (auto s = weak.lock())
+                                                               processResults(*s, rules);
+                                                       });
+                                                   });
+    m_didFinishGatheringObserver = QObject::connect(m_running, &MetadataQuery::didFinishGathering,
+                                                    m_running, [this, weak, rules] {
+                                                        handle([&] {
+                                                            if (auto s = weak.lock()) {
+                                                                processResults(*s, rules);
+                                                                s->finish();
+                                                            }
+                                                        });
+                                                    });
     // A query that cannot start will never report: its stream ends empty at once.
-    if (!m_query->start())
+    if (!m_running->start())
         stream->finish();
     return stream;
 }
 
+template <typename Handler> void FileSystemQuery::handle(Handler handler) {
+    const bool outer = !m_inHandler;
+    m_inHandler = true;
+    handler();
+    if (outer)
+        m_inHandler = false;
+}
+
 void FileSystemQuery::processResults(Stream& stream, const PathRules& rules) {
-    const QList<MetadataItemPtr>& items = m_query->results();
+    if (!m_running)
+        return;
+    const QList<MetadataItemPtr>& items = m_running->results();
     const qint64 n = items.size();
     for (qint64 i = m_lastProcessedIndex; i < n;) {
         if (m_totalYieldedResults >= kCap)
@@ -145,13 +169,28 @@ void FileSystemQuery::processResults(Stream& stream, const PathRules& rules) {
 }
 
 void FileSystemQuery::stop() {
-    m_query->stop();
     QObject::disconnect(m_gatheringProgressObserver);
     QObject::disconnect(m_didFinishGatheringObserver);
     m_gatheringProgressObserver = {};
     m_didFinishGatheringObserver = {};
     m_totalYieldedResults = 0;
     m_lastProcessedIndex = 0;
+    if (MetadataQuery* running = std::exchange(m_running, nullptr)) {
+        // Inside one of its own notifications the query is still in use: stop and drop
+        // it from the event loop, before anything it posts later is handled.
+        if (m_inHandler) {
+            QMetaObject::invokeMethod(
+                running,
+                [running] {
+                    running->stop();
+                    delete running;
+                },
+                Qt::QueuedConnection);
+        } else {
+            running->stop();
+            delete running;
+        }
+    }
 }
 
 bool FileSystemQuery::rulesAllow(const QString& path, const PathRules& rules) {

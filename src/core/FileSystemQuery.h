@@ -30,12 +30,14 @@ public:
     using Batch = QList<FileMetadata>;
     using Stream = BatchStream<Batch>;
 
-    explicit FileSystemQuery(std::unique_ptr<MetadataQuery> query);
+    // Queries `index`; none makes every run end empty at once.
+    explicit FileSystemQuery(FileIndex* index);
     ~FileSystemQuery();
     FileSystemQuery(const FileSystemQuery&) = delete;
     FileSystemQuery& operator=(const FileSystemQuery&) = delete;
 
-    // Configure predicate, scopes and sort here before opening a stream.
+    // Configure predicate, scopes, sort and batch size here before opening a stream;
+    // each run copies them.
     MetadataQuery& query() { return *m_query; }
 
     // Starts a run and streams its hits; ending the stream in any way stops the run.
@@ -52,9 +54,19 @@ public:
     qint64 totalYieldedResults() const { return m_totalYieldedResults; }
     qint64 lastProcessedIndex() const { return m_lastProcessedIndex; }
     bool isObserving() const { return bool(m_gatheringProgressObserver); }
+    // Whether a run's query is still going, and how many runs were started.
+    bool isRunning() const { return m_running != nullptr; }
+    quint64 runCount() const { return m_run; }
 
 private:
+    template <typename Handler> void handle(Handler handler);
+
+    FileIndex* m_index;
     std::unique_ptr<MetadataQuery> m_query;
+    // Each run has its own query object, a child of `m_query`, dropped when the run
+    // stops: notifications the index had already posted for it die with it.
+    MetadataQuery* m_running = nullptr;
+    bool m_inHandler = false;
     QMetaObject::Connection m_gatheringProgressObserver;
     QMetaObject::Connection m_didFinishGatheringObserver;
     qint64 m_totalYieldedResults = 0;

@@ -156,7 +156,11 @@ FileList filesForTypedPathNow(const QString& text) {
 }
 
 QCoro::Task<FileList> filesForTypedPath(QString text) {
-    co_return co_await QtConcurrent::run([text] { return filesForTypedPathNow(text); });
+    // A named future: GCC 12 mishandles the temporaries of "co_return co_await <temporary>"
+    // and frees the caller's string twice.
+    QFuture<FileList> listing = QtConcurrent::run([text] { return filesForTypedPathNow(text); });
+    FileList files = co_await listing;
+    co_return files;
 }
 
 std::optional<QString> parentFolderPath(const QString& text) {

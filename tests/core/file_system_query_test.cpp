@@ -58,9 +58,10 @@ class FileSystemQueryTest : public QObject {
         q.query().setSearchScopes({f.root()});
         q.query().setSortDescriptors({});
         q.query().setBatchSize(perNotification);
-        QSignalSpy progress(&q.query(), &MetadataQuery::gatheringProgress);
         Collected collected;
         consume(q.results(rules), &collected);
+        QSignalSpy progress(q.query().findChild<MetadataQuery*>(),
+                            &MetadataQuery::gatheringProgress);
         [&] { QTRY_VERIFY_WITH_TIMEOUT(collected.ended, 20000); }();
         if (notifications)
             *notifications = int(progress.size());
@@ -83,8 +84,7 @@ private slots:
     }
 
     void manyHitsInOneNotificationComeInTensAndStopAtTheCap() {
-        FileSystemQuery q(std::make_unique<MetadataQuery>(f.index.get()));
-        QSignalSpy finished(&q.query(), &MetadataQuery::didFinishGathering);
+        FileSystemQuery q(f.index.get());
         int notifications = 0;
         const Collected c = run(q, QStringLiteral("item"), 1000, {}, &notifications);
         QCOMPARE(notifications, 1);
@@ -93,16 +93,16 @@ private slots:
         QCOMPARE(paths.size(), 100);
         QCOMPARE(QSet<QString>(paths.begin(), paths.end()).size(), 100);
         // The run is over: query stopped, observers gone, counters back to 0.
-        QVERIFY(q.query().isStopped());
+        QVERIFY(!q.isRunning());
         QVERIFY(!q.isObserving());
         QCOMPARE(q.totalYieldedResults(), 0);
         QCOMPARE(q.lastProcessedIndex(), 0);
-        QTest::qWait(200);
-        QCOMPARE(finished.size(), 0);
+        // Its query is gone, so its did-finish-gathering is never observed.
+        QTRY_VERIFY(!q.query().findChild<MetadataQuery*>());
     }
 
     void hitsOverSeveralNotificationsAreExaminedOnce() {
-        FileSystemQuery q(std::make_unique<MetadataQuery>(f.index.get()));
+        FileSystemQuery q(f.index.get());
         int notifications = 0;
         const Collected c = run(q, QStringLiteral("hit"), 7, {}, &notifications);
         QCOMPARE(notifications, 5);
@@ -119,7 +119,7 @@ private slots:
     }
 
     void noHitsEndWhenGatheringFinishes() {
-        FileSystemQuery q(std::make_unique<MetadataQuery>(f.index.get()));
+        FileSystemQuery q(f.index.get());
         const Collected c = run(q, QStringLiteral("zzqqzz"), 100);
         QVERIFY(c.batches.isEmpty());
         QVERIFY(c.ended);
@@ -127,7 +127,7 @@ private slots:
     }
 
     void rulesFilterTheHits() {
-        FileSystemQuery q(std::make_unique<MetadataQuery>(f.index.get()));
+        FileSystemQuery q(f.index.get());
         const PathRules rules{{f.at(QStringLiteral("rules/home")), true},
                               {f.at(QStringLiteral("rules/home/Library")), false}};
         QStringList got = run(q, QStringLiteral("doc-"), 100, rules).paths();
@@ -218,7 +218,7 @@ private slots:
     }
 
     void hitsFromTheIndexCarryTheirFacts() {
-        FileSystemQuery q(std::make_unique<MetadataQuery>(f.index.get()));
+        FileSystemQuery q(f.index.get());
         const Collected c = run(q, QStringLiteral("kind"), 100);
         QHash<QString, FileSystemQuery::FileMetadata> byName;
         for (const auto& batch : c.batches)

@@ -37,8 +37,7 @@ class RecentSearchTest : public QObject {
 
     // A service that does not touch the index; recording needs only the store.
     FileSearchService& service() {
-        static FileSearchService s(
-            std::make_unique<MetadataQuery>(static_cast<FileIndex*>(nullptr)), nullptr);
+        static FileSearchService s(nullptr);
         return s;
     }
 
