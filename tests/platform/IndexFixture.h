@@ -38,15 +38,19 @@ struct IndexFixture {
         }
     }
 
-    // Opens the index and waits until it has crawled `rules` (default: the tree).
-    void open(QList<IndexRule> rules = {}) {
+    // Opens the index and waits until it has crawled `rules` (default: the tree), and
+    // indexed the text content too when asked.
+    void open(QList<IndexRule> rules = {}, bool withContent = false) {
         if (rules.isEmpty())
             rules = {{root(), true}};
         QDir().mkpath(root());
         index = std::make_unique<FileIndex>(databasePath());
         QSignalSpy crawled(index.get(), &FileIndex::crawlFinished);
+        QSignalSpy contentIndexed(index.get(), &FileIndex::contentIndexingFinished);
         index->setRules(rules);
         QVERIFY(crawled.wait(20000));
+        if (withContent && contentIndexed.isEmpty())
+            QVERIFY(contentIndexed.wait(20000));
     }
 
     void setRules(const QList<IndexRule>& rules) {

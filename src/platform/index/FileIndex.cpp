@@ -7,24 +7,40 @@
 #include "platform/index/IndexWorker.h"
 #include "platform/index/IndexedItem.h"
 #include "platform/index/QueryRun.h"
+#include "platform/index/Substring.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
 #include <cstring>
+#include <malloc.h>
 #include <mutex>
 #include <sqlite3.h>
+#include <thread>
 
 FileIndex& FileIndex::shared() {
-    static FileIndex* index = new FileIndex(AppPaths::cacheDir() + QStringLiteral("/index.sqlite"));
+    static FileIndex* index = [] {
+        auto* created = new FileIndex(AppPaths::cacheDir() + QStringLiteral("/index.sqlite"));
+        // Lives for the whole program; its changes are saved when the program quits.
+        if (auto* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, created, &FileIndex::close);
+        return created;
+    }();
     return *index;
 }
 
 FileIndex::FileIndex(const QString& databasePath, QObject* parent)
-    : QObject(parent), m_store(std::make_unique<IndexStore>()), m_databasePath(databasePath) {
+    : QObject(parent), m_store(std::make_unique<IndexStore>()),
+      m_typeCache(std::make_unique<TypeCache>()), m_databasePath(databasePath) {
+    // The index's arrays and their transient copies are large: keep such blocks in their
+    // own mappings, so memory freed after a load or compaction goes back to the system
+    // instead of fragmenting the heap (glibc would otherwise raise this threshold).
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     m_thread = new QThread;
     m_thread->setObjectName(QStringLiteral("FileIndex"));
     m_worker = new IndexWorker(this, m_store.get(), databasePath);
@@ -37,23 +53,36 @@ FileIndex::FileIndex(const QString& databasePath, QObject* parent)
 }
 
 FileIndex::~FileIndex() {
+    close();
+}
+
+void FileIndex::close() {
+    if (m_closed)
+        return;
+    m_closed = true;
     m_pool->waitForDone();
     QMetaObject::invokeMethod(m_worker, &IndexWorker::shutdown, Qt::BlockingQueuedConnection);
-    m_thread->quit();
+    m_lastStatus = m_worker->status();
+    m_thread->quit(); // deletes the worker
     m_thread->wait();
     delete m_thread;
+    m_thread = nullptr;
 }
 
 void FileIndex::setRules(const QList<IndexRule>& rules) {
+    if (m_closed)
+        return;
     QMetaObject::invokeMethod(
         m_worker, [this, rules] { m_worker->applyRules(rules); }, Qt::QueuedConnection);
 }
 
 FileIndex::Status FileIndex::status() const {
-    return m_worker->status();
+    return m_closed ? m_lastStatus : m_worker->status();
 }
 
 void FileIndex::simulateEventOverflow() {
+    if (m_closed)
+        return;
     QMetaObject::invokeMethod(m_worker, &IndexWorker::simulateOverflow, Qt::QueuedConnection);
 }
 
@@ -64,6 +93,9 @@ void FileIndex::startQuery(const std::shared_ptr<QueryRun>& run) {
 // --- query ---------------------------------------------------------------------------
 
 namespace {
+// Scanning a large index is split over a few threads; the machine is shared, so few.
+const int kScanThreads = int(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u));
+
 struct Hit {
     uint64_t key; // smaller is better
     uint32_t id;
@@ -84,8 +116,18 @@ int matchClass(const char* name, const char* end, const char* at, const QByteArr
     return best;
 }
 
+// Content types by the text after a name's first dot ("tar.gz", "JPG"), shared by all
+// queries: resolving a type through the MIME database costs more than a whole scan.
+} // namespace
+
+struct FileIndex::TypeCache {
+    QMutex lock;
+    QHash<QString, QPair<QString, QStringList>> byExtension;
+};
+
+namespace {
 struct ItemFactory {
-    QHash<QString, QPair<QString, QStringList>> bySuffix;
+    FileIndex::TypeCache& cache;
     const QStringList folderTree = ContentType::folder().tree();
 
     MetadataItemPtr make(const QByteArray& rawName, const QByteArray& path, bool isFolder,
@@ -94,37 +136,51 @@ struct ItemFactory {
         if (isFolder)
             return std::make_shared<IndexedItem>(name, QFile::decodeName(path), true, 0,
                                                  ContentType::folder().identifier(), folderTree);
-        const qsizetype dot = name.lastIndexOf(u'.');
-        const QString suffix = dot > 0 ? name.mid(dot + 1) : QString();
+        const qsizetype dot = name.indexOf(u'.', 1);
+        const QString extension = dot > 0 ? name.mid(dot + 1) : QString();
         QPair<QString, QStringList> type;
-        auto found = bySuffix.constFind(suffix);
-        if (!suffix.isEmpty() && found != bySuffix.cend()) {
-            type = found.value();
-        } else {
-            auto resolved = ContentType::forFileName(name);
-            if (!resolved && !suffix.isEmpty())
-                resolved = ContentType::fromFilenameExtension(suffix);
-            if (resolved)
-                type = {resolved->identifier(), resolved->tree()};
-            if (!suffix.isEmpty())
-                bySuffix.insert(suffix, type);
+        {
+            QMutexLocker locker(&cache.lock);
+            const auto found = cache.byExtension.constFind(extension);
+            if (!extension.isEmpty() && found != cache.byExtension.cend())
+                return std::make_shared<IndexedItem>(name, QFile::decodeName(path), false, size,
+                                                     found->first, found->second);
+        }
+        auto resolved = ContentType::forFileName(name);
+        if (!resolved && dot > 0)
+            resolved = ContentType::fromFilenameExtension(name.mid(name.lastIndexOf(u'.') + 1));
+        if (resolved)
+            type = {resolved->identifier(), resolved->tree()};
+        if (!extension.isEmpty()) {
+            QMutexLocker locker(&cache.lock);
+            if (cache.byExtension.size() > 4096)
+                cache.byExtension.clear();
+            cache.byExtension.insert(extension, type);
         }
         return std::make_shared<IndexedItem>(name, QFile::decodeName(path), false, size, type.first,
                                              type.second);
     }
 };
 
-bool postAndWait(QueryRun& run, QList<MetadataItemPtr> items) {
-    if (run.cancelled)
-        return false;
+void post(QueryRun& run, QList<MetadataItemPtr> items) {
     QMetaObject::invokeMethod(
         run.target, [&run, items = std::move(items)] { run.deliver(items); }, Qt::QueuedConnection);
-    // Wait until the main thread took the batch, so a broad query never floods it.
+}
+
+// Waits until the main thread took the last batch, so a broad query never floods it.
+bool waitConsumed(QueryRun& run, const std::atomic<bool>& closing) {
     while (!run.cancelled && !run.consumed.tryAcquire(1, 50)) {
-        if (!run.target)
+        if (!run.target || closing)
             return false;
     }
     return !run.cancelled;
+}
+
+bool postAndWait(QueryRun& run, QList<MetadataItemPtr> items, const std::atomic<bool>& closing) {
+    if (run.cancelled)
+        return false;
+    post(run, std::move(items));
+    return waitConsumed(run, closing);
 }
 } // namespace
 
@@ -140,7 +196,7 @@ void FileIndex::runQuery(const std::shared_ptr<QueryRun>& runPtr) {
         finish();
         return;
     }
-    ItemFactory factory;
+    ItemFactory factory{*m_typeCache};
 
     const bool everywhere = run.scopes.contains(kMetadataQueryLocalComputerScope);
     QList<QByteArray> scopePaths;
@@ -163,49 +219,80 @@ void FileIndex::runQuery(const std::shared_ptr<QueryRun>& runPtr) {
         std::make_unique<std::shared_lock<std::shared_mutex>>(m_store->lock);
     const IndexStore& store = *m_store;
     const uint64_t generation = store.generation();
-    {
-        std::vector<uint32_t> scopeIds; // folders whose subtrees are searched
+    if (!needle.contains('\0')) {
+        // Folders whose subtrees are searched: a scope folder itself is no hit, a root
+        // that lies inside a scope is.
+        std::vector<std::pair<uint32_t, bool>> scopeIds;
         if (!everywhere) {
             for (const QByteArray& scope : scopePaths) {
                 const uint32_t id = store.find(scope);
                 if (id != IndexStore::kNone)
-                    scopeIds.push_back(id);
+                    scopeIds.push_back({id, false});
             }
-            for (uint32_t root : store.roots()) // roots that lie inside a scope
-                if (inScopes(store.path(root)))
-                    scopeIds.push_back(root);
+            for (uint32_t root : store.roots()) {
+                const QByteArray path = store.path(root);
+                if (inScopes(path) && !scopePaths.contains(path))
+                    scopeIds.push_back({root, true});
+            }
         }
         if (everywhere || !scopeIds.empty()) {
             const std::string& buffer = store.nameBuffer();
-            const char* base = buffer.data();
-            const char* end = base + buffer.size();
-            const char* at = base;
-            uint32_t hint = 0;
-            const size_t n = size_t(needle.size());
-            while (!run.cancelled) {
-                at = static_cast<const char*>(memmem(at, size_t(end - at), needle.constData(), n));
-                if (!at)
-                    break;
-                const uint32_t id = store.entryAt(size_t(at - base), hint);
-                hint = id;
-                const char* nameStart = base + store.nameOffsets()[id];
-                const char* nameEnd = nameStart + std::strlen(nameStart);
-                const uint8_t flags = store.flags(id);
-                if (!(flags & IndexStore::Deleted)) {
-                    bool inside = everywhere;
-                    for (uint32_t scope : scopeIds)
-                        if (!inside && store.isUnder(id, scope))
-                            inside = true;
-                    if (inside) {
-                        const uint64_t cls = uint64_t(matchClass(nameStart, nameEnd, at, needle));
-                        const uint64_t length =
-                            std::min<uint64_t>(uint64_t(nameEnd - nameStart), 0xffff);
-                        const uint64_t age = 0xffffffffull - store.mtime(id);
-                        hits.push_back({(cls << 48) | (length << 32) | age, id});
+            const size_t size = buffer.size();
+            const int parts = size > (1u << 20) ? kScanThreads : 1;
+            std::vector<std::vector<Hit>> partHits(static_cast<size_t>(parts));
+            // Each part starts and ends at a name boundary, so no match spans two names.
+            auto boundary = [&](int part) {
+                if (part == 0)
+                    return size_t(0);
+                if (part == parts)
+                    return size;
+                size_t at = size * size_t(part) / size_t(parts);
+                while (at < size && buffer[at - 1] != '\0')
+                    ++at;
+                return at;
+            };
+            auto scan = [&](int part) {
+                const char* base = buffer.data();
+                const char* at = base + boundary(part);
+                const char* end = base + boundary(part + 1);
+                uint32_t hint = store.entryAt(size_t(at - base), 0);
+                const size_t n = size_t(needle.size());
+                std::vector<Hit>& out = partHits[size_t(part)];
+                while (!run.cancelled && at < end) {
+                    at = findSubstring(at, end, needle.constData(), n);
+                    if (!at)
+                        break;
+                    const uint32_t id = store.entryAt(size_t(at - base), hint);
+                    hint = id;
+                    const char* nameStart = base + store.nameOffsets()[id];
+                    const char* nameEnd = nameStart + std::strlen(nameStart);
+                    if (!(store.flags(id) & IndexStore::Deleted)) {
+                        bool inside = everywhere;
+                        for (const auto& [scope, withSelf] : scopeIds)
+                            if (!inside && (withSelf || id != scope) && store.isUnder(id, scope))
+                                inside = true;
+                        if (inside) {
+                            const uint64_t cls =
+                                uint64_t(matchClass(nameStart, nameEnd, at, needle));
+                            const uint64_t length =
+                                std::min<uint64_t>(uint64_t(nameEnd - nameStart), 0xffff);
+                            const uint64_t age = 0xffffffffull - store.mtime(id);
+                            out.push_back({(cls << 48) | (length << 32) | age, id});
+                        }
                     }
+                    at = nameEnd + 1;
                 }
-                at = nameEnd + 1;
-            }
+            };
+            std::vector<std::thread> helpers;
+            for (int part = 1; part < parts; ++part)
+                helpers.emplace_back(scan, part);
+            scan(0);
+            for (auto& helper : helpers)
+                helper.join();
+            hits = std::move(partHits[0]);
+            for (int part = 1; part < parts; ++part)
+                hits.insert(hits.end(), partHits[size_t(part)].begin(),
+                            partHits[size_t(part)].end());
         }
     }
 
@@ -234,13 +321,17 @@ void FileIndex::runQuery(const std::shared_ptr<QueryRun>& runPtr) {
                                       store.path(it->id), folder, qint64(store.size(it->id))));
         }
         delivered = size_t(last - hits.begin());
+        if (run.cancelled)
+            return;
+        post(run, std::move(items));
+        // Sort the rest while the main thread takes the first batch.
         if (delivered < hits.size() && !sortedRest) {
             std::sort(hits.begin() + qsizetype(delivered), hits.end());
             sortedRest = true;
         }
-        // Let the index thread write while the main thread takes the batch.
+        // Let the index thread write meanwhile.
         lock.reset();
-        if (!postAndWait(run, std::move(items)))
+        if (!waitConsumed(run, m_closed))
             return;
         lock = std::make_unique<std::shared_lock<std::shared_mutex>>(m_store->lock);
         // Ids stay valid between batches unless the index was compacted meanwhile.
@@ -261,7 +352,7 @@ void FileIndex::runQuery(const std::shared_ptr<QueryRun>& runPtr) {
             if (needle.size() >= 3) {
                 pattern = '"' + QByteArray(needle).replace('"', "\"\"") + '"';
                 sql = "SELECT d.path, d.size FROM content JOIN docs d ON d.id = content.rowid "
-                      "WHERE content MATCH ?1 ORDER BY d.mtime DESC";
+                      "WHERE content MATCH ?1";
             } else {
                 for (char c : needle) {
                     if (c == '%' || c == '_' || c == '\\')
@@ -270,7 +361,7 @@ void FileIndex::runQuery(const std::shared_ptr<QueryRun>& runPtr) {
                 }
                 pattern = '%' + pattern + '%';
                 sql = "SELECT d.path, d.size FROM content JOIN docs d ON d.id = content.rowid "
-                      "WHERE body LIKE ?1 ESCAPE '\\' ORDER BY d.mtime DESC";
+                      "WHERE body LIKE ?1 ESCAPE '\\'";
             }
             if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
                 sqlite3_bind_text(st, 1, pattern.constData(), int(pattern.size()), SQLITE_STATIC);
@@ -286,12 +377,12 @@ void FileIndex::runQuery(const std::shared_ptr<QueryRun>& runPtr) {
                         continue; // already a name hit
                     items.append(factory.make(name, path, false, sqlite3_column_int64(st, 1)));
                     if (items.size() >= run.batchSize) {
-                        if (!postAndWait(run, std::exchange(items, {})))
+                        if (!postAndWait(run, std::exchange(items, {}), m_closed))
                             break;
                     }
                 }
                 if (!items.isEmpty())
-                    postAndWait(run, std::move(items));
+                    postAndWait(run, std::move(items), m_closed);
             }
             sqlite3_finalize(st);
         }

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <memory>
 
 class IndexStore;
@@ -33,6 +34,10 @@ public:
     explicit FileIndex(const QString& databasePath, QObject* parent = nullptr);
     ~FileIndex() override;
 
+    // Stops crawling and watching and saves the index; queries keep answering from
+    // what is indexed. Also done on destruction.
+    void close();
+
     // The folders to index; re-crawls only what the change adds.
     void setRules(const QList<IndexRule>& rules);
 
@@ -56,6 +61,8 @@ public:
     // Internal: runs one query on a query thread.
     void startQuery(const std::shared_ptr<QueryRun>& run);
 
+    struct TypeCache;
+
 signals:
     void crawlFinished();           // names of every included folder are indexed
     void contentIndexingFinished(); // and the text content of every text file
@@ -66,8 +73,11 @@ private:
     void runQuery(const std::shared_ptr<QueryRun>& run);
 
     std::unique_ptr<IndexStore> m_store;
+    std::unique_ptr<TypeCache> m_typeCache;
     QString m_databasePath;
     QThread* m_thread = nullptr;
     IndexWorker* m_worker = nullptr;
     QThreadPool* m_pool = nullptr;
+    std::atomic<bool> m_closed{false};
+    Status m_lastStatus;
 };

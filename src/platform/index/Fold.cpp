@@ -31,22 +31,39 @@ QByteArray foldText(QStringView text) {
         }
         return out;
     }
-    const QString decomposed = text.toString().normalized(QString::NormalizationForm_D);
-    const QList<uint> codes = decomposed.toUcs4();
+    // ASCII stays on the fast path; each other character is decomposed on its own
+    // (decomposition is per character; only the order of marks, dropped here, depends on
+    // neighbours).
+    QByteArray out;
+    out.reserve(text.size() + 8);
     QString folded;
-    folded.reserve(decomposed.size());
-    for (uint code : codes) {
-        if (isMark(code))
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80) {
+            out.append((c >= 'A' && c <= 'Z') ? char(c + 32) : char(c));
             continue;
-        const char32_t lower = QChar::toCaseFolded(char32_t(code));
-        if (QChar::requiresSurrogates(lower)) {
-            folded.append(QChar(QChar::highSurrogate(lower)));
-            folded.append(QChar(QChar::lowSurrogate(lower)));
-        } else {
-            folded.append(QChar(char16_t(lower)));
         }
+        qsizetype length = 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            length = 2;
+        const QString decomposed =
+            text.mid(i, length).toString().normalized(QString::NormalizationForm_D);
+        i += length - 1;
+        folded.clear();
+        for (uint code : decomposed.toUcs4()) {
+            if (isMark(code))
+                continue;
+            const char32_t lower = QChar::toCaseFolded(char32_t(code));
+            if (QChar::requiresSurrogates(lower)) {
+                folded.append(QChar(QChar::highSurrogate(lower)));
+                folded.append(QChar(QChar::lowSurrogate(lower)));
+            } else {
+                folded.append(QChar(char16_t(lower)));
+            }
+        }
+        out.append(folded.toUtf8());
     }
-    return folded.toUtf8();
+    return out;
 }
 
 QByteArray foldName(std::string_view raw, bool* same) {

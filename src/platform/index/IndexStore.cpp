@@ -2,7 +2,6 @@
 
 #include "platform/index/Fold.h"
 
-#include <QHashFunctions>
 #include <algorithm>
 #include <cstring>
 #include <sqlite3.h>
@@ -29,9 +28,22 @@ uint32_t IndexStore::append(const NewEntry& e) {
     }
     m_parent.push_back(e.parent);
     m_mtime.push_back(e.mtime);
-    m_size.push_back(e.size);
+    m_size.push_back(0);
     m_flags.push_back(e.flags);
+    setStat(id, e.mtime, e.size);
     return id;
+}
+
+void IndexStore::setStat(uint32_t id, uint32_t mtime, uint64_t size) {
+    m_mtime[id] = mtime;
+    if (size >= kBigSize) {
+        m_size[id] = kBigSize;
+        m_bigSizes.insert(id, size);
+    } else {
+        if (m_size[id] == kBigSize)
+            m_bigSizes.remove(id);
+        m_size[id] = uint32_t(size);
+    }
 }
 
 std::vector<uint32_t> IndexStore::remove(const std::vector<uint32_t>& ids) {
@@ -89,6 +101,8 @@ std::vector<uint32_t> IndexStore::compact() {
         next.m_parent.push_back(parent);
         next.m_mtime.push_back(m_mtime[i]);
         next.m_size.push_back(m_size[i]);
+        if (m_size[i] == kBigSize)
+            next.m_bigSizes.insert(map[i], m_bigSizes.value(i));
         next.m_flags.push_back(m_flags[i]);
     }
     m_folded.swap(next.m_folded);
@@ -98,6 +112,7 @@ std::vector<uint32_t> IndexStore::compact() {
     m_parent.swap(next.m_parent);
     m_mtime.swap(next.m_mtime);
     m_size.swap(next.m_size);
+    m_bigSizes.swap(next.m_bigSizes);
     m_flags.swap(next.m_flags);
     m_deleted = 0;
     ++m_generation;
@@ -115,6 +130,7 @@ void IndexStore::clear() {
     m_mtime.swap(empty.m_mtime);
     m_size.swap(empty.m_size);
     m_flags.swap(empty.m_flags);
+    m_bigSizes.clear();
     m_deleted = 0;
     ++m_generation;
 }
@@ -226,6 +242,8 @@ std::vector<uint32_t> IndexStore::roots() const {
 }
 
 uint32_t IndexStore::entryAt(size_t pos, uint32_t hint) const {
+    if (count() == 0 || pos < m_nameOff[0])
+        return 0;
     // Gallop forward from the hint, then binary search.
     uint32_t lo = hint, step = 1, hi = hint;
     while (hi < count() && m_nameOff[hi] <= pos) {
@@ -241,8 +259,8 @@ uint32_t IndexStore::entryAt(size_t pos, uint32_t hint) const {
 size_t IndexStore::memoryBytes() const {
     return m_folded.capacity() + m_raw.capacity() +
            4 * (m_nameOff.capacity() + m_rawOff.capacity() + m_parent.capacity() +
-                m_mtime.capacity()) +
-           8 * m_size.capacity() + m_flags.capacity();
+                m_mtime.capacity() + m_size.capacity()) +
+           m_flags.capacity() + 32 * size_t(m_bigSizes.size());
 }
 
 // --- persistence -------------------------------------------------------------------
@@ -260,11 +278,31 @@ template <typename T> bool fill(std::vector<T>& v, const QByteArray& b) {
         std::memcpy(v.data(), b.constData(), size_t(b.size()));
     return true;
 }
-const char* const kBlobs[] = {"folded", "raw",   "nameOff", "rawOff",
-                              "parent", "mtime", "size",    "flags"};
+// A checksum that is the same in every process (Qt's hashes are seeded per process).
+uint64_t checksumOf(const QByteArray& bytes, uint64_t hash) {
+    const char* p = bytes.constData();
+    size_t n = size_t(bytes.size());
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        hash = (hash ^ word) * 0x100000001b3ull;
+        hash ^= hash >> 29;
+    }
+    for (; n > 0; ++p, --n)
+        hash = (hash ^ uint8_t(*p)) * 0x100000001b3ull;
+    return hash ^ uint64_t(bytes.size());
+}
+
+const char* const kBlobs[] = {"folded", "raw",  "nameOff", "rawOff",  "parent",
+                              "mtime",  "size", "flags",   "bigSizes"};
 } // namespace
 
 bool IndexStore::save(sqlite3* db, const QByteArray& rulesKey) const {
+    std::vector<uint64_t> bigSizes;
+    for (auto it = m_bigSizes.cbegin(); it != m_bigSizes.cend(); ++it) {
+        bigSizes.push_back(it.key());
+        bigSizes.push_back(it.value());
+    }
     const QByteArray blobs[] = {
         QByteArray::fromRawData(m_folded.data(), qsizetype(m_folded.size())),
         QByteArray::fromRawData(m_raw.data(), qsizetype(m_raw.size())),
@@ -273,10 +311,11 @@ bool IndexStore::save(sqlite3* db, const QByteArray& rulesKey) const {
         bytesOf(m_parent),
         bytesOf(m_mtime),
         bytesOf(m_size),
-        bytesOf(m_flags)};
-    size_t checksum = qHash(rulesKey);
+        bytesOf(m_flags),
+        bytesOf(bigSizes)};
+    uint64_t checksum = checksumOf(rulesKey, 0xcbf29ce484222325ull);
     for (const QByteArray& b : blobs)
-        checksum = qHashBits(b.constData(), size_t(b.size()), checksum);
+        checksum = checksumOf(b, checksum);
     const QByteArray header = QByteArray::number(kFormatVersion) + ' ' +
                               QByteArray::number(quint64(checksum)) + ' ' +
                               QByteArray::number(m_deleted);
@@ -296,7 +335,7 @@ bool IndexStore::save(sqlite3* db, const QByteArray& rulesKey) const {
     };
     put("header", header);
     put("rules", rulesKey);
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 9; ++i)
         put(kBlobs[i], blobs[i]);
     sqlite3_finalize(st);
     ok = sqlite3_exec(db, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
@@ -322,11 +361,9 @@ bool IndexStore::load(sqlite3* db, QByteArray* rulesKey) {
     const QList<QByteArray> header = values.value("header").split(' ');
     if (header.size() != 3 || header[0].toInt() != kFormatVersion)
         return false;
-    size_t checksum = qHash(values.value("rules"));
-    for (const char* key : kBlobs) {
-        const QByteArray& b = values[key];
-        checksum = qHashBits(b.constData(), size_t(b.size()), checksum);
-    }
+    uint64_t checksum = checksumOf(values.value("rules"), 0xcbf29ce484222325ull);
+    for (const char* key : kBlobs)
+        checksum = checksumOf(values.value(key), checksum);
     if (header[1].toULongLong() != quint64(checksum))
         return false;
 
@@ -336,6 +373,13 @@ bool IndexStore::load(sqlite3* db, QByteArray* rulesKey) {
     bool ok = fill(m_nameOff, values.value("nameOff")) && fill(m_rawOff, values.value("rawOff")) &&
               fill(m_parent, values.value("parent")) && fill(m_mtime, values.value("mtime")) &&
               fill(m_size, values.value("size")) && fill(m_flags, values.value("flags"));
+    std::vector<uint64_t> bigSizes;
+    ok = ok && fill(bigSizes, values.value("bigSizes")) && bigSizes.size() % 2 == 0;
+    for (size_t i = 0; ok && i < bigSizes.size(); i += 2) {
+        ok = bigSizes[i] < m_parent.size();
+        if (ok)
+            m_bigSizes.insert(uint32_t(bigSizes[i]), bigSizes[i + 1]);
+    }
     // Never trust the arrays blindly: every offset and parent must be in range.
     const size_t n = m_parent.size();
     ok = ok && m_nameOff.size() == n && m_rawOff.size() == n && m_mtime.size() == n &&
@@ -349,6 +393,7 @@ bool IndexStore::load(sqlite3* db, QByteArray* rulesKey) {
              (m_parent[i] == kNone || m_parent[i] < i);
         if (m_flags[i] & Deleted)
             ++deleted;
+        m_flags[i] &= ~(Watched | Unwatched);
     }
     if (!ok || deleted != header[2].toUInt()) {
         clear();

@@ -27,6 +27,8 @@ public:
         Deleted = 4,
         ContentDone = 8, // the file's text has been indexed (or was found not to be text)
         Symlink = 16,
+        Watched = 32,   // not persisted
+        Unwatched = 64, // over the watch budget; not persisted
     };
 
     struct NewEntry {
@@ -57,11 +59,10 @@ public:
     uint8_t flags(uint32_t id) const { return m_flags[id]; }
     void setFlags(uint32_t id, uint8_t flags) { m_flags[id] = flags; }
     uint32_t mtime(uint32_t id) const { return m_mtime[id]; }
-    uint64_t size(uint32_t id) const { return m_size[id]; }
-    void setStat(uint32_t id, uint32_t mtime, uint64_t size) {
-        m_mtime[id] = mtime;
-        m_size[id] = size;
+    uint64_t size(uint32_t id) const {
+        return m_size[id] == kBigSize ? m_bigSizes.value(id, kBigSize) : m_size[id];
     }
+    void setStat(uint32_t id, uint32_t mtime, uint64_t size);
     bool isRoot(uint32_t id) const { return m_parent[id] == kNone; }
 
     std::string_view foldedName(uint32_t id) const;
@@ -88,13 +89,16 @@ public:
     bool save(sqlite3* db, const QByteArray& rulesKey) const;
     bool load(sqlite3* db, QByteArray* rulesKey);
 
-    static constexpr int kFormatVersion = 1;
+    static constexpr int kFormatVersion = 2;
 
 private:
-    std::string m_folded{1, '\0'};
+    std::string m_folded = std::string(1, '\0');
     std::string m_raw;
     std::vector<uint32_t> m_nameOff, m_rawOff, m_parent, m_mtime;
-    std::vector<uint64_t> m_size;
+    // Sizes of 4 GiB and more live in a side table.
+    static constexpr uint32_t kBigSize = 0xffffffffu;
+    std::vector<uint32_t> m_size;
+    QHash<uint32_t, uint64_t> m_bigSizes;
     std::vector<uint8_t> m_flags;
     uint32_t m_deleted = 0;
     uint64_t m_generation = 0;

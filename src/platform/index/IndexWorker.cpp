@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -48,6 +49,14 @@ QByteArray joinPath(const QByteArray& dir, const char* name) {
     return out;
 }
 
+// A folder's modification time to the nanosecond: a change within the same second as
+// the last save must still be seen after a restart. Kept in the size field, which
+// folders do not use.
+// Only a change matters, so the low 32 bits do.
+uint32_t folderStamp(const struct stat& st) {
+    return uint32_t(uint64_t(st.st_mtim.tv_sec) * 1000000000ull + uint64_t(st.st_mtim.tv_nsec));
+}
+
 quint64 readWatchLimit() {
     QFile file(QStringLiteral("/proc/sys/fs/inotify/max_user_watches"));
     if (!file.open(QIODevice::ReadOnly))
@@ -63,8 +72,19 @@ struct IndexWorker::Listing {
     uint8_t flags;
 };
 
+struct IndexWorker::Job {
+    uint32_t folder;
+    QByteArray path;
+    std::vector<Listing> listing;
+    struct stat self {};
+    bool exists = false;
+    bool readable = false;
+};
+
 IndexWorker::IndexWorker(FileIndex* owner, IndexStore* store, QString databasePath)
-    : m_owner(owner), m_store(store), m_databasePath(std::move(databasePath)) {}
+    : m_owner(owner), m_store(store), m_databasePath(std::move(databasePath)) {
+    m_readers.setMaxThreadCount(3);
+}
 
 IndexWorker::~IndexWorker() {
     if (m_inotify >= 0)
@@ -83,8 +103,14 @@ void IndexWorker::open() {
     connect(m_dirtyTimer, &QTimer::timeout, this, &IndexWorker::schedule);
     m_saveTimer = new QTimer(this);
     m_saveTimer->setSingleShot(true);
-    m_saveTimer->setInterval(5000);
+    m_saveTimer->setInterval(30000);
     connect(m_saveTimer, &QTimer::timeout, this, &IndexWorker::save);
+    // Folders without a watch (over the budget, or the watch failed) hear of no change:
+    // re-read them now and then.
+    m_unwatchedTimer = new QTimer(this);
+    m_unwatchedTimer->setInterval(5 * 60 * 1000);
+    connect(m_unwatchedTimer, &QTimer::timeout, this, &IndexWorker::rescanUnwatched);
+    m_unwatchedTimer->start();
 
     // Leave most watches to other programs.
     m_watchBudget = readWatchLimit() / 2;
@@ -96,13 +122,14 @@ void IndexWorker::open() {
 
     QDir().mkpath(QFileInfo(m_databasePath).absolutePath());
     m_loaded = false;
+    const bool existed = QFileInfo::exists(m_databasePath);
     if (openDatabase(false)) {
         std::unique_lock lock(m_store->lock);
         m_loaded = m_store->load(m_db, &m_loadedRulesKey);
     }
     if (!m_loaded) {
         // Missing, damaged or from another version: start over in the background.
-        if (QFileInfo::exists(m_databasePath))
+        if (existed)
             printLine(QStringLiteral("Rebuilding the file index"));
         openDatabase(true);
         std::unique_lock lock(m_store->lock);
@@ -184,9 +211,12 @@ void IndexWorker::applyRules(const QList<IndexRule>& rules) {
     for (const auto& [path, isIncluded] : list)
         key += (isIncluded ? "+" : "-") + path + '\n';
 
-    const bool unchanged = m_loaded && !m_haveRules && key == m_loadedRulesKey;
+    const bool firstAfterLoad = m_loaded && !m_haveRules;
+    const bool unchanged = firstAfterLoad && key == m_loadedRulesKey;
     if (m_haveRules && key == m_rulesKey)
         return;
+    const QSet<QByteArray> oldExcluded = m_excluded;
+    const QList<QByteArray> oldRoots = m_roots;
     m_roots = roots;
     m_excluded = excluded;
     m_included = included;
@@ -195,30 +225,7 @@ void IndexWorker::applyRules(const QList<IndexRule>& rules) {
     m_crawling = true;
 
     if (unchanged) {
-        // A restart with the same rules: re-read only folders whose time changed, and
-        // watch everything again.
-        std::vector<uint32_t> folders;
-        {
-            std::shared_lock lock(m_store->lock);
-            for (uint32_t i = 0; i < m_store->count(); ++i) {
-                const uint8_t f = m_store->flags(i);
-                if ((f & IndexStore::Dir) && !(f & IndexStore::Deleted))
-                    folders.push_back(i);
-            }
-        }
-        for (uint32_t id : folders) {
-            const QByteArray path = m_store->path(id);
-            struct stat st;
-            if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-                m_dirty.insert(m_store->isRoot(id) ? id : m_store->parent(id), false);
-                continue;
-            }
-            if (!(m_store->flags(id) & IndexStore::Listed))
-                m_pending.push_back(id);
-            else if (uint32_t(st.st_mtime) != m_store->mtime(id))
-                m_dirty.insert(id, false);
-            watch(id, path);
-        }
+        verifyLoadedFolders();
         schedule();
         publishStatus();
         return;
@@ -240,6 +247,8 @@ void IndexWorker::applyRules(const QList<IndexRule>& rules) {
             drop.push_back(id);
     }
     removeEntries(drop);
+    if (firstAfterLoad)
+        verifyLoadedFolders(); // what the old rules indexed is still to be checked and watched
 
     // Add new roots, and re-read the folder above each included folder that is missing.
     for (const QByteArray& path : roots) {
@@ -252,19 +261,27 @@ void IndexWorker::applyRules(const QList<IndexRule>& rules) {
         {
             std::unique_lock lock(m_store->lock);
             id = m_store->append(
-                {IndexStore::kNone, path, uint32_t(st.st_mtime), 0, IndexStore::Dir});
+                {IndexStore::kNone, path, uint32_t(st.st_mtime), folderStamp(st), IndexStore::Dir});
         }
         m_pending.push_back(id);
     }
-    for (const QByteArray& path : included) {
+    // Folders the old rules left out or crawled on their own may now lie inside an
+    // indexed folder: re-read the nearest indexed folder above each of them.
+    QList<QByteArray> candidates = included.values();
+    candidates += oldExcluded.values();
+    candidates += oldRoots;
+    for (const QByteArray& path : candidates) {
+        const int rule = governing(path, false);
+        if (rule >= 0 && !list[rule].second)
+            continue;
         if (roots.contains(path) || m_store->find(path) != IndexStore::kNone)
             continue;
         QByteArray above = path;
         while (true) {
             const qsizetype slash = above.lastIndexOf('/');
-            if (slash <= 0)
+            if (slash < 0 || above == "/")
                 break;
-            above.truncate(slash);
+            above.truncate(qMax<qsizetype>(slash, 1));
             const uint32_t id = m_store->find(above);
             if (id != IndexStore::kNone) {
                 if (m_store->flags(id) & IndexStore::Listed)
@@ -276,6 +293,33 @@ void IndexWorker::applyRules(const QList<IndexRule>& rules) {
     m_changedSinceSave = true;
     schedule();
     publishStatus();
+}
+
+// After a restart: re-read only folders whose time changed since the index was saved,
+// and watch every folder again.
+void IndexWorker::verifyLoadedFolders() {
+    std::vector<uint32_t> folders;
+    {
+        std::shared_lock lock(m_store->lock);
+        for (uint32_t i = 0; i < m_store->count(); ++i) {
+            const uint8_t f = m_store->flags(i);
+            if ((f & IndexStore::Dir) && !(f & IndexStore::Deleted))
+                folders.push_back(i);
+        }
+    }
+    for (uint32_t id : folders) {
+        const QByteArray path = m_store->path(id);
+        struct stat st;
+        if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            m_dirty.insert(m_store->isRoot(id) ? id : m_store->parent(id), false);
+            continue;
+        }
+        if (!(m_store->flags(id) & IndexStore::Listed))
+            m_pending.push_back(id);
+        else if (folderStamp(st) != m_store->size(id))
+            m_dirty.insert(id, false);
+        watch(id, path);
+    }
 }
 
 void IndexWorker::schedule() {
@@ -293,20 +337,35 @@ void IndexWorker::work() {
     // Live changes first: they are few and a user is waiting for them.
     if (!m_dirty.isEmpty() && !m_dirtyTimer->isActive()) {
         const auto dirty = std::exchange(m_dirty, {});
+        // Many folders to re-read (a rescan after lost events): find everyone's children
+        // in one pass instead of one pass per folder.
+        if (dirty.size() > 4)
+            buildChildTable();
         for (auto it = dirty.begin(); it != dirty.end(); ++it) {
             if (it.key() >= m_store->count() || (m_store->flags(it.key()) & IndexStore::Deleted))
                 continue;
             ++m_rescans;
             processFolder(it.key(), it.value());
         }
+        m_childStart.clear();
+        m_childList.clear();
         changed = true;
     }
     while (!m_pending.empty() && clock.elapsed() < kSliceMs) {
-        const uint32_t folder = m_pending.front();
-        m_pending.pop_front();
-        if (m_store->flags(folder) & IndexStore::Deleted)
-            continue;
-        processFolder(folder, false);
+        // New folders are read in parallel and entered in order.
+        std::vector<Job> jobs;
+        while (!m_pending.empty() && jobs.size() < 256) {
+            const uint32_t folder = m_pending.front();
+            m_pending.pop_front();
+            if (m_store->flags(folder) & IndexStore::Deleted)
+                continue;
+            jobs.push_back({folder, m_store->path(folder)});
+            watch(folder, jobs.back().path);
+        }
+        QtConcurrent::blockingMap(&m_readers, jobs, [this](Job& job) { readFolder(job); });
+        for (Job& job : jobs)
+            if (!(m_store->flags(job.folder) & IndexStore::Deleted))
+                applyFolder(job, false);
     }
     if (changed && !m_crawling)
         QMetaObject::invokeMethod(m_owner, &FileIndex::indexChanged, Qt::QueuedConnection);
@@ -353,53 +412,79 @@ bool IndexWorker::shouldIndex(const QByteArray& childPath, const char* name, boo
 }
 
 void IndexWorker::processFolder(uint32_t folder, bool recursive) {
-    const QByteArray path = m_store->path(folder);
-    const uint8_t folderFlags = m_store->flags(folder);
-    const bool known = folderFlags & IndexStore::Listed;
-    watch(folder, path);
+    Job job{folder, m_store->path(folder)};
+    watch(folder, job.path);
+    readFolder(job);
+    applyFolder(job, recursive);
+}
 
-    std::vector<Listing> listing;
-    bool readable = false;
-    struct stat self;
-    const bool exists = ::lstat(path.constData(), &self) == 0 && S_ISDIR(self.st_mode);
-    if (DIR* dir = exists ? ::opendir(path.constData()) : nullptr) {
-        readable = true;
-        const int fd = ::dirfd(dir);
-        while (dirent* e = ::readdir(dir)) {
-            const char* name = e->d_name;
-            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-                continue;
-            struct stat st;
-            if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
-            const bool isDir = S_ISDIR(st.st_mode);
-            if ((name[0] == '.' || isDir) && !shouldIndex(joinPath(path, name), name, isDir))
-                continue;
-            uint8_t flags = isDir ? uint8_t(IndexStore::Dir) : uint8_t(0);
-            if (S_ISLNK(st.st_mode))
-                flags |= IndexStore::Symlink;
-            listing.push_back(
-                {QByteArray(name), uint32_t(st.st_mtime), isDir ? 0 : uint64_t(st.st_size), flags});
-        }
-        ::closedir(dir);
-    } else if (exists) {
+// Reads a folder's entries; touches nothing but the file system, so folders are read
+// on several threads at once.
+void IndexWorker::readFolder(Job& job) const {
+    thread_local bool lowered = false;
+    if (!lowered) {
+        setpriority(PRIO_PROCESS, int(gettid()), 10);
+        lowered = true;
+    }
+    const QByteArray& path = job.path;
+    job.exists = ::lstat(path.constData(), &job.self) == 0 && S_ISDIR(job.self.st_mode);
+    DIR* dir = job.exists ? ::opendir(path.constData()) : nullptr;
+    if (!dir)
+        return;
+    job.readable = true;
+    const int fd = ::dirfd(dir);
+    while (dirent* e = ::readdir(dir)) {
+        const char* name = e->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        struct stat st;
+        if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        const bool isDir = S_ISDIR(st.st_mode);
+        if ((name[0] == '.' || isDir) && !shouldIndex(joinPath(path, name), name, isDir))
+            continue;
+        uint8_t flags = isDir ? uint8_t(IndexStore::Dir) : uint8_t(0);
+        if (S_ISLNK(st.st_mode))
+            flags |= IndexStore::Symlink;
+        job.listing.push_back({QByteArray(name), uint32_t(st.st_mtime),
+                               isDir ? folderStamp(st) : uint64_t(st.st_size), flags});
+    }
+    ::closedir(dir);
+}
+
+void IndexWorker::applyFolder(Job& job, bool recursive) {
+    const uint32_t folder = job.folder;
+    const bool known = m_store->flags(folder) & IndexStore::Listed;
+    const bool exists = job.exists;
+    const struct stat& self = job.self;
+    const std::vector<Listing>& listing = job.listing;
+    if (exists && !job.readable) {
         if (!known)
             ++m_unreadable;
-    } else if (!m_store->isRoot(folder)) {
+    } else if (!exists && !m_store->isRoot(folder)) {
         // Gone: its parent's listing removes it.
         m_dirty.insert(m_store->parent(folder), false);
         return;
     }
 
     QHash<QByteArray, uint32_t> existing;
-    if (known)
+    if (known && size_t(folder) + 1 < m_childStart.size()) {
+        for (uint32_t i = m_childStart[folder]; i < m_childStart[folder + 1]; ++i) {
+            const uint32_t child = m_childList[i];
+            if (m_store->flags(child) & IndexStore::Deleted)
+                continue;
+            const auto name = m_store->rawName(child);
+            existing.insert(QByteArray(name.data(), qsizetype(name.size())), child);
+        }
+    } else if (known) {
         existing = m_store->children(folder);
+    }
     std::vector<uint32_t> drop;
     std::vector<uint32_t> subfolders;
     {
         std::unique_lock lock(m_store->lock);
         if (exists)
-            m_store->setStat(folder, uint32_t(self.st_mtime), 0);
+            m_store->setStat(folder, uint32_t(self.st_mtime), folderStamp(self));
         for (const Listing& item : listing) {
             const auto found = existing.find(item.name);
             if (found != existing.end()) {
@@ -436,7 +521,21 @@ void IndexWorker::processFolder(uint32_t folder, bool recursive) {
         else
             m_pending.push_back(id);
     }
-    (void)readable;
+}
+
+void IndexWorker::buildChildTable() {
+    const uint32_t n = m_store->count();
+    m_childStart.assign(size_t(n) + 1, 0);
+    m_childList.resize(n);
+    for (uint32_t i = 0; i < n; ++i)
+        if (!m_store->isRoot(i))
+            ++m_childStart[m_store->parent(i) + 1];
+    for (uint32_t i = 0; i < n; ++i)
+        m_childStart[i + 1] += m_childStart[i];
+    std::vector<uint32_t> fill(m_childStart.begin(), m_childStart.end() - 1);
+    for (uint32_t i = 0; i < n; ++i)
+        if (!m_store->isRoot(i))
+            m_childList[fill[m_store->parent(i)]++] = i;
 }
 
 void IndexWorker::removeEntries(const std::vector<uint32_t>& ids) {
@@ -450,38 +549,70 @@ void IndexWorker::removeEntries(const std::vector<uint32_t>& ids) {
         std::unique_lock lock(m_store->lock);
         folders = m_store->remove(ids);
     }
-    for (uint32_t folder : folders) {
-        const auto wd = m_folderWd.find(folder);
-        if (wd == m_folderWd.end())
-            continue;
-        if (m_inotify >= 0)
-            inotify_rm_watch(m_inotify, wd.value());
-        m_wdFolder.remove(wd.value());
-        m_folderWd.erase(wd);
-    }
+    bool watched = false;
+    for (uint32_t folder : folders)
+        if (m_store->flags(folder) & IndexStore::Watched)
+            watched = true;
+    if (watched)
+        dropWatchesOfRemovedFolders();
     for (const QByteArray& path : paths)
         deleteContent(path, true);
 }
 
 void IndexWorker::watch(uint32_t folder, const QByteArray& path) {
-    if (m_inotify < 0 || m_folderWd.contains(folder))
+    if (m_inotify < 0 || (m_store->flags(folder) & IndexStore::Watched))
         return;
-    if (quint64(m_folderWd.size()) >= m_watchBudget) {
+    auto refuse = [&] {
+        if (m_store->flags(folder) & IndexStore::Unwatched)
+            return;
         ++m_unwatched;
-        return;
-    }
+        std::unique_lock lock(m_store->lock);
+        m_store->setFlags(folder, m_store->flags(folder) | IndexStore::Unwatched);
+    };
+    if (m_watchCount >= m_watchBudget)
+        return refuse();
     const int wd = inotify_add_watch(m_inotify, path.constData(), kWatchMask);
     if (wd < 0) {
         if (errno == ENOSPC)
-            m_watchBudget = quint64(m_folderWd.size());
-        ++m_unwatched;
-        return;
+            m_watchBudget = m_watchCount;
+        return refuse();
     }
+    if (size_t(wd) >= m_folderByWd.size())
+        m_folderByWd.resize(size_t(wd) + 1024, IndexStore::kNone);
+    const uint32_t current = m_folderByWd[size_t(wd)];
     // A second path to the same folder (a bind mount) shares the watch; keep the first.
-    if (m_wdFolder.contains(wd))
+    if (current != IndexStore::kNone && !(m_store->flags(current) & IndexStore::Deleted))
         return;
-    m_wdFolder.insert(wd, folder);
-    m_folderWd.insert(folder, wd);
+    if (current == IndexStore::kNone)
+        ++m_watchCount;
+    m_folderByWd[size_t(wd)] = folder;
+    if (m_store->flags(folder) & IndexStore::Unwatched)
+        --m_unwatched;
+    std::unique_lock lock(m_store->lock);
+    m_store->setFlags(folder,
+                      (m_store->flags(folder) | IndexStore::Watched) & ~IndexStore::Unwatched);
+}
+
+void IndexWorker::rescanUnwatched() {
+    if (m_unwatched == 0)
+        return;
+    for (uint32_t i = 0; i < m_store->count(); ++i) {
+        const uint8_t f = m_store->flags(i);
+        if ((f & IndexStore::Unwatched) && (f & IndexStore::Listed) && !(f & IndexStore::Deleted))
+            markDirty(i, false);
+    }
+    schedule();
+}
+
+void IndexWorker::dropWatchesOfRemovedFolders() {
+    for (size_t wd = 0; wd < m_folderByWd.size(); ++wd) {
+        const uint32_t folder = m_folderByWd[wd];
+        if (folder == IndexStore::kNone || !(m_store->flags(folder) & IndexStore::Deleted))
+            continue;
+        inotify_rm_watch(m_inotify, int(wd));
+        m_folderByWd[wd] = IndexStore::kNone;
+        --m_watchCount;
+    }
 }
 
 void IndexWorker::markDirty(uint32_t folder, bool recursive) {
@@ -506,13 +637,16 @@ void IndexWorker::readEvents() {
                 simulateOverflow();
                 continue;
             }
-            const auto found = m_wdFolder.constFind(event->wd);
-            if (found == m_wdFolder.cend())
+            if (event->wd < 0 || size_t(event->wd) >= m_folderByWd.size())
                 continue;
-            const uint32_t folder = found.value();
+            const uint32_t folder = m_folderByWd[size_t(event->wd)];
+            if (folder == IndexStore::kNone)
+                continue;
             if (event->mask & IN_IGNORED) {
-                m_folderWd.remove(folder);
-                m_wdFolder.remove(event->wd);
+                m_folderByWd[size_t(event->wd)] = IndexStore::kNone;
+                --m_watchCount;
+                std::unique_lock lock(m_store->lock);
+                m_store->setFlags(folder, m_store->flags(folder) & ~IndexStore::Watched);
                 continue;
             }
             if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF)) {
@@ -549,19 +683,16 @@ void IndexWorker::compactIfWorthIt() {
         std::unique_lock lock(m_store->lock);
         map = m_store->compact();
     }
-    QHash<int, uint32_t> wdFolder;
-    QHash<uint32_t, int> folderWd;
-    for (auto it = m_wdFolder.begin(); it != m_wdFolder.end(); ++it) {
-        const uint32_t folder = it.value() < map.size() ? map[it.value()] : IndexStore::kNone;
-        if (folder == IndexStore::kNone) {
-            inotify_rm_watch(m_inotify, it.key());
+    for (size_t wd = 0; wd < m_folderByWd.size(); ++wd) {
+        const uint32_t folder = m_folderByWd[wd];
+        if (folder == IndexStore::kNone)
             continue;
+        m_folderByWd[wd] = folder < map.size() ? map[folder] : IndexStore::kNone;
+        if (m_folderByWd[wd] == IndexStore::kNone) {
+            inotify_rm_watch(m_inotify, int(wd));
+            --m_watchCount;
         }
-        wdFolder.insert(it.key(), folder);
-        folderWd.insert(folder, it.key());
     }
-    m_wdFolder = wdFolder;
-    m_folderWd = folderWd;
     m_contentCursor = 0;
 }
 
@@ -660,7 +791,7 @@ void IndexWorker::indexContentSlice() {
         }
         const QByteArray path = m_store->path(id);
         deleteContent(path, false);
-        if (!isText || m_store->size(id) > uint64_t(kMaxContentBytes))
+        if (!isText || m_store->size(id) == 0 || m_store->size(id) > uint64_t(kMaxContentBytes))
             continue;
         QFile file(QFile::decodeName(path));
         if (!file.open(QIODevice::ReadOnly))
@@ -674,6 +805,7 @@ void IndexWorker::indexContentSlice() {
         sqlite3_bind_blob(insertDoc, 1, path.constData(), int(path.size()), SQLITE_STATIC);
         sqlite3_bind_int64(insertDoc, 2, sqlite3_int64(m_store->size(id)));
         sqlite3_bind_int64(insertDoc, 3, m_store->mtime(id));
+        ++m_contentAdded;
         if (sqlite3_step(insertDoc) == SQLITE_DONE) {
             sqlite3_bind_int64(insertBody, 1, sqlite3_last_insert_rowid(m_db));
             sqlite3_bind_text(insertBody, 2, folded.constData(), int(folded.size()), SQLITE_STATIC);
@@ -685,13 +817,16 @@ void IndexWorker::indexContentSlice() {
     sqlite3_finalize(insertDoc);
     sqlite3_finalize(insertBody);
     sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
-    m_changedSinceSave = true;
+    if (m_contentAdded > 0)
+        m_changedSinceSave = true;
     if (m_contentCursor < m_store->count()) {
         QTimer::singleShot(0, this, &IndexWorker::indexContentSlice);
         return;
     }
     m_contentIndexing = false;
-    save();
+    if (m_contentAdded > 0 && !m_saveTimer->isActive())
+        m_saveTimer->start();
+    m_contentAdded = 0;
     publishStatus();
     QMetaObject::invokeMethod(m_owner, &FileIndex::contentIndexingFinished, Qt::QueuedConnection);
 }
@@ -706,7 +841,7 @@ void IndexWorker::publishStatus() {
         s.memoryBytes = m_store->memoryBytes();
     }
     s.unreadableFolders = m_unreadable;
-    s.watchedFolders = quint64(m_folderWd.size());
+    s.watchedFolders = m_watchCount;
     s.unwatchedFolders = m_unwatched;
     s.rescans = m_rescans;
     s.loadedFromDisk = m_loaded;

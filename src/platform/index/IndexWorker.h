@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QSet>
+#include <QThreadPool>
 #include <deque>
 #include <vector>
 
@@ -32,7 +33,11 @@ public:
 
 private:
     struct Listing;
+    struct Job;
+    void readFolder(Job& job) const;
+    void applyFolder(Job& job, bool recursive);
     void schedule();
+    void verifyLoadedFolders();
     void work();
     void processFolder(uint32_t folder, bool recursive);
     bool shouldIndex(const QByteArray& childPath, const char* name, bool isDir) const;
@@ -51,6 +56,7 @@ private:
     IndexStore* m_store;
     QString m_databasePath;
     sqlite3* m_db = nullptr;
+    QThreadPool m_readers; // reads new folders in parallel during a crawl
 
     QList<QByteArray> m_roots;
     QSet<QByteArray> m_excluded, m_included;
@@ -65,11 +71,17 @@ private:
     bool m_changedSinceSave = false;
     QTimer* m_dirtyTimer = nullptr;
     QTimer* m_saveTimer = nullptr;
+    QTimer* m_unwatchedTimer = nullptr;
+    void rescanUnwatched();
 
     int m_inotify = -1;
     QSocketNotifier* m_notifier = nullptr;
-    QHash<int, uint32_t> m_wdFolder;
-    QHash<uint32_t, int> m_folderWd;
+    std::vector<uint32_t> m_folderByWd; // by watch descriptor
+    quint64 m_watchCount = 0;
+    void dropWatchesOfRemovedFolders();
+    // Children of every entry, built for a pass that re-reads many folders.
+    void buildChildTable();
+    std::vector<uint32_t> m_childStart, m_childList;
     quint64 m_watchBudget = 0;
     quint64 m_unwatched = 0;
     quint64 m_unreadable = 0;
@@ -80,6 +92,7 @@ private:
     FileIndex::Status m_status;
 
     uint32_t m_contentCursor = 0;
+    quint64 m_contentAdded = 0; // files indexed since the content pass started
     bool m_contentIndexing = false;
     QHash<QString, bool> m_textBySuffix;
 };

@@ -1,0 +1,329 @@
+// Measures the file index side by side with plocate, updatedb, find and grep.
+//   bq_index_bench [work dir, default /tmp/bq-bench]
+// Expects <work>/tree and <work>/texts from bq_gen_tree (see bench/README.md).
+#include "platform/ContentType.h"
+#include "platform/index/FileIndex.h"
+#include "platform/index/MetadataQuery.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+double ms(qint64 ns) {
+    return double(ns) / 1e6;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Runs a command with its output discarded; returns the wall time in ms.
+double runCommand(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    QElapsedTimer clock;
+    clock.start();
+    pid_t pid;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const double t = ms(clock.nsecsElapsed());
+    posix_spawn_file_actions_destroy(&actions);
+    return t;
+}
+
+double medianCommand(const std::vector<std::string>& args, int runs) {
+    runCommand(args); // warm the caches
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i)
+        times.push_back(runCommand(args));
+    return median(times);
+}
+
+template <typename Signal> bool waitFor(FileIndex* sender, Signal signal, int timeoutMs) {
+    QEventLoop loop;
+    bool fired = false;
+    QObject::connect(sender, signal, &loop, [&] {
+        fired = true;
+        loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return fired;
+}
+
+struct QueryTimes {
+    double firstBatch = 0, hundred = 0, finished = 0, done = 0;
+    qsizetype hits = 0;
+};
+
+QueryTimes timeQuery(FileIndex& index, const QString& text, const QStringList& scopes,
+                     bool content) {
+    MetadataQuery query(&index);
+    query.setPredicate({text, content});
+    query.setSearchScopes(scopes);
+    query.setBatchSize(100);
+    QueryTimes t;
+    QElapsedTimer clock;
+    QEventLoop loop;
+    QObject::connect(&query, &MetadataQuery::gatheringProgress, &loop, [&] {
+        if (t.firstBatch == 0)
+            t.firstBatch = ms(clock.nsecsElapsed());
+        if (t.hundred == 0 && query.resultCount() >= 100) {
+            t.hundred = ms(clock.nsecsElapsed());
+            t.hits = query.resultCount();
+            query.stop(); // what the search does at 100 hits
+            loop.quit();
+        }
+    });
+    QObject::connect(&query, &MetadataQuery::didFinishGathering, &loop, [&] {
+        t.finished = ms(clock.nsecsElapsed());
+        if (t.firstBatch == 0)
+            t.firstBatch = t.finished;
+        if (t.hundred == 0)
+            t.hundred = t.finished;
+        t.hits = query.resultCount();
+        loop.quit();
+    });
+    clock.start();
+    query.start();
+    loop.exec();
+    t.done = ms(clock.nsecsElapsed());
+    return t;
+}
+
+long rssKiB() {
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const auto parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
+int memoryMode(const QString& db, const QString& tree) {
+    // The MIME database is the program's anyway, index or not.
+    ContentType::forFileName(QStringLiteral("a.txt"));
+    malloc_trim(0);
+    const long before = rssKiB();
+    FileIndex index(db);
+    index.setRules({{tree, true}});
+    if (!waitFor(&index, &FileIndex::crawlFinished, 600000))
+        return 1;
+    malloc_trim(0);
+    if (qEnvironmentVariableIsSet("BQ_BENCH_VERBOSE"))
+        std::fprintf(stderr, "after load: %ld KiB over %ld\n", rssKiB() - before, before);
+    // Let the content pass settle so its buffers are not counted.
+    waitFor(&index, &FileIndex::contentIndexingFinished, 600000);
+    malloc_trim(0);
+    const long after = rssKiB();
+    const auto status = index.status();
+    std::printf("%lld %ld %lld %d\n", (long long)status.entries, (after - before) * 1024,
+                (long long)status.memoryBytes, status.loadedFromDisk ? 1 : 0);
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc >= 4 && QByteArray(argv[1]) == "--build") { // one full build, for perf
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(QString::fromLocal8Bit(argv[2]) + QLatin1String(suffix));
+        QElapsedTimer clock;
+        clock.start();
+        FileIndex index(QString::fromLocal8Bit(argv[2]));
+        index.setRules({{QString::fromLocal8Bit(argv[3]), true}});
+        waitFor(&index, &FileIndex::crawlFinished, 600000);
+        std::printf("build %.0f ms\n", ms(clock.nsecsElapsed()));
+        return 0;
+    }
+    if (argc >= 4 && QByteArray(argv[1]) == "--rescan") { // one rescan after lost events
+        FileIndex index(QString::fromLocal8Bit(argv[2]));
+        index.setRules({{QString::fromLocal8Bit(argv[3]), true}});
+        waitFor(&index, &FileIndex::crawlFinished, 600000);
+        QElapsedTimer clock;
+        clock.start();
+        index.simulateEventOverflow();
+        while (waitFor(&index, &FileIndex::indexChanged, 2000)) {
+        }
+        std::printf("rescan %.0f ms, %llu folders\n", ms(clock.nsecsElapsed()) - 2000,
+                    (unsigned long long)index.status().rescans);
+        return 0;
+    }
+    if (argc >= 4 && QByteArray(argv[1]) == "--profile") { // repeated queries, for perf
+        FileIndex index(QString::fromLocal8Bit(argv[2]));
+        index.setRules({{QString::fromLocal8Bit(argv[3]), true}});
+        waitFor(&index, &FileIndex::crawlFinished, 600000);
+        std::vector<double> t;
+        for (int i = 0; i < 300; ++i)
+            t.push_back(timeQuery(index, QStringLiteral("report"),
+                                  {kMetadataQueryLocalComputerScope}, false)
+                            .firstBatch);
+        std::printf("median first batch %.2f ms\n", median(t));
+        return 0;
+    }
+    if (argc >= 4 && QByteArray(argv[1]) == "--memory")
+        return memoryMode(argv[2], argv[3]);
+
+    const QString work =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/bq-bench");
+    const QString tree = work + QStringLiteral("/tree"), texts = work + QStringLiteral("/texts");
+    const std::string treeS = tree.toStdString(), textsS = texts.toStdString();
+    if (!QFileInfo::exists(tree) || !QFileInfo::exists(texts)) {
+        std::fprintf(stderr, "run bq_gen_tree names %s and bq_gen_tree texts %s first\n",
+                     treeS.c_str(), textsS.c_str());
+        return 2;
+    }
+    const QString db = work + QStringLiteral("/index.sqlite");
+    const std::string plocateDb = (work + QStringLiteral("/plocate.db")).toStdString();
+    for (const char* s : {"", "-wal", "-shm"})
+        QFile::remove(db + QLatin1String(s));
+    std::printf("cores: %u\n", std::thread::hardware_concurrency());
+
+    // Full build, both sides at the same low priority (the index thread runs at nice 10).
+    runCommand({"sync"});
+    const double updatedb =
+        runCommand({"nice", "-n", "10", "updatedb", "-l", "0", "-U", treeS, "-o", plocateDb});
+    QElapsedTimer clock;
+    clock.start();
+    auto index = std::make_unique<FileIndex>(db);
+    index->setRules({{tree, true}});
+    waitFor(index.get(), &FileIndex::crawlFinished, 600000);
+    const double build = ms(clock.nsecsElapsed());
+    const auto status = index->status();
+    std::printf("build: ours %.0f ms (%llu entries), updatedb %.0f ms, ratio %.2f (goal <= 1.5)\n",
+                build, (unsigned long long)status.entries, updatedb, build / updatedb);
+    waitFor(index.get(), &FileIndex::contentIndexingFinished, 600000);
+
+    // Name queries.
+    const QStringList words{"report", "invoice", "img_48",    "kitchen", "zurich",
+                            "resume", "tax",     "summary 1", "backup_", "shader"};
+    const QStringList everywhere{kMetadataQueryLocalComputerScope};
+    std::vector<double> firsts, ratios;
+    std::printf("%-12s %10s %10s %12s %8s\n", "query", "ours 100", "first", "plocate -i", "ratio");
+    for (const QString& word : words) {
+        std::vector<double> hundred, first;
+        timeQuery(*index, word, everywhere, false);
+        for (int i = 0; i < 21; ++i) {
+            const auto t = timeQuery(*index, word, everywhere, false);
+            hundred.push_back(t.hundred);
+            first.push_back(t.firstBatch);
+            firsts.push_back(t.firstBatch);
+        }
+        const double plocate =
+            medianCommand({"plocate", "-i", "-l", "100", "-d", plocateDb, word.toStdString()}, 11);
+        ratios.push_back(median(hundred) / plocate);
+        std::printf("%-12s %8.2fms %8.2fms %10.2fms %8.2f\n", qPrintable(word), median(hundred),
+                    median(first), plocate, median(hundred) / plocate);
+    }
+    std::printf("100-hit query / plocate -i: median ratio %.2f, worst %.2f (goal <= 1)\n",
+                median(ratios), *std::max_element(ratios.begin(), ratios.end()));
+    std::printf("first batch: median %.2f ms (goal < 5 ms)\n", median(firsts));
+
+    std::vector<double> none;
+    for (int i = 0; i < 21; ++i)
+        none.push_back(timeQuery(*index, QStringLiteral("qzxjvw"), everywhere, false).finished);
+    const double plocateNone = medianCommand({"plocate", "-i", "-d", plocateDb, "qzxjvw"}, 11);
+    std::printf("no-hit query: ours %.2f ms, plocate -i %.2f ms, ratio %.2f (goal <= 2)\n",
+                median(none), plocateNone, median(none) / plocateNone);
+
+    const double findHits = medianCommand({"find", treeS, "-iname", "*report*"}, 3);
+    const double findNone = medianCommand({"find", treeS, "-iname", "*qzxjvw*"}, 3);
+    std::printf(
+        "find -iname: %.0f ms (hits), %.0f ms (none); speed-up %.0fx and %.0fx (goal >= 100)\n",
+        findHits, findNone, findHits / median(firsts), findNone / median(none));
+
+    // Freshness: a created file becomes findable.
+    std::vector<double> fresh;
+    for (int i = 0; i < 5; ++i) {
+        const QString name = QStringLiteral("bench-fresh-%1-%2.txt").arg(getpid()).arg(i);
+        const QString path = tree + u'/' + name;
+        clock.restart();
+        QFile(path).open(QIODevice::WriteOnly);
+        double found = -1;
+        while (clock.elapsed() < 5000) {
+            if (timeQuery(*index, name, everywhere, false).hits > 0) {
+                found = ms(clock.nsecsElapsed());
+                break;
+            }
+            waitFor(index.get(), &FileIndex::indexChanged, 200);
+        }
+        fresh.push_back(found);
+        QFile::remove(path);
+    }
+    std::printf("created file found after: median %.0f ms, worst %.0f ms (goal < 1000)\n",
+                median(fresh), *std::max_element(fresh.begin(), fresh.end()));
+    // A full rescan, as after lost events: the index thread re-reads every folder. It is
+    // over when no pass of changes follows for 2 s (not counted).
+    clock.restart();
+    index->simulateEventOverflow();
+    while (waitFor(index.get(), &FileIndex::indexChanged, 2000)) {
+    }
+    std::printf("rescan after lost events: %.0f ms, %llu folders re-read\n",
+                ms(clock.nsecsElapsed()) - 2000, (unsigned long long)index->status().rescans);
+    index.reset();
+
+    // Memory: a fresh process loads the saved index.
+    {
+        QProcess probe;
+        probe.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--memory"), db, tree});
+        probe.waitForFinished(600000);
+        const auto parts = probe.readAllStandardOutput().trimmed().split('\n').last().split(' ');
+        if (parts.size() == 4) {
+            const double entries = parts[0].toDouble();
+            std::printf(
+                "memory: %.1f bytes per entry resident (%.1f in the arrays), %s (goal <= 64)\n",
+                parts[1].toDouble() / entries, parts[2].toDouble() / entries,
+                parts[3] == "1" ? "loaded from disk" : "NOT loaded from disk");
+        }
+    }
+
+    // Content over 10,000 text files.
+    const QString textDb = work + QStringLiteral("/texts.sqlite");
+    for (const char* s : {"", "-wal", "-shm"})
+        QFile::remove(textDb + QLatin1String(s));
+    FileIndex textIndex(textDb);
+    clock.restart();
+    textIndex.setRules({{texts, true}});
+    waitFor(&textIndex, &FileIndex::contentIndexingFinished, 600000);
+    std::printf("content index of 10,000 files built in %.0f ms\n", ms(clock.nsecsElapsed()));
+    std::vector<double> contentRatios;
+    for (const QString& word : {QStringLiteral("smörgåsbord"), QStringLiteral("thesis"),
+                                QStringLiteral("kitchen river"), QStringLiteral("qzxjvw")}) {
+        std::vector<double> t;
+        for (int i = 0; i < 11; ++i)
+            t.push_back(timeQuery(textIndex, word, {texts}, true).done);
+        const double grep = medianCommand({"grep", "-rli", word.toStdString(), textsS}, 3);
+        contentRatios.push_back(grep / median(t));
+        std::printf("content %-14s ours %.2f ms, grep -rli %.0f ms, speed-up %.0fx\n",
+                    qPrintable(word), median(t), grep, grep / median(t));
+    }
+    std::printf("content speed-up: worst %.0fx (goal >= 50)\n",
+                *std::min_element(contentRatios.begin(), contentRatios.end()));
+    return 0;
+}

@@ -1,0 +1,138 @@
+// Live updates: changes under indexed folders reach the index through inotify.
+#include "IndexFixture.h"
+
+#include <unistd.h>
+
+class IndexLiveTest : public QObject {
+    Q_OBJECT
+    IndexFixture f;
+
+    // Runs `change` and waits until the index has applied what it caused.
+    template <typename Change> bool applied(Change change) {
+        QSignalSpy changed(f.index.get(), &FileIndex::indexChanged);
+        change();
+        return changed.wait(10000);
+    }
+    QString outside(const QString& name) const { return f.temp.path() + u'/' + name; }
+
+private slots:
+    void initTestCase() {
+        f.make(QStringLiteral("docs/report-old.txt"), "x");
+        f.make(QStringLiteral("docs/sub/deep-report.txt"), "x");
+        f.make(QStringLiteral("unrelated.txt"));
+        f.open();
+    }
+
+    void createdFileIsFound() {
+        QVERIFY(applied([&] { f.make(QStringLiteral("docs/fresh-note.txt")); }));
+        QCOMPARE(f.search(QStringLiteral("fresh-note")), QStringList{"docs/fresh-note.txt"});
+    }
+
+    void createdFolderIsWatched() {
+        QVERIFY(applied([&] { f.make(QStringLiteral("docs/newdir/")); }));
+        QVERIFY(applied([&] { f.make(QStringLiteral("docs/newdir/inside-new.txt")); }));
+        QCOMPARE(f.search(QStringLiteral("inside-new")), QStringList{"docs/newdir/inside-new.txt"});
+    }
+
+    void deletedFileIsGone() {
+        f.make(QStringLiteral("docs/doomed.txt"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.search(QStringLiteral("doomed")).size(), 1, 10000);
+        QVERIFY(applied([&] { QVERIFY(QFile::remove(f.at(QStringLiteral("docs/doomed.txt")))); }));
+        QCOMPARE(f.search(QStringLiteral("doomed")), QStringList{});
+    }
+
+    void renamedFile() {
+        QVERIFY(applied([&] {
+            QVERIFY(QFile::rename(f.at(QStringLiteral("docs/report-old.txt")),
+                                  f.at(QStringLiteral("docs/report-new.txt"))));
+        }));
+        QCOMPARE(f.search(QStringLiteral("report-")), QStringList{"docs/report-new.txt"});
+    }
+
+    void renamedFolderMovesItsSubtree() {
+        QVERIFY(applied([&] {
+            QVERIFY(QDir().rename(f.at(QStringLiteral("docs/sub")),
+                                  f.at(QStringLiteral("docs/moved"))));
+        }));
+        QCOMPARE(f.search(QStringLiteral("deep-report")),
+                 QStringList{"docs/moved/deep-report.txt"});
+        // The moved folder is watched under its new place.
+        QVERIFY(applied([&] { f.make(QStringLiteral("docs/moved/after-move.txt")); }));
+        QCOMPARE(f.search(QStringLiteral("after-move")), QStringList{"docs/moved/after-move.txt"});
+    }
+
+    void movedInAndOut() {
+        QDir().mkpath(outside(QStringLiteral("incoming/nested")));
+        QFile(outside(QStringLiteral("incoming/nested/arrival.txt"))).open(QIODevice::WriteOnly);
+        QVERIFY(applied([&] {
+            QVERIFY(QDir().rename(outside(QStringLiteral("incoming")),
+                                  f.at(QStringLiteral("incoming"))));
+        }));
+        QCOMPARE(f.search(QStringLiteral("arrival")), QStringList{"incoming/nested/arrival.txt"});
+
+        QVERIFY(applied([&] {
+            QVERIFY(
+                QDir().rename(f.at(QStringLiteral("incoming")), outside(QStringLiteral("gone"))));
+        }));
+        QCOMPARE(f.search(QStringLiteral("arrival")), QStringList{});
+        QCOMPARE(f.search(QStringLiteral("nested")), QStringList{});
+    }
+
+    void modifiedFileHasItsNewSize() {
+        QVERIFY(applied([&] { f.make(QStringLiteral("unrelated.txt"), "1234567"); }));
+        MetadataQuery query(f.index.get());
+        query.setPredicate({QStringLiteral("unrelated"), false});
+        query.setSearchScopes({kMetadataQueryLocalComputerScope});
+        QSignalSpy finished(&query, &MetadataQuery::didFinishGathering);
+        query.start();
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(query.resultCount(), 1);
+        QCOMPARE(query.results()[0]->value(MetadataAttribute::fsSize).toLongLong(), 7);
+    }
+
+    // A change the watcher never hears of (a write through a hard link outside the
+    // tree) is picked up by the rescan that follows a lost-events overflow.
+    void overflowRescans() {
+        const QString inside = f.at(QStringLiteral("docs/linked.txt"));
+        f.make(QStringLiteral("docs/linked.txt"), "1");
+        QTRY_COMPARE_WITH_TIMEOUT(f.search(QStringLiteral("linked.txt")).size(), 1, 10000);
+        QVERIFY(::link(QFile::encodeName(inside).constData(),
+                       QFile::encodeName(outside(QStringLiteral("hardlink"))).constData()) == 0);
+        QFile hard(outside(QStringLiteral("hardlink")));
+        QVERIFY(hard.open(QIODevice::Append));
+        hard.write("23456789");
+        hard.close();
+
+        QVERIFY(applied([&] { f.index->simulateEventOverflow(); }));
+        MetadataQuery query(f.index.get());
+        query.setPredicate({QStringLiteral("linked.txt"), false});
+        query.setSearchScopes({kMetadataQueryLocalComputerScope});
+        QSignalSpy finished(&query, &MetadataQuery::didFinishGathering);
+        query.start();
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(query.resultCount(), 1);
+        QCOMPARE(query.results()[0]->value(MetadataAttribute::fsSize).toLongLong(), 9);
+    }
+
+    void changesSurviveARestart() {
+        f.index.reset();
+        f.make(QStringLiteral("docs/while-away.txt"));
+        f.open();
+        QVERIFY(f.index->status().loadedFromDisk);
+        QCOMPARE(f.search(QStringLiteral("while-away")), QStringList{"docs/while-away.txt"});
+        QCOMPARE(f.search(QStringLiteral("fresh-note")), QStringList{"docs/fresh-note.txt"});
+    }
+
+    // Restarting with other rules keeps what both cover, and keeps watching it.
+    void restartWithOtherRulesKeepsWatching() {
+        f.index.reset();
+        f.open({{f.root(), true}, {f.at(QStringLiteral("docs/moved")), false}});
+        QVERIFY(f.index->status().loadedFromDisk);
+        QCOMPARE(f.search(QStringLiteral("deep-report")), QStringList{});
+        QVERIFY(applied([&] { f.make(QStringLiteral("docs/after-restart.txt")); }));
+        QCOMPARE(f.search(QStringLiteral("after-restart")), QStringList{"docs/after-restart.txt"});
+    }
+};
+
+QTEST_GUILESS_MAIN(IndexLiveTest)
+#include "index_live_test.moc"
