@@ -1,5 +1,7 @@
 #include "core/PathHelpers.h"
 
+#include "core/FileSearchService.h"
+
 #include "platform/FileUrl.h"
 #include "platform/Pasteboard.h"
 
@@ -154,7 +156,11 @@ FileList filesForTypedPathNow(const QString& text) {
 }
 
 QCoro::Task<FileList> filesForTypedPath(QString text) {
-    co_return co_await QtConcurrent::run([text] { return filesForTypedPathNow(text); });
+    // A named future: GCC 12 mishandles the temporaries of "co_return co_await <temporary>"
+    // and frees the caller's string twice.
+    QFuture<FileList> listing = QtConcurrent::run([text] { return filesForTypedPathNow(text); });
+    FileList files = co_await listing;
+    co_return files;
 }
 
 std::optional<QString> parentFolderPath(const QString& text) {
@@ -191,4 +197,20 @@ const RelativeDateFormatter& relativeDateFormatter() {
         return f;
     }();
     return formatter;
+}
+
+namespace {
+FileSearchService*& fileSearchServiceOverride() {
+    static FileSearchService* service = nullptr;
+    return service;
+}
+} // namespace
+
+FileSearchService& fileSearchService() {
+    FileSearchService* service = fileSearchServiceOverride();
+    return service ? *service : FileSearchService::shared();
+}
+
+void setFileSearchService(FileSearchService* service) {
+    fileSearchServiceOverride() = service;
 }

@@ -40,3 +40,8 @@ std::optional<Error> copyToClipboard(const File& file);
 
 // The one shared relative-date formatter, abbreviated units.
 const RelativeDateFormatter& relativeDateFormatter();
+
+class FileSearchService;
+// The search service views reach: the shared one unless another was set.
+FileSearchService& fileSearchService();
+void setFileSearchService(FileSearchService* service); // none restores the shared one

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "core/CodableAppStorage.h"
+#include "core/Favorite.h"
+#include "core/File.h"
+#include "core/SearchStatus.h"
+#include "core/SettingsRecords.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QObject>
+
+class ManagedObjectContext;
+
+// The launcher panel's search-and-browse state: the search text, the state of the
+// last search, the list shown, the selection, the selected folder's entries, the way
+// back up through entered folders, and the favourites. Main thread only.
+class FileBrowserModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    Q_PROPERTY(QString currentSearchedText READ currentSearchedText WRITE setCurrentSearchedText
+                   NOTIFY currentSearchedTextChanged)
+    Q_PROPERTY(SearchStatus searchStatus READ searchStatus WRITE setSearchStatus NOTIFY
+                   searchStatusChanged)
+    Q_PROPERTY(FileList results READ results WRITE setResultsList NOTIFY resultsChanged)
+    Q_PROPERTY(ResultType resultType READ resultType WRITE setResultType NOTIFY resultTypeChanged)
+    Q_PROPERTY(FileList files READ files WRITE setFiles NOTIFY filesChanged)
+    Q_PROPERTY(FileList details READ details WRITE setDetails NOTIFY detailsChanged)
+    Q_PROPERTY(
+        FilePtr selectedFile READ selectedFile WRITE setSelectedFile NOTIFY selectedFileChanged)
+    Q_PROPERTY(FilePtr selectedDetail READ selectedDetail WRITE setSelectedDetail NOTIFY
+                   selectedDetailChanged)
+    Q_PROPERTY(bool root READ root WRITE setRoot NOTIFY rootChanged)
+    Q_PROPERTY(bool showActions READ showActions WRITE setShowActions NOTIFY showActionsChanged)
+    Q_PROPERTY(bool selectSearchText READ selectSearchText WRITE setSelectSearchText NOTIFY
+                   selectSearchTextChanged)
+    Q_PROPERTY(FavoriteList favorites READ favorites NOTIFY favoritesChanged)
+
+public:
+    // Favourites live in `context`; the shared store's when none is given.
+    explicit FileBrowserModel(ManagedObjectContext* context = nullptr, QObject* parent = nullptr);
+
+    const QString& searchText() const { return m_searchText; }
+    void setSearchText(const QString& text);
+    const QString& currentSearchedText() const { return m_currentSearchedText; }
+    void setCurrentSearchedText(const QString& text);
+    SearchStatus searchStatus() const { return m_searchStatus; }
+    void setSearchStatus(SearchStatus status);
+    const FileList& results() const { return m_results; }
+    void setResultsList(const FileList& results);
+    ResultType resultType() const { return m_resultType; }
+    void setResultType(ResultType type);
+    const FileList& files() const { return m_files; }
+    void setFiles(const FileList& files);
+    const FileList& details() const { return m_details; }
+    void setDetails(const FileList& details);
+    // Assigning a file (even the same one) queues the listing of its entries.
+    const FilePtr& selectedFile() const { return m_selectedFile; }
+    void setSelectedFile(const FilePtr& file);
+    // Assigning a file queues opening it as the shown list.
+    const FilePtr& selectedDetail() const { return m_selectedDetail; }
+    void setSelectedDetail(const FilePtr& file);
+    bool root() const { return m_root; }
+    void setRoot(bool root);
+    bool showActions() const { return m_showActions; }
+    void setShowActions(bool show);
+    bool selectSearchText() const { return m_selectSearchText; }
+    void setSelectSearchText(bool select);
+    const FavoriteList& favorites() const { return m_favorites; }
+
+    // Shows a list as the results: the one way to do so.
+    void setResults(const FileList& files, ResultType type);
+    // Adds one batch of search hits to the shown results.
+    void appendResults(const FileList& batch);
+    // Empties every list and selection and sets the status.
+    void resetResults(bool clearText, SearchStatus status);
+    bool showsResults() const;
+
+    void enterFolder();
+    void goBack();
+    void selectNext();
+    void selectPrevious();
+    // Queues the details load for the current selection, as assigning it does.
+    void selectedFileDidChange();
+
+    QCoro::Task<> loadDetails(FilePtr file);
+    QCoro::Task<> openDetail(FilePtr file);
+
+    void fetchFavorites();
+    void toggleFavorite(const FilePtr& file);
+    // Moves the rows at `sourceRows` in front of the row at `destination` (a position
+    // in the list before the move; its length puts them at the end).
+    void moveFavorites(const QList<int>& sourceRows, int destination);
+
+    // The folder orders of the settings, on a copy.
+    static FileList sortedFoldersFirst(FileList files);
+    static FileList sortedByContents(FileList files, SortOption option);
+
+signals:
+    void searchTextChanged();
+    void currentSearchedTextChanged();
+    void searchStatusChanged();
+    void resultsChanged();
+    void resultTypeChanged();
+    void filesChanged();
+    void detailsChanged();
+    void selectedFileChanged();
+    void selectedDetailChanged();
+    void rootChanged();
+    void showActionsChanged();
+    void selectSearchTextChanged();
+    void favoritesChanged();
+
+private:
+    FileList sortedForResults(FileList files) const;
+    FileList sortedForContents(FileList files) const;
+    void renumber(const FavoriteList& rows);
+    ManagedObjectContext& context() const { return *m_context; }
+
+    CodableAppStorage<SearchSettingsData> m_searchSettings;
+    CodableAppStorage<FileSystemSettingsData> m_fileSystemSettings;
+    ManagedObjectContext* m_context;
+
+    QString m_searchText;
+    QString m_currentSearchedText;
+    SearchStatus m_searchStatus;
+    FileList m_results;
+    ResultType m_resultType = ResultType::search;
+    FileList m_files;
+    FileList m_details;
+    FilePtr m_selectedFile;
+    FilePtr m_selectedDetail;
+    bool m_root = true;
+    bool m_showActions = false;
+    bool m_selectSearchText = false;
+    FavoriteList m_favorites;
+};

@@ -1,0 +1,22 @@
+#include "core/PersistenceController.h"
+
+#include "core/Favorite.h"
+#include "core/FileSearch.h"
+#include "platform/AppPaths.h"
+
+PersistenceController& PersistenceController::shared() {
+    static PersistenceController controller(defaultStorePath());
+    return controller;
+}
+
+PersistenceController::PersistenceController(const QString& filePath)
+    : m_container(std::make_unique<ObjectStore>(dataModel(), filePath)) {}
+
+ObjectModel PersistenceController::dataModel() {
+    return {QStringLiteral("DataModel"),
+            {Favorite::entityDescription(), FileSearch::entityDescription()}};
+}
+
+QString PersistenceController::defaultStorePath() {
+    return AppPaths::dataDir() + QStringLiteral("/DataModel.sqlite");
+}

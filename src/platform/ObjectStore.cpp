@@ -1,0 +1,343 @@
+#include "platform/ObjectStore.h"
+
+#include "platform/Log.h"
+#include "platform/ManagedObjectContext.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+#include <sqlite3.h>
+
+namespace {
+
+const QString kErrorDomain = QStringLiteral("ObjectStoreError");
+
+QByteArray quoted(const QString& identifier) {
+    QString escaped = identifier;
+    escaped.replace(u'"', QStringLiteral("\"\""));
+    return '"' + escaped.toUtf8() + '"';
+}
+
+QByteArray columnList(const EntityDescription& entity) {
+    QByteArray out = "id";
+    for (const AttributeDescription& a : entity.attributes)
+        out += ", " + quoted(a.name);
+    return out;
+}
+
+QByteArray sqlType(AttributeType type) {
+    switch (type) {
+    case AttributeType::Integer32:
+    case AttributeType::Date:
+        return "INTEGER";
+    case AttributeType::Text:
+        return "TEXT";
+    }
+    return "BLOB";
+}
+
+// Finalises a statement when it goes out of scope.
+class Statement {
+public:
+    Statement(sqlite3* db, const QByteArray& sql) {
+        m_rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &m_stmt, nullptr);
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool ok() const { return m_rc == SQLITE_OK; }
+    sqlite3_stmt* get() const { return m_stmt; }
+
+    void bind(int index, AttributeType type, const QVariant& value) {
+        if (!value.isValid() || value.isNull()) {
+            sqlite3_bind_null(m_stmt, index);
+            return;
+        }
+        switch (type) {
+        case AttributeType::Integer32:
+            sqlite3_bind_int64(m_stmt, index, value.toLongLong());
+            return;
+        case AttributeType::Date:
+            sqlite3_bind_int64(m_stmt, index, value.toDateTime().toMSecsSinceEpoch());
+            return;
+        case AttributeType::Text: {
+            const QByteArray utf8 = value.toString().toUtf8();
+            sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+            return;
+        }
+        }
+    }
+
+    QVariant column(int index, AttributeType type) const {
+        if (sqlite3_column_type(m_stmt, index) == SQLITE_NULL)
+            return {};
+        switch (type) {
+        case AttributeType::Integer32:
+            return int(sqlite3_column_int64(m_stmt, index));
+        case AttributeType::Date:
+            return QDateTime::fromMSecsSinceEpoch(sqlite3_column_int64(m_stmt, index), Qt::UTC);
+        case AttributeType::Text: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index));
+            return QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, index));
+        }
+        }
+        return {};
+    }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+    int m_rc = SQLITE_ERROR;
+};
+
+} // namespace
+
+ObjectStore::ObjectStore(ObjectModel model, QString filePath)
+    : m_model(std::move(model)), m_filePath(std::move(filePath)),
+      m_context(std::make_unique<ManagedObjectContext>(*this)) {
+    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    m_loadError = open(m_filePath);
+    if (!m_loadError)
+        return;
+
+    // The user's file is kept: moved aside, and a new store takes its place.
+    printErrorLine(QStringLiteral("Error: ") + m_loadError->localizedDescription());
+    close();
+    std::optional<Error> retry =
+        Error{kErrorDomain, SQLITE_CANTOPEN,
+              QStringLiteral("The damaged store could not be moved aside.")};
+    if (!QFileInfo::exists(m_filePath) || moveAside(m_filePath))
+        retry = open(m_filePath);
+    if (!retry)
+        return;
+    printErrorLine(QStringLiteral("Error: ") + retry->localizedDescription());
+    close();
+    m_inMemory = true;
+    if (auto memoryError = open(QStringLiteral(":memory:")))
+        printErrorLine(QStringLiteral("Error: ") + memoryError->localizedDescription());
+}
+
+ObjectStore::~ObjectStore() {
+    m_context.reset();
+    close();
+}
+
+Error ObjectStore::lastError(const QString& what) const {
+    if (!m_db)
+        return {kErrorDomain, SQLITE_CANTOPEN, what + QStringLiteral(": no store is open")};
+    return {kErrorDomain, sqlite3_extended_errcode(m_db),
+            what + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(m_db))};
+}
+
+std::optional<Error> ObjectStore::open(const QString& path) {
+    const QByteArray name = path.toUtf8();
+    const int rc = sqlite3_open_v2(name.constData(), &m_db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK)
+        return lastError(QStringLiteral("Cannot open the store at %1").arg(path));
+    sqlite3_extended_result_codes(m_db, 1);
+    if (sqlite3_db_readonly(m_db, "main") == 1)
+        return Error{kErrorDomain, SQLITE_READONLY,
+                     QStringLiteral("The store at %1 cannot be written").arg(path)};
+    if (sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(m_db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return lastError(QStringLiteral("Cannot read the store at %1").arg(path));
+
+    {
+        Statement check(m_db, "PRAGMA quick_check");
+        if (!check.ok())
+            return lastError(QStringLiteral("Cannot read the store at %1").arg(path));
+        const int step = sqlite3_step(check.get());
+        if (step != SQLITE_ROW)
+            return lastError(QStringLiteral("Cannot read the store at %1").arg(path));
+        const QString verdict = check.column(0, AttributeType::Text).toString();
+        if (verdict != u"ok")
+            return Error{kErrorDomain, SQLITE_CORRUPT,
+                         QStringLiteral("The store at %1 is damaged: %2").arg(path, verdict)};
+    }
+    return prepareSchema();
+}
+
+std::optional<Error> ObjectStore::prepareSchema() {
+    auto exec = [this](const QByteArray& sql) -> std::optional<Error> {
+        if (sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            return lastError(QStringLiteral("Cannot prepare the store"));
+        return std::nullopt;
+    };
+    if (auto e = exec("BEGIN IMMEDIATE"))
+        return e;
+    auto fail = [this](Error e) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return e;
+    };
+    if (auto e =
+            exec("CREATE TABLE IF NOT EXISTS StoreMetadata (key TEXT PRIMARY KEY, value TEXT)"))
+        return fail(*e);
+    for (const EntityDescription& entity : m_model.entities) {
+        QByteArray create = "CREATE TABLE IF NOT EXISTS " + quoted(entity.name) +
+                            " (id INTEGER PRIMARY KEY AUTOINCREMENT";
+        for (const AttributeDescription& a : entity.attributes)
+            create += ", " + quoted(a.name) + ' ' + sqlType(a.type);
+        if (auto e = exec(create + ')'))
+            return fail(*e);
+        // A store from an older model gains the attributes it lacks.
+        QStringList present;
+        {
+            Statement info(m_db, "PRAGMA table_info(" + quoted(entity.name) + ')');
+            while (info.ok() && sqlite3_step(info.get()) == SQLITE_ROW)
+                present << info.column(1, AttributeType::Text).toString();
+        }
+        for (const AttributeDescription& a : entity.attributes)
+            if (!present.contains(a.name))
+                if (auto e = exec("ALTER TABLE " + quoted(entity.name) + " ADD COLUMN " +
+                                  quoted(a.name) + ' ' + sqlType(a.type)))
+                    return fail(*e);
+    }
+    {
+        const QByteArray fresh =
+            QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toUtf8();
+        if (auto e =
+                exec("INSERT OR IGNORE INTO StoreMetadata (key, value) VALUES ('identifier', '" +
+                     fresh + "')"))
+            return fail(*e);
+        Statement read(m_db, "SELECT value FROM StoreMetadata WHERE key = 'identifier'");
+        if (!read.ok() || sqlite3_step(read.get()) != SQLITE_ROW)
+            return fail(lastError(QStringLiteral("Cannot prepare the store")));
+        m_storeIdentifier = read.column(0, AttributeType::Text).toString();
+    }
+    if (auto e = exec("COMMIT"))
+        return fail(*e);
+    return std::nullopt;
+}
+
+void ObjectStore::close() {
+    if (m_db)
+        sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+bool ObjectStore::moveAside(const QString& path) {
+    const QString stamp =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = path + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
+        target = path + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
+    if (!QFile::rename(path, target))
+        return false;
+    // The journal files belong to the damaged file; a new store must not replay them.
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const QString companion = path + QLatin1String(suffix);
+        if (QFileInfo::exists(companion) &&
+            !QFile::rename(companion, target + QLatin1String(suffix)))
+            return false;
+    }
+    m_movedAsidePath = target;
+    return true;
+}
+
+std::optional<Error> ObjectStore::selectRows(const EntityDescription& entity,
+                                             const QList<SortDescriptor>& sort, qint64 limit,
+                                             QList<Row>& rows) {
+    QByteArray sql = "SELECT " + columnList(entity) + " FROM " + quoted(entity.name) + " ORDER BY ";
+    for (const SortDescriptor& s : sort) {
+        if (!entity.attribute(s.key))
+            return Error{kErrorDomain, SQLITE_ERROR,
+                         QStringLiteral("%1 has no attribute %2").arg(entity.name, s.key)};
+        sql += quoted(s.key) + (s.ascending ? " ASC, " : " DESC, ");
+    }
+    sql += "id ASC";
+    if (limit > 0)
+        sql += " LIMIT " + QByteArray::number(limit);
+    Statement stmt(m_db, sql);
+    if (!stmt.ok())
+        return lastError(QStringLiteral("Cannot fetch %1").arg(entity.name));
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        Row row;
+        row.rowId = sqlite3_column_int64(stmt.get(), 0);
+        for (int i = 0; i < entity.attributes.size(); ++i) {
+            const QVariant v = stmt.column(i + 1, entity.attributes.at(i).type);
+            if (v.isValid())
+                row.values.insert(entity.attributes.at(i).name, v);
+        }
+        rows << row;
+    }
+    if (rc != SQLITE_DONE)
+        return lastError(QStringLiteral("Cannot fetch %1").arg(entity.name));
+    return std::nullopt;
+}
+
+std::optional<Error> ObjectStore::countRows(const EntityDescription& entity, qint64& count) {
+    Statement stmt(m_db, "SELECT COUNT(*) FROM " + quoted(entity.name));
+    if (!stmt.ok() || sqlite3_step(stmt.get()) != SQLITE_ROW)
+        return lastError(QStringLiteral("Cannot count %1").arg(entity.name));
+    count = sqlite3_column_int64(stmt.get(), 0);
+    return std::nullopt;
+}
+
+std::optional<Error> ObjectStore::commit(const QList<Change>& deletes, const QList<Change>& updates,
+                                         const QList<Change>& inserts, QList<qint64>& insertedIds) {
+    insertedIds.clear();
+    if (!m_db || sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return lastError(QStringLiteral("Cannot save"));
+    auto fail = [this](const Error& e) {
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return e;
+    };
+
+    for (const Change& c : deletes) {
+        Statement stmt(m_db, "DELETE FROM " + quoted(c.entity->name) + " WHERE id = ?");
+        if (!stmt.ok())
+            return fail(lastError(QStringLiteral("Cannot save")));
+        sqlite3_bind_int64(stmt.get(), 1, c.rowId);
+        if (sqlite3_step(stmt.get()) != SQLITE_DONE)
+            return fail(lastError(QStringLiteral("Cannot save")));
+    }
+    for (const Change& c : updates) {
+        const auto& attributes = c.entity->attributes;
+        if (attributes.isEmpty())
+            continue;
+        QByteArray sql = "UPDATE " + quoted(c.entity->name) + " SET ";
+        for (int i = 0; i < attributes.size(); ++i)
+            sql += (i ? ", " : "") + quoted(attributes.at(i).name) + " = ?";
+        Statement stmt(m_db, sql + " WHERE id = ?");
+        if (!stmt.ok())
+            return fail(lastError(QStringLiteral("Cannot save")));
+        for (int i = 0; i < attributes.size(); ++i)
+            stmt.bind(i + 1, attributes.at(i).type, c.values.value(attributes.at(i).name));
+        sqlite3_bind_int64(stmt.get(), int(attributes.size()) + 1, c.rowId);
+        if (sqlite3_step(stmt.get()) != SQLITE_DONE)
+            return fail(lastError(QStringLiteral("Cannot save")));
+    }
+    for (const Change& c : inserts) {
+        const auto& attributes = c.entity->attributes;
+        QByteArray sql = "INSERT INTO " + quoted(c.entity->name);
+        if (attributes.isEmpty()) {
+            sql += " DEFAULT VALUES";
+        } else {
+            QByteArray names, marks;
+            for (int i = 0; i < attributes.size(); ++i) {
+                names += (i ? ", " : "") + quoted(attributes.at(i).name);
+                marks += i ? ", ?" : "?";
+            }
+            sql += " (" + names + ") VALUES (" + marks + ')';
+        }
+        Statement stmt(m_db, sql);
+        if (!stmt.ok())
+            return fail(lastError(QStringLiteral("Cannot save")));
+        for (int i = 0; i < attributes.size(); ++i)
+            stmt.bind(i + 1, attributes.at(i).type, c.values.value(attributes.at(i).name));
+        if (sqlite3_step(stmt.get()) != SQLITE_DONE)
+            return fail(lastError(QStringLiteral("Cannot save")));
+        insertedIds << sqlite3_last_insert_rowid(m_db);
+    }
+    if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const Error e = lastError(QStringLiteral("Cannot save"));
+        insertedIds.clear();
+        return fail(e);
+    }
+    return std::nullopt;
+}

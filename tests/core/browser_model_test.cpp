@@ -1,0 +1,340 @@
+// The browsing model: showing results, selection, folder walks, sorts, favourites.
+#include "StreamCapture.h"
+#include "core/FileBrowserModel.h"
+#include "core/PathHelpers.h"
+#include "core/PersistenceController.h"
+#include "platform/FileUrl.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sqlite3.h>
+
+namespace {
+
+// Runs the queued selection tasks, and any they queue in turn.
+void drainTasks() {
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
+
+QStringList names(const FileList& files) {
+    QStringList out;
+    for (const FilePtr& f : files)
+        out << f->fileName();
+    return out;
+}
+
+FilePtr fileNamed(const QString& name, bool folder = false) {
+    return File::make(name, QStringLiteral("/nowhere/") + name, folder, std::nullopt, std::nullopt);
+}
+
+void setSorts(SortOption results, SortOption contents) {
+    CodableAppStorage<SearchSettingsData>().modify([&](auto& s) { s.sortResults = results; });
+    CodableAppStorage<FileSystemSettingsData>().modify([&](auto& s) { s.sortContents = contents; });
+}
+
+QList<qint32> orders(const FavoriteList& favorites) {
+    QList<qint32> out;
+    for (const FavoritePtr& f : favorites)
+        out << f->order();
+    return out;
+}
+
+QStringList favoritePaths(const FavoriteList& favorites) {
+    QStringList out;
+    for (const FavoritePtr& f : favorites)
+        out << f->path().value_or(QString());
+    return out;
+}
+
+} // namespace
+
+class BrowserModelTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_tree;
+    std::unique_ptr<PersistenceController> m_store;
+    int m_storeNumber = 0;
+
+    QString at(const QString& relative) const { return m_tree.filePath(relative); }
+    void make(const QString& relative) const {
+        if (relative.endsWith(u'/')) {
+            QDir().mkpath(at(relative));
+            return;
+        }
+        QDir().mkpath(QFileInfo(at(relative)).absolutePath());
+        QFile f(at(relative));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    FilePtr real(const QString& relative) const {
+        return makeFile(FileUrl::fromPathText(at(relative)));
+    }
+
+private slots:
+    void initTestCase() {
+        for (const char* p : {"F/a.txt", "F/S/s1.txt", "X.txt", "kinds/Folder/", "kinds/doc.pdf",
+                              "kinds/b.txt", "kinds/a.txt", "kinds/0none", "empty/", "fav/one.txt",
+                              "fav/two/", "fav/three.txt", "fav/four.txt"})
+            make(QString::fromLatin1(p));
+    }
+    void init() {
+        setSorts(SortOption::relevance, SortOption::name);
+        m_store = std::make_unique<PersistenceController>(
+            m_tree.filePath(QStringLiteral("store%1.sqlite").arg(++m_storeNumber)));
+    }
+    void cleanup() {
+        drainTasks();
+        m_store.reset();
+    }
+
+    void setResultsShowsTheListInTheChosenOrder_data() {
+        QTest::addColumn<SortOption>("sort");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("relevance keeps the given order")
+            << SortOption::relevance << QStringList{"A", "B", "C", "D"};
+        QTest::newRow("folders first, stable")
+            << SortOption::foldersFirst << QStringList{"B", "D", "A", "C"};
+    }
+    void setResultsShowsTheListInTheChosenOrder() {
+        QFETCH(SortOption, sort);
+        QFETCH(QStringList, expected);
+        setSorts(sort, SortOption::name);
+        FileBrowserModel model(&m_store->viewContext());
+        model.setSearchText(QStringLiteral("query"));
+        model.setShowActions(true);
+        model.setResults(
+            {fileNamed("A"), fileNamed("B", true), fileNamed("C"), fileNamed("D", true)},
+            ResultType::search);
+        QCOMPARE(names(model.files()), expected);
+        QCOMPARE(model.results(), model.files());
+        QCOMPARE(model.searchStatus(), SearchStatus::results(4));
+        QCOMPARE(model.currentSearchedText(), QStringLiteral("query"));
+        QCOMPARE(model.selectedFile(), model.files().first());
+        QVERIFY(model.root());
+        QVERIFY(!model.showActions());
+
+        // Each appended batch moves the selection back to the first entry.
+        model.selectNext();
+        model.appendResults({fileNamed("E", true), fileNamed("G")});
+        QCOMPARE(model.selectedFile(), model.files().first());
+        QCOMPARE(model.files().size(), 6);
+        QCOMPARE(model.searchStatus(), SearchStatus::results(4)); // status left alone
+        if (sort == SortOption::foldersFirst)
+            QCOMPARE(names(model.files()), (QStringList{"B", "D", "E", "A", "C", "G"}));
+    }
+
+    void emptyResultsAreNotTheHomeScreen() {
+        FileBrowserModel model(&m_store->viewContext());
+        model.setShowActions(true);
+        model.setResults({}, ResultType::search);
+        QCOMPARE(model.searchStatus(), SearchStatus::results(0));
+        QVERIFY(!model.selectedFile());
+        QVERIFY(model.root());
+        QVERIFY(!model.showActions());
+        QVERIFY(model.showsResults());
+        model.resetResults(false, SearchStatus::noResults());
+        QVERIFY(!model.showsResults());
+    }
+
+    void selectionStaysWithinTheList() {
+        FileBrowserModel model(&m_store->viewContext());
+        model.selectNext(); // nothing selected: nothing happens
+        model.selectPrevious();
+        QVERIFY(!model.selectedFile());
+        model.setResults({real("X.txt"), real("F")}, ResultType::search);
+        const FilePtr first = model.files().at(0), last = model.files().at(1);
+        model.selectPrevious();
+        QCOMPARE(model.selectedFile(), first);
+        model.selectNext();
+        model.selectNext();
+        QCOMPARE(model.selectedFile(), last);
+        drainTasks();
+        // Selecting the last entry again lists its entries again.
+        model.setDetails({});
+        model.selectNext();
+        drainTasks();
+        QCOMPARE(names(model.details()), (QStringList{"a.txt", "S"}));
+    }
+
+    void browsingWalkInAndBackOut() {
+        FileBrowserModel model(&m_store->viewContext());
+        model.setSearchText(QStringLiteral("stuff"));
+        model.setResults({real("F"), real("X.txt")}, ResultType::search);
+        const FilePtr f = model.selectedFile();
+        drainTasks();
+        QCOMPARE(names(model.details()), (QStringList{"a.txt", "S"}));
+
+        model.enterFolder(); // opens F: its first entry is selected
+        drainTasks();
+        QCOMPARE(names(model.files()), (QStringList{"a.txt", "S"}));
+        QCOMPARE(model.selectedFile()->fileName(), QStringLiteral("a.txt"));
+        QCOMPARE(model.searchText(), f->displayPath());
+        QVERIFY(!model.root());
+
+        model.selectNext();
+        const FilePtr s = model.selectedFile();
+        QCOMPARE(s->fileName(), QStringLiteral("S"));
+        drainTasks();
+        model.enterFolder();
+        drainTasks();
+        QCOMPARE(names(model.files()), QStringList{"s1.txt"});
+        QCOMPARE(model.searchText(), s->displayPath());
+
+        model.goBack();
+        drainTasks();
+        QCOMPARE(names(model.files()), (QStringList{"a.txt", "S"}));
+        QCOMPARE(model.selectedFile(), s);
+        QCOMPARE(model.searchText(), f->displayPath());
+        QVERIFY(!model.root());
+        QCOMPARE(names(model.details()), QStringList{"s1.txt"});
+
+        model.goBack();
+        drainTasks();
+        QCOMPARE(model.files(), model.results());
+        QCOMPARE(model.selectedFile(), f);
+        QCOMPARE(model.searchText(), QStringLiteral("stuff"));
+        QVERIFY(model.root());
+
+        model.goBack(); // from the top level: back home
+        QCOMPARE(model.searchStatus(), SearchStatus::noResults());
+        QVERIFY(model.searchText().isEmpty());
+        QVERIFY(model.files().isEmpty() && model.results().isEmpty() && model.details().isEmpty());
+        QVERIFY(!model.selectedFile());
+    }
+
+    void enteringAFileOrAnEmptyFolderDoesNothing_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("file") << "X.txt";
+        QTest::newRow("empty folder") << "empty";
+    }
+    void enteringAFileOrAnEmptyFolderDoesNothing() {
+        QFETCH(QString, entry);
+        FileBrowserModel model(&m_store->viewContext());
+        model.setResults({real(entry)}, ResultType::search);
+        drainTasks();
+        const FileList files = model.files();
+        model.enterFolder();
+        drainTasks();
+        QCOMPARE(model.files(), files);
+        QVERIFY(model.root());
+        QVERIFY(!model.selectedDetail());
+    }
+
+    void folderContentsSortByNameOrKind_data() {
+        QTest::addColumn<SortOption>("sort");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("name") << SortOption::name
+                              << QStringList{"0none", "a.txt", "b.txt", "doc.pdf", "Folder"};
+        // Folders, then by type description ("PDF document" before "Plain text"), then
+        // name; the file without a type is placed by name.
+        QTest::newRow("kind") << SortOption::kind
+                              << QStringList{"Folder", "0none", "doc.pdf", "a.txt", "b.txt"};
+    }
+    void folderContentsSortByNameOrKind() {
+        QFETCH(SortOption, sort);
+        QFETCH(QStringList, expected);
+        setSorts(SortOption::relevance, sort);
+        FileBrowserModel model(&m_store->viewContext());
+        model.setResults({real("kinds")}, ResultType::search);
+        drainTasks();
+        QCOMPARE(names(model.details()), expected);
+        QCOMPARE(model.selectedFile()->children().size(), 5);
+    }
+
+    void favoritesToggleAndRenumber() {
+        FileBrowserModel model(&m_store->viewContext());
+        const QStringList relatives{"fav/one.txt", "fav/two", "fav/three.txt"};
+        for (const QString& r : relatives)
+            model.toggleFavorite(real(r));
+        // The newest is first, with the count before it as its order.
+        QCOMPARE(favoritePaths(model.favorites()),
+                 (QStringList{at("fav/three.txt"), at("fav/two"), at("fav/one.txt")}));
+        QCOMPARE(orders(model.favorites()), (QList<qint32>{2, 1, 0}));
+        QCOMPARE(model.favorites().at(1)->type(), QStringLiteral("folder"));
+        QCOMPARE(model.favorites().at(0)->type(), QStringLiteral("file"));
+
+        model.toggleFavorite(real("fav/two")); // a new File object for the same path
+        QCOMPARE(favoritePaths(model.favorites()),
+                 (QStringList{at("fav/three.txt"), at("fav/one.txt")}));
+        QCOMPARE(orders(model.favorites()), (QList<qint32>{1, 0}));
+
+        // Stored, not only in memory.
+        FileBrowserModel other(&m_store->viewContext());
+        QCOMPARE(favoritePaths(other.favorites()), favoritePaths(model.favorites()));
+        QCOMPARE(model.searchStatus(), SearchStatus::noResults()); // not shown as the list
+    }
+
+    void favoritesMove_data() {
+        QTest::addColumn<QList<int>>("sources");
+        QTest::addColumn<int>("destination");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("last to the top") << QList<int>{3} << 0 << QStringList{"d", "a", "b", "c"};
+        QTest::newRow("first to the end") << QList<int>{0} << 4 << QStringList{"b", "c", "d", "a"};
+        QTest::newRow("first before the third")
+            << QList<int>{0} << 2 << QStringList{"b", "a", "c", "d"};
+        QTest::newRow("two rows, kept in order")
+            << QList<int>{3, 0} << 2 << QStringList{"b", "a", "d", "c"};
+    }
+    void favoritesMove() {
+        QFETCH(QList<int>, sources);
+        QFETCH(int, destination);
+        QFETCH(QStringList, expected);
+        FileBrowserModel model(&m_store->viewContext());
+        for (const char* name : {"d", "c", "b", "a"}) // a ends up first
+            model.toggleFavorite(fileNamed(QString::fromLatin1(name)));
+        model.moveFavorites(sources, destination);
+        QStringList shown;
+        for (const QString& p : favoritePaths(model.favorites()))
+            shown << p.section(u'/', -1);
+        QCOMPARE(shown, expected);
+        QCOMPARE(orders(model.favorites()), (QList<qint32>{3, 2, 1, 0}));
+    }
+
+    void favoritesShownAsTheListLeaveOutMissingFiles() {
+        FileBrowserModel model(&m_store->viewContext());
+        model.toggleFavorite(real("fav/one.txt"));
+        model.toggleFavorite(fileNamed("gone.txt"));
+        model.toggleFavorite(real("fav/two"));
+        QCOMPARE(model.favorites().size(), 3);
+
+        model.setResultType(ResultType::favorites);
+        model.fetchFavorites();
+        QCOMPARE(names(model.files()), (QStringList{"two", "one.txt"}));
+        QCOMPARE(model.searchStatus(), SearchStatus::results(2));
+        QCOMPARE(model.resultType(), ResultType::favorites);
+        QCOMPARE(model.selectedFile()->fileName(), QStringLiteral("two"));
+
+        // A change while they are shown rebuilds the list.
+        model.toggleFavorite(model.files().last());
+        QCOMPARE(names(model.files()), QStringList{"two"});
+        QCOMPARE(model.favorites().size(), 2);
+    }
+
+    void failedFavoriteSavePrintsAndKeepsTheList() {
+        FileBrowserModel model(&m_store->viewContext());
+        model.toggleFavorite(real("fav/one.txt"));
+        {
+            sqlite3* db = nullptr;
+            sqlite3_open(QFile::encodeName(m_store->container().filePath()).constData(), &db);
+            QCOMPARE(sqlite3_exec(db,
+                                  "CREATE TRIGGER refuse BEFORE INSERT ON Favorite BEGIN "
+                                  "SELECT RAISE(ABORT, 'full'); END",
+                                  nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+            sqlite3_close(db);
+        }
+        StreamCapture capture(stdout, m_tree.filePath(QStringLiteral("stdout.txt")));
+        model.toggleFavorite(real("fav/two"));
+        const QString printed = capture.finish();
+        QVERIFY2(printed.startsWith(QStringLiteral("Error toggling favorite: Error Domain=")),
+                 qPrintable(printed));
+        QVERIFY(printed.contains(QStringLiteral("full")));
+        QCOMPARE(favoritePaths(model.favorites()), QStringList{at("fav/one.txt")});
+    }
+};
+
+QTEST_GUILESS_MAIN(BrowserModelTest)
+#include "browser_model_test.moc"

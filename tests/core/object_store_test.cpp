@@ -1,0 +1,223 @@
+// The object store: pending changes, fetch order and limits, counts, object URIs,
+// atomic saves and recovery from a damaged file.
+#include "StreamCapture.h"
+#include "core/Favorite.h"
+#include "core/FileSearch.h"
+#include "core/PersistenceController.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sqlite3.h>
+
+namespace {
+
+QStringList paths(const QList<FavoritePtr>& favorites) {
+    QStringList out;
+    for (const FavoritePtr& f : favorites)
+        out << f->path().value_or(QStringLiteral("<none>"));
+    return out;
+}
+
+FavoritePtr addFavorite(ManagedObjectContext& context, const QString& path, int order) {
+    FavoritePtr f = context.insert<Favorite>(Favorite::entityName);
+    f->setPath(path);
+    f->setType(QStringLiteral("file"));
+    f->setOrder(order);
+    return f;
+}
+
+// Runs SQL on the store file through a second connection, as another program would.
+void execOnFile(const QString& file, const char* sql) {
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    const QString why = QString::fromUtf8(message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+    QVERIFY2(rc == SQLITE_OK, qPrintable(why));
+}
+
+} // namespace
+
+class ObjectStoreTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString storePath(const QString& name) const { return m_dir.filePath(name); }
+
+private slots:
+    void changesStayPendingUntilSaved() {
+        const QString file = storePath(QStringLiteral("pending.sqlite"));
+        {
+            PersistenceController store(file);
+            ManagedObjectContext& context = store.viewContext();
+            FavoritePtr a = addFavorite(context, QStringLiteral("/a"), 0);
+            QVERIFY(a->isInserted());
+            QVERIFY(context.hasChanges());
+            // The context sees its own unsaved insert.
+            QCOMPARE(context.count(Favorite::entityName).value, 1);
+            QCOMPARE(paths(context.fetchAs<Favorite>(Favorite::fetchRequest()).value),
+                     QStringList{"/a"});
+        }
+        {
+            // Never saved: the store on disk has nothing.
+            PersistenceController store(file);
+            QCOMPARE(store.viewContext().count(Favorite::entityName).value, 0);
+            addFavorite(store.viewContext(), QStringLiteral("/b"), 0);
+            QVERIFY(!store.viewContext().save());
+            QVERIFY(!store.viewContext().hasChanges());
+        }
+        PersistenceController reopened(file);
+        QCOMPARE(paths(reopened.viewContext().fetchAs<Favorite>(Favorite::fetchRequest()).value),
+                 QStringList{"/b"});
+    }
+
+    void fetchSortsLimitsAndSeesPendingChanges() {
+        PersistenceController store(storePath(QStringLiteral("fetch.sqlite")));
+        ManagedObjectContext& context = store.viewContext();
+        for (int i = 0; i < 5; ++i)
+            addFavorite(context, QStringLiteral("/f%1").arg(i), i);
+        QVERIFY(!context.save());
+
+        auto request = Favorite::fetchRequest(); // order descending
+        QCOMPARE(paths(context.fetchAs<Favorite>(request).value),
+                 (QStringList{"/f4", "/f3", "/f2", "/f1", "/f0"}));
+        request.fetchLimit = 2;
+        const auto firstTwo = context.fetchAs<Favorite>(request).value;
+        QCOMPARE(paths(firstTwo), (QStringList{"/f4", "/f3"}));
+        // One instance per stored object.
+        QCOMPARE(context.fetchAs<Favorite>(request).value.first(), firstTwo.first());
+
+        // Unsaved: /f0 raised to the top, /f3 deleted, /new inserted in the middle.
+        auto all = context.fetchAs<Favorite>(Favorite::fetchRequest()).value;
+        all.last()->setOrder(10);
+        context.deleteObject(all.at(1));
+        addFavorite(context, QStringLiteral("/new"), 2);
+        request.fetchLimit = 3;
+        QCOMPARE(paths(context.fetchAs<Favorite>(request).value),
+                 (QStringList{"/f0", "/f4", "/f2"}));
+        request.fetchLimit = 0;
+        QCOMPARE(paths(context.fetchAs<Favorite>(request).value),
+                 (QStringList{"/f0", "/f4", "/f2", "/new", "/f1"}));
+        QCOMPARE(context.count(Favorite::entityName).value, 5);
+        QCOMPARE(context.count(FileSearch::entityName).value, 0);
+    }
+
+    void objectUrisArePermanentOnceSaved() {
+        const QString file = storePath(QStringLiteral("uri.sqlite"));
+        QString savedUri;
+        {
+            PersistenceController store(file);
+            FavoritePtr f = addFavorite(store.viewContext(), QStringLiteral("/x"), 0);
+            const QString temporary = f->objectUri();
+            QVERIFY(f->isTemporary());
+            QVERIFY(!store.viewContext().save());
+            savedUri = f->objectUri();
+            QVERIFY(savedUri != temporary);
+            QVERIFY(savedUri.contains(QStringLiteral("/Favorite/")));
+        }
+        PersistenceController reopened(file);
+        auto fetched = reopened.viewContext().fetchAs<Favorite>(Favorite::fetchRequest()).value;
+        QCOMPARE(fetched.size(), 1);
+        QCOMPARE(fetched.first()->objectUri(), savedUri);
+        // A deleted row's identifier is never given to a later object.
+        reopened.viewContext().deleteObject(fetched.first());
+        FavoritePtr next = addFavorite(reopened.viewContext(), QStringLiteral("/y"), 0);
+        QVERIFY(!reopened.viewContext().save());
+        QVERIFY(next->objectUri() != savedUri);
+    }
+
+    void failedSaveWritesNothingAndKeepsChangesPending() {
+        const QString file = storePath(QStringLiteral("atomic.sqlite"));
+        PersistenceController store(file);
+        ManagedObjectContext& context = store.viewContext();
+        FavoritePtr kept = addFavorite(context, QStringLiteral("/kept"), 0);
+        FavoritePtr gone = addFavorite(context, QStringLiteral("/gone"), 1);
+        QVERIFY(!context.save());
+
+        // The disk refuses one insert of the next save, after its other steps ran.
+        execOnFile(file,
+                   "CREATE TRIGGER refuse BEFORE INSERT ON FileSearch "
+                   "WHEN NEW.searchText = 'boom' BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+        kept->setOrder(7);
+        context.deleteObject(gone);
+        FileSearchPtr search = context.insert<FileSearch>(FileSearch::entityName);
+        search->setSearchText(QStringLiteral("boom"));
+
+        const std::optional<Error> error = context.save();
+        QVERIFY(error);
+        QVERIFY2(error->description.contains(QStringLiteral("disk says no")),
+                 qPrintable(error->description));
+        QVERIFY(context.hasChanges());
+        QVERIFY(kept->isUpdated() && gone->isDeleted() && search->isInserted());
+        {
+            PersistenceController other(file);
+            const auto onDisk =
+                other.viewContext().fetchAs<Favorite>(Favorite::fetchRequest()).value;
+            QCOMPARE(paths(onDisk), (QStringList{"/gone", "/kept"}));
+            QCOMPARE(onDisk.last()->order(), 0);
+            QCOMPARE(other.viewContext().count(FileSearch::entityName).value, 0);
+        }
+
+        // Once the disk accepts, the same pending changes go through.
+        execOnFile(file, "DROP TRIGGER refuse");
+        QVERIFY(!context.save());
+        PersistenceController other(file);
+        const auto onDisk = other.viewContext().fetchAs<Favorite>(Favorite::fetchRequest()).value;
+        QCOMPARE(paths(onDisk), QStringList{"/kept"});
+        QCOMPARE(onDisk.first()->order(), 7);
+        QCOMPARE(other.viewContext().count(FileSearch::entityName).value, 1);
+    }
+
+    void damagedStoreIsMovedAsideAndReplaced_data() {
+        QTest::addColumn<QByteArray>("garbage");
+        QTest::addColumn<bool>("asFolder");
+        QTest::newRow("not a database") << QByteArray("this is no store\n").repeated(300) << false;
+        QTest::newRow("damaged header")
+            << QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\xff') << false;
+        QTest::newRow("a folder in its place") << QByteArray() << true;
+    }
+    void damagedStoreIsMovedAsideAndReplaced() {
+        QFETCH(QByteArray, garbage);
+        QFETCH(bool, asFolder);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("DataModel.sqlite"));
+        if (asFolder) {
+            QVERIFY(QDir().mkpath(file + QStringLiteral("/inside")));
+        } else {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(garbage);
+        }
+
+        StreamCapture capture(stderr, dir.filePath(QStringLiteral("stderr.txt")));
+        auto store = std::make_unique<PersistenceController>(file);
+        const QString errors = capture.finish();
+
+        QVERIFY2(errors.startsWith(QStringLiteral("Error: ")), qPrintable(errors));
+        QVERIFY(store->container().loadError());
+        QVERIFY(!store->container().isInMemory());
+        // The user's file is kept, untouched, beside the new store.
+        const QString aside = store->container().movedAsidePath();
+        QVERIFY(aside.startsWith(file + QStringLiteral(".damaged-")));
+        if (asFolder) {
+            QVERIFY(QFileInfo(aside + QStringLiteral("/inside")).isDir());
+        } else {
+            QFile moved(aside);
+            QVERIFY(moved.open(QIODevice::ReadOnly));
+            QCOMPARE(moved.readAll(), garbage);
+        }
+        // The new store works and keeps what is saved.
+        addFavorite(store->viewContext(), QStringLiteral("/after"), 0);
+        QVERIFY(!store->viewContext().save());
+        store.reset();
+        PersistenceController reopened(file);
+        QVERIFY(!reopened.container().loadError());
+        QCOMPARE(reopened.viewContext().count(Favorite::entityName).value, 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(ObjectStoreTest)
+#include "object_store_test.moc"
