@@ -3,6 +3,8 @@
 
 #include "platform/index/Fold.h"
 
+#include <QPointer>
+
 class IndexQueryTest : public QObject {
     Q_OBJECT
     IndexFixture f;
@@ -30,6 +32,7 @@ private slots:
         f.make(QStringLiteral("scope/ab/apple.txt")); // shares a prefix with "a"
 
         f.make(QStringLiteral("attr/attrfile.txt"), "12345");
+        f.make(QStringLiteral("bundle/Tool.app/Contents/"));
         for (int i = 0; i < 250; ++i)
             f.make(QStringLiteral("many/item%1.dat").arg(i));
         f.open();
@@ -176,6 +179,32 @@ private slots:
         QCOMPARE(progress.size(), 1);
         QCOMPARE(finished.size(), 0);
         QCOMPARE(query.resultCount(), 10);
+    }
+
+    void applicationBundleIsNoFolder() {
+        MetadataQuery query(f.index.get());
+        query.setPredicate({QStringLiteral("tool.app"), false});
+        query.setSearchScopes({f.at(QStringLiteral("bundle"))});
+        QSignalSpy finished(&query, &MetadataQuery::didFinishGathering);
+        QVERIFY(query.start());
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(query.resultCount(), 1);
+        QCOMPARE(query.results().first()->value(MetadataAttribute::contentType).toString(),
+                 QStringLiteral("com.apple.application-bundle"));
+    }
+
+    // A handler may delete the query while later batches are already on their way.
+    void deletedFromItsOwnNotification() {
+        auto* query = new MetadataQuery(f.index.get());
+        query->setPredicate({QStringLiteral("item"), false});
+        query->setSearchScopes({kMetadataQueryLocalComputerScope});
+        query->setBatchSize(1);
+        QPointer<MetadataQuery> alive(query);
+        connect(query, &MetadataQuery::gatheringProgress, query, [query] { delete query; });
+        QVERIFY(query->start());
+        QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), 10000);
+        QTest::qWait(200);
+        QCOMPARE(f.search(QStringLiteral("item249")).size(), 1);
     }
 
     void emptyTextFinishesWithoutHits() { QCOMPARE(f.search(QString()), QStringList{}); }

@@ -133,9 +133,16 @@ struct ItemFactory {
     MetadataItemPtr make(const QByteArray& rawName, const QByteArray& path, bool isFolder,
                          qint64 size) {
         const QString name = QFile::decodeName(rawName);
-        if (isFolder)
+        if (isFolder) {
+            // An application bundle is a package, not a folder, as the file listing says too.
+            if (name.endsWith(QLatin1String(".app"))) {
+                const ContentType bundle = ContentType::applicationBundle();
+                return std::make_shared<IndexedItem>(name, QFile::decodeName(path), true, 0,
+                                                     bundle.identifier(), bundle.tree());
+            }
             return std::make_shared<IndexedItem>(name, QFile::decodeName(path), true, 0,
                                                  ContentType::folder().identifier(), folderTree);
+        }
         const qsizetype dot = name.indexOf(u'.', 1);
         const QString extension = dot > 0 ? name.mid(dot + 1) : QString();
         QPair<QString, QStringList> type;
@@ -164,7 +171,9 @@ struct ItemFactory {
 
 void post(QueryRun& run, QList<MetadataItemPtr> items) {
     QMetaObject::invokeMethod(
-        run.target, [&run, items = std::move(items)] { run.deliver(items); }, Qt::QueuedConnection);
+        run.target,
+        [run = run.shared_from_this(), items = std::move(items)] { run->deliver(items); },
+        Qt::QueuedConnection);
 }
 
 // Waits until the main thread took the last batch, so a broad query never floods it.

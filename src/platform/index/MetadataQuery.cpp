@@ -63,8 +63,10 @@ bool MetadataQuery::start() {
         if (raw->cancelled || d->run.get() != raw)
             return;
         d->results.append(items);
-        emit gatheringProgress();
+        // A handler may stop or even delete this query: touch only the run afterwards,
+        // which the delivery keeps alive.
         raw->consumed.release();
+        emit gatheringProgress();
     };
     run->finish = [this, raw] {
         if (raw->cancelled || d->run.get() != raw)

@@ -6,9 +6,11 @@
 #include <QSemaphore>
 #include <atomic>
 #include <functional>
+#include <memory>
 
 // What a query thread shares with the MetadataQuery that started it.
-struct QueryRun {
+// Shared: queued deliveries keep it alive after the query that started it has gone.
+struct QueryRun : std::enable_shared_from_this<QueryRun> {
     QString text;
     bool matchContent = false;
     QStringList scopes;
