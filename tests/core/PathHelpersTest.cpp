@@ -1,5 +1,6 @@
 #include "core/PathHelpers.h"
 #include "core/File.h"
+#include "support/FileNames.h"
 
 #include <QClipboard>
 #include <QCoro/QCoroTask>
@@ -19,9 +20,7 @@ void touch(const QString& path, const QByteArray& content = "x") {
 }
 
 QStringList names(const FileList& files) {
-    QStringList out;
-    for (const FilePtr& f : files)
-        out << f->fileName();
+    QStringList out = fileNames(files);
     out.sort();
     return out;
 }

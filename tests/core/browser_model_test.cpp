@@ -1,4 +1,5 @@
 // The browsing model: showing results, selection, folder walks, sorts, favourites.
+#include "support/FileNames.h"
 #include "StreamCapture.h"
 #include "core/FileBrowserModel.h"
 #include "core/PathHelpers.h"
@@ -20,12 +21,7 @@ void drainTasks() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
-QStringList names(const FileList& files) {
-    QStringList out;
-    for (const FilePtr& f : files)
-        out << f->fileName();
-    return out;
-}
+QStringList names(const FileList& files) { return fileNames(files); }
 
 FilePtr fileNamed(const QString& name, bool folder = false) {
     return File::make(name, QStringLiteral("/nowhere/") + name, folder, std::nullopt, std::nullopt);

@@ -1,6 +1,7 @@
 // The search service over a real index of a fixture tree: batches into the model,
 // stale requests, cancellation, replacement by a newer search, typed paths, content
 // search, and the index's crawl rules following the stored path rules.
+#include "support/FileNames.h"
 #include "core/FileBrowserModel.h"
 #include "core/FileSearchService.h"
 #include "core/PathHelpers.h"
@@ -9,12 +10,7 @@
 
 namespace {
 
-QStringList names(const FileList& files) {
-    QStringList out;
-    for (const FilePtr& f : files)
-        out << f->fileName();
-    return out;
-}
+QStringList names(const FileList& files) { return fileNames(files); }
 
 } // namespace
 
