@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "core/FileAccessManager.h"
+#include "core/FileSearchService.h"
 #include "launcher/LauncherView.h"
 #include "shell/FloatingPanel.h"
 #include "shell/UpdateStatusManager.h"
@@ -52,6 +53,9 @@ void BrindlequayAppDelegate::applicationWillFinishLaunching() {
 }
 
 void BrindlequayAppDelegate::applicationDidFinishLaunching() {
+    // The file index keeps itself complete and fresh from launch on, in the background,
+    // so the first search finds everything.
+    FileSearchService::shared();
     if (m_settings->appSettings().onboarding != OnboardingStep::done)
         showLauncher();
 }
