@@ -21,7 +21,55 @@
 #include <malloc.h>
 #include <mutex>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <thread>
+
+// Read-only connections for content queries, kept open between queries: a connection's
+// page cache holds the trigram lists, and a fresh one reads them all again (several
+// times slower). One query uses a connection at a time.
+struct FileIndex::ReaderPool {
+    QMutex lock;
+    std::vector<std::pair<sqlite3*, ino_t>> idle;
+
+    ~ReaderPool() {
+        for (auto& reader : idle)
+            sqlite3_close(reader.first);
+    }
+
+    static ino_t inodeOf(const QByteArray& path) {
+        struct stat st;
+        return ::stat(path.constData(), &st) == 0 ? st.st_ino : 0;
+    }
+
+    // A connection to the database file as it is now (a rebuilt file is a new file).
+    std::pair<sqlite3*, ino_t> take(const QByteArray& path) {
+        const ino_t inode = inodeOf(path);
+        {
+            QMutexLocker locker(&lock);
+            while (!idle.empty()) {
+                const auto reader = idle.back();
+                idle.pop_back();
+                if (reader.second == inode)
+                    return reader;
+                sqlite3_close(reader.first);
+            }
+        }
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            return {nullptr, ino_t(0)};
+        }
+        return {db, inode};
+    }
+
+    void give(const std::pair<sqlite3*, ino_t>& reader) {
+        if (!reader.first)
+            return;
+        QMutexLocker locker(&lock);
+        idle.push_back(reader);
+    }
+};
 
 FileIndex& FileIndex::shared() {
     static FileIndex* index = [] {
@@ -36,7 +84,8 @@ FileIndex& FileIndex::shared() {
 
 FileIndex::FileIndex(const QString& databasePath, QObject* parent)
     : QObject(parent), m_store(std::make_unique<IndexStore>()),
-      m_typeCache(std::make_unique<TypeCache>()), m_databasePath(databasePath) {
+      m_typeCache(std::make_unique<TypeCache>()), m_databasePath(databasePath),
+      m_readers(std::make_unique<ReaderPool>()) {
     // The index's arrays and their transient copies are large: keep such blocks in their
     // own mappings, so memory freed after a load or compaction goes back to the system
     // instead of fragmenting the heap (glibc would otherwise raise this threshold).
@@ -351,10 +400,8 @@ void FileIndex::runQuery(const std::shared_ptr<QueryRun>& runPtr) {
 
     // Content: files whose folded text holds the text, other than those found by name.
     if (run.matchContent && !run.cancelled) {
-        sqlite3* db = nullptr;
-        const QByteArray dbPath = QFile::encodeName(m_databasePath);
-        if (sqlite3_open_v2(dbPath.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                            nullptr) == SQLITE_OK) {
+        const auto reader = m_readers->take(QFile::encodeName(m_databasePath));
+        if (sqlite3* db = reader.first) {
             sqlite3_stmt* st = nullptr;
             QByteArray pattern;
             const char* sql;
@@ -395,7 +442,7 @@ void FileIndex::runQuery(const std::shared_ptr<QueryRun>& runPtr) {
             }
             sqlite3_finalize(st);
         }
-        sqlite3_close(db);
+        m_readers->give(reader);
     }
     finish();
 }

@@ -75,6 +75,8 @@ private:
     std::unique_ptr<IndexStore> m_store;
     std::unique_ptr<TypeCache> m_typeCache;
     QString m_databasePath;
+    struct ReaderPool;
+    std::unique_ptr<ReaderPool> m_readers;
     QThread* m_thread = nullptr;
     IndexWorker* m_worker = nullptr;
     QThreadPool* m_pool = nullptr;
