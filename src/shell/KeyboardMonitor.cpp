@@ -41,11 +41,12 @@ void KeyboardMonitor::setFocusedHandler(KeyboardHandling* handler) {
     if (m_focusedHandler == handler)
         return;
     m_focusedHandler = handler;
+    m_focusedId = handler ? handler->id() : QString();
     emit focusedHandlerChanged();
 }
 
 void KeyboardMonitor::clearFocusedHandler(const QString& id) {
-    if (m_focusedHandler && m_focusedHandler->id() == id)
+    if (m_focusedHandler && m_focusedId == id)
         setFocusedHandler(nullptr);
 }
 

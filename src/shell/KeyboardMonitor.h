@@ -51,4 +51,6 @@ private:
     bool m_monitoring = false;
     bool m_delivering = false;
     KeyboardHandling* m_focusedHandler = nullptr;
+    // Taken at registration: a view being destroyed can no longer be asked for its id.
+    QString m_focusedId;
 };
