@@ -93,25 +93,31 @@ private slots:
     // A change the watcher never hears of (a write through a hard link outside the
     // tree) is picked up by the rescan that follows a lost-events overflow.
     void overflowRescans() {
+        // The size the index holds for one file, or -1 when it is not found.
+        const auto indexedSize = [&](const QString& name) -> qint64 {
+            MetadataQuery query(f.index.get());
+            query.setPredicate({name, false});
+            query.setSearchScopes({kMetadataQueryLocalComputerScope});
+            QSignalSpy finished(&query, &MetadataQuery::didFinishGathering);
+            query.start();
+            if (!finished.wait(10000) || query.resultCount() != 1)
+                return -1;
+            return query.results()[0]->value(MetadataAttribute::fsSize).toLongLong();
+        };
         const QString inside = f.at(QStringLiteral("docs/linked.txt"));
         f.make(QStringLiteral("docs/linked.txt"), "1");
-        QTRY_COMPARE_WITH_TIMEOUT(f.search(QStringLiteral("linked.txt")).size(), 1, 10000);
+        // Every event of the write itself has been applied before the unheard change.
+        QTRY_COMPARE_WITH_TIMEOUT(indexedSize(QStringLiteral("linked.txt")), 1, 10000);
         QVERIFY(::link(QFile::encodeName(inside).constData(),
                        QFile::encodeName(outside(QStringLiteral("hardlink"))).constData()) == 0);
         QFile hard(outside(QStringLiteral("hardlink")));
         QVERIFY(hard.open(QIODevice::Append));
         hard.write("23456789");
         hard.close();
+        QCOMPARE(indexedSize(QStringLiteral("linked.txt")), 1); // nothing told the index
 
-        QVERIFY(applied([&] { f.index->simulateEventOverflow(); }));
-        MetadataQuery query(f.index.get());
-        query.setPredicate({QStringLiteral("linked.txt"), false});
-        query.setSearchScopes({kMetadataQueryLocalComputerScope});
-        QSignalSpy finished(&query, &MetadataQuery::didFinishGathering);
-        query.start();
-        QVERIFY(finished.wait(10000));
-        QCOMPARE(query.resultCount(), 1);
-        QCOMPARE(query.results()[0]->value(MetadataAttribute::fsSize).toLongLong(), 9);
+        f.index->simulateEventOverflow();
+        QTRY_COMPARE_WITH_TIMEOUT(indexedSize(QStringLiteral("linked.txt")), 9, 10000);
     }
 
     void changesSurviveARestart() {
