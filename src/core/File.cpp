@@ -2,6 +2,7 @@
 
 #include "core/PathHelpers.h"
 #include "platform/FileUrl.h"
+#include "platform/Pasteboard.h"
 #include "platform/Workspace.h"
 
 #include <QMimeData>
@@ -41,9 +42,7 @@ QUrl File::previewItemUrl() const {
 }
 
 QMimeData* File::makeMimeData() const {
-    auto* mime = new QMimeData;
-    mime->setUrls({m_url});
-    mime->setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + m_url.toEncoded());
+    QMimeData* mime = Pasteboard::fileUrlsMimeData({m_url});
     mime->setText(m_url.toString());
     return mime;
 }

@@ -16,6 +16,16 @@ QClipboard* clipboard() {
 
 namespace Pasteboard {
 
+QMimeData* fileUrlsMimeData(const QList<QUrl>& urls) {
+    auto* mime = new QMimeData;
+    mime->setUrls(urls);
+    QByteArray gnome = "copy";
+    for (const QUrl& url : urls)
+        gnome += '\n' + url.toEncoded();
+    mime->setData(QStringLiteral("x-special/gnome-copied-files"), gnome);
+    return mime;
+}
+
 void clearContents() {
     if (QClipboard* c = clipboard())
         c->clear();
@@ -25,15 +35,10 @@ bool writeFileUrls(const QList<QUrl>& urls) {
     QClipboard* c = clipboard();
     if (!c || urls.isEmpty())
         return false;
-    auto* mime = new QMimeData;
-    mime->setUrls(urls);
-    QByteArray gnome = "copy";
+    QMimeData* mime = fileUrlsMimeData(urls);
     QStringList lines;
-    for (const QUrl& url : urls) {
-        gnome += '\n' + url.toEncoded();
+    for (const QUrl& url : urls)
         lines << (url.isLocalFile() ? url.toLocalFile() : url.toString());
-    }
-    mime->setData(QStringLiteral("x-special/gnome-copied-files"), gnome);
     mime->setText(lines.join(u'\n'));
     c->setMimeData(mime);
     return true;

@@ -127,15 +127,20 @@ void PortalHotkeyBackend::bind(const QString& name, std::optional<Shortcut> shor
         bindAll();
 }
 
+QString PortalHotkeyBackend::subscribeToNextRequest(const char* answerSlot) {
+    const QString token = QStringLiteral("brindlequay%1").arg(++m_tokenCounter);
+    // Subscribe before calling, or a fast portal answers into the void.
+    QDBusConnection::sessionBus().connect(kService, requestPath(token), kRequestInterface,
+                                          QStringLiteral("Response"), this, answerSlot);
+    return token;
+}
+
 void PortalHotkeyBackend::createSession() {
     if (m_creating)
         return;
     m_creating = true;
     QDBusConnection bus = QDBusConnection::sessionBus();
-    const QString token = QStringLiteral("brindlequay%1").arg(++m_tokenCounter);
-    // Subscribe before calling, or a fast portal answers into the void.
-    bus.connect(kService, requestPath(token), kRequestInterface, QStringLiteral("Response"), this,
-                SLOT(sessionCreated(uint, QVariantMap)));
+    const QString token = subscribeToNextRequest(SLOT(sessionCreated(uint, QVariantMap)));
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
                                                        QStringLiteral("CreateSession"));
     call << QVariantMap{{QStringLiteral("handle_token"), token},
@@ -166,9 +171,7 @@ void PortalHotkeyBackend::bindAll() {
         shortcuts.append(PortalShortcut{it.key(), properties});
     }
     QDBusConnection bus = QDBusConnection::sessionBus();
-    const QString token = QStringLiteral("brindlequay%1").arg(++m_tokenCounter);
-    bus.connect(kService, requestPath(token), kRequestInterface, QStringLiteral("Response"), this,
-                SLOT(shortcutsBound(uint, QVariantMap)));
+    const QString token = subscribeToNextRequest(SLOT(shortcutsBound(uint, QVariantMap)));
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
                                                        QStringLiteral("BindShortcuts"));
     call << QVariant::fromValue(QDBusObjectPath(m_session)) << QVariant::fromValue(shortcuts)

@@ -29,6 +29,8 @@ private slots:
 private:
     PortalHotkeyBackend();
     QString requestPath(const QString& token) const;
+    // A fresh request token, its answer already routed to `answerSlot`.
+    QString subscribeToNextRequest(const char* answerSlot);
     void createSession();
     void bindAll();
 

@@ -105,32 +105,28 @@ std::vector<uint32_t> IndexStore::compact() {
             next.m_bigSizes.insert(map[i], m_bigSizes.value(i));
         next.m_flags.push_back(m_flags[i]);
     }
-    m_folded.swap(next.m_folded);
-    m_raw.swap(next.m_raw);
-    m_nameOff.swap(next.m_nameOff);
-    m_rawOff.swap(next.m_rawOff);
-    m_parent.swap(next.m_parent);
-    m_mtime.swap(next.m_mtime);
-    m_size.swap(next.m_size);
-    m_bigSizes.swap(next.m_bigSizes);
-    m_flags.swap(next.m_flags);
+    swapArrays(next);
     m_deleted = 0;
     ++m_generation;
     shrink();
     return map;
 }
 
+void IndexStore::swapArrays(IndexStore& other) {
+    m_folded.swap(other.m_folded);
+    m_raw.swap(other.m_raw);
+    m_nameOff.swap(other.m_nameOff);
+    m_rawOff.swap(other.m_rawOff);
+    m_parent.swap(other.m_parent);
+    m_mtime.swap(other.m_mtime);
+    m_size.swap(other.m_size);
+    m_bigSizes.swap(other.m_bigSizes);
+    m_flags.swap(other.m_flags);
+}
+
 void IndexStore::clear() {
     IndexStore empty;
-    m_folded.swap(empty.m_folded);
-    m_raw.swap(empty.m_raw);
-    m_nameOff.swap(empty.m_nameOff);
-    m_rawOff.swap(empty.m_rawOff);
-    m_parent.swap(empty.m_parent);
-    m_mtime.swap(empty.m_mtime);
-    m_size.swap(empty.m_size);
-    m_flags.swap(empty.m_flags);
-    m_bigSizes.clear();
+    swapArrays(empty);
     m_deleted = 0;
     ++m_generation;
 }

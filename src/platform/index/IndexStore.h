@@ -92,6 +92,9 @@ public:
     static constexpr int kFormatVersion = 2;
 
 private:
+    // Exchanges every array with `other`'s.
+    void swapArrays(IndexStore& other);
+
     std::string m_folded = std::string(1, '\0');
     std::string m_raw;
     std::vector<uint32_t> m_nameOff, m_rawOff, m_parent, m_mtime;
