@@ -1,1 +1,1 @@
-brindlequay_test(test_shortcut_recorder SOURCES tst_shortcut_recorder.cpp LIBS bq_settings)
+brindlequay_test(test_shortcut_recorder SOURCES ShortcutRecorderTest.cpp LIBS bq_settings)

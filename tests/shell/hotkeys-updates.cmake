@@ -1,4 +1,4 @@
-brindlequay_test(test_global_shortcut SOURCES tst_global_shortcut.cpp LIBS bq_shell)
-brindlequay_test(test_update_status SOURCES tst_update_status.cpp LIBS bq_shell)
-brindlequay_test(test_check_for_updates_view SOURCES tst_check_for_updates_view.cpp LIBS bq_shell)
-brindlequay_test(test_update_dialog SOURCES tst_update_dialog.cpp LIBS bq_shell)
+brindlequay_test(test_global_shortcut SOURCES GlobalShortcutTest.cpp LIBS bq_shell)
+brindlequay_test(test_update_status SOURCES UpdateStatusTest.cpp LIBS bq_shell)
+brindlequay_test(test_check_for_updates_view SOURCES CheckForUpdatesViewTest.cpp LIBS bq_shell)
+brindlequay_test(test_update_dialog SOURCES UpdateDialogTest.cpp LIBS bq_shell)

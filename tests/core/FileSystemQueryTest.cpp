@@ -247,4 +247,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(FileSystemQueryTest)
-#include "file_system_query_test.moc"
+#include "FileSystemQueryTest.moc"

@@ -87,4 +87,4 @@ private slots:
 };
 
 QTEST_MAIN(TestShortcutRecorder)
-#include "tst_shortcut_recorder.moc"
+#include "ShortcutRecorderTest.moc"

@@ -255,4 +255,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(SearchServiceTest)
-#include "search_service_test.moc"
+#include "SearchServiceTest.moc"

@@ -220,4 +220,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(ObjectStoreTest)
-#include "object_store_test.moc"
+#include "ObjectStoreTest.moc"

@@ -193,4 +193,4 @@ private slots:
 };
 
 QTEST_MAIN(TestPortalHotkeys)
-#include "tst_portal_hotkeys.moc"
+#include "PortalHotkeysTest.moc"

@@ -81,4 +81,4 @@ private slots:
 };
 
 QTEST_MAIN(TestUpdateDialog)
-#include "tst_update_dialog.moc"
+#include "UpdateDialogTest.moc"

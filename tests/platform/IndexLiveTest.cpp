@@ -141,4 +141,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(IndexLiveTest)
-#include "index_live_test.moc"
+#include "IndexLiveTest.moc"

@@ -77,4 +77,4 @@ private slots:
 };
 
 QTEST_MAIN(TestUpdateStatus)
-#include "tst_update_status.moc"
+#include "UpdateStatusTest.moc"

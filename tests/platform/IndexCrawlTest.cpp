@@ -144,4 +144,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(IndexCrawlTest)
-#include "index_crawl_test.moc"
+#include "IndexCrawlTest.moc"

@@ -145,4 +145,4 @@ private slots:
 };
 
 QTEST_MAIN(TestCheckForUpdatesView)
-#include "tst_check_for_updates_view.moc"
+#include "CheckForUpdatesViewTest.moc"

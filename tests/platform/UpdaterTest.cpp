@@ -374,4 +374,4 @@ private slots:
 };
 
 QTEST_MAIN(TestUpdater)
-#include "tst_updater.moc"
+#include "UpdaterTest.moc"

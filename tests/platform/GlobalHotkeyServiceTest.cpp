@@ -134,4 +134,4 @@ private slots:
 };
 
 QTEST_MAIN(TestGlobalHotkeyService)
-#include "tst_global_hotkey_service.moc"
+#include "GlobalHotkeyServiceTest.moc"

@@ -229,4 +229,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(IndexQueryTest)
-#include "index_query_test.moc"
+#include "IndexQueryTest.moc"

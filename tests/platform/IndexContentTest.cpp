@@ -64,4 +64,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(IndexContentTest)
-#include "index_content_test.moc"
+#include "IndexContentTest.moc"

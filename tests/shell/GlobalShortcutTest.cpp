@@ -103,4 +103,4 @@ private slots:
 };
 
 QTEST_MAIN(TestGlobalShortcut)
-#include "tst_global_shortcut.moc"
+#include "GlobalShortcutTest.moc"

@@ -153,4 +153,4 @@ private slots:
 };
 
 QTEST_MAIN(TestX11Hotkeys)
-#include "tst_x11_hotkeys.moc"
+#include "X11HotkeysTest.moc"

@@ -333,4 +333,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(BrowserModelTest)
-#include "browser_model_test.moc"
+#include "BrowserModelTest.moc"

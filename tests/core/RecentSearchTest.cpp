@@ -131,4 +131,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(RecentSearchTest)
-#include "recent_search_test.moc"
+#include "RecentSearchTest.moc"
