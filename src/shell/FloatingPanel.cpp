@@ -4,7 +4,7 @@
 #include "launcher/ThemeBackgroundModifier.h"
 #include "platform/NotificationCenter.h"
 #include "shell/BrindlequayAppDelegate.h"
-#include "shell/KeyboardMonitor.h"
+#include "ui/KeyboardMonitor.h"
 #include "shell/WindowActivation.h"
 
 #include <QGuiApplication>
