@@ -11,7 +11,7 @@
 #include "shell/BrindlequayAppDelegate.h"
 #include "shell/CheckForUpdatesView.h"
 #include "shell/FloatingPanel.h"
-#include "shell/HotkeyNames.h"
+#include "platform/HotkeyNames.h"
 #include "shell/UpdaterController.h"
 
 #include <QApplication>

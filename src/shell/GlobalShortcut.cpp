@@ -2,7 +2,7 @@
 
 #include "platform/GlobalHotkeyService.h"
 #include "platform/KeyEvent.h"
-#include "shell/HotkeyNames.h"
+#include "platform/HotkeyNames.h"
 
 #include <array>
 

@@ -8,7 +8,7 @@
 #include "settings/SettingsWindow.h"
 #include "shell/BrindlequayAppDelegate.h"
 #include "shell/FloatingPanel.h"
-#include "shell/HotkeyNames.h"
+#include "platform/HotkeyNames.h"
 
 #include <QMenu>
 #include <QSignalSpy>

@@ -2,7 +2,7 @@
 #include "platform/KeyEvent.h"
 #include "platform/UserDefaults.h"
 #include "shell/GlobalShortcut.h"
-#include "shell/HotkeyNames.h"
+#include "platform/HotkeyNames.h"
 
 #include <QTest>
 

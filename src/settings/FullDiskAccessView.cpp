@@ -1,0 +1,92 @@
+#include "settings/FullDiskAccessView.h"
+
+#include "core/AppSettings.h"
+#include "core/FileAccessManager.h"
+#include "core/PathHelpers.h"
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroSignal>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+// A dialog over a window that stays on top must stay on top too, or it opens behind it.
+QMessageBox* makeAlert(QWidget* over, const QString& title, const QString& text) {
+    auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::NoButton, over);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    if (over && over->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    return box;
+}
+
+} // namespace
+
+QStringList includedFolders(const AppSettings& settings) {
+    QStringList folders;
+    for (const PathRule& rule : settings.pathRules())
+        if (rule.isIncluded)
+            folders << expandTilde(rule.path);
+    return folders;
+}
+
+QCoro::Task<FullDiskAccessChecker::Result> checkFullDiskAccess(QStringList folders) {
+    co_return co_await QtConcurrent::run(
+        [folders] { return FullDiskAccessChecker::check(folders); });
+}
+
+FullDiskAccessView::FullDiskAccessView(FileAccessManager& fileAccessManager,
+                                       AppSettings& settings, QWidget* parent)
+    : QWidget(parent), m_fileAccessManager(fileAccessManager), m_settings(settings),
+      m_button(new QPushButton(QStringLiteral("Enable Full Disk Access"), this)) {
+    m_button->setDefault(true); // the accent-coloured filled look
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    layout->addWidget(m_button, 0, Qt::AlignHCenter);
+    connect(m_button, &QPushButton::clicked, this, [this] { requestAccess(); });
+}
+
+QCoro::Task<> FullDiskAccessView::requestAccess() {
+    QPointer<FullDiskAccessView> self(this);
+    const FullDiskAccessChecker::Result before = co_await checkFullDiskAccess(includedFolders(m_settings));
+    if (!self)
+        co_return;
+    if (!before.granted) {
+        QMessageBox* prompt = makeAlert(window(), kPromptTitle, kPromptMessage);
+        QPushButton* open = prompt->addButton(kOpenSettings, QMessageBox::AcceptRole);
+        prompt->addButton(kNotNow, QMessageBox::RejectRole);
+        prompt->setDefaultButton(open);
+        m_alert = prompt;
+        bool openChosen = false;
+        connect(prompt, &QMessageBox::buttonClicked, this,
+                [&openChosen, open](QAbstractButton* clicked) { openChosen = clicked == open; });
+        prompt->open();
+        co_await qCoro(prompt, &QMessageBox::finished);
+        if (!self)
+            co_return;
+        if (openChosen)
+            openPrivacySettings(before);
+    }
+    const FullDiskAccessChecker::Result after = co_await checkFullDiskAccess(includedFolders(m_settings));
+    if (!self)
+        co_return;
+    m_fileAccessManager.setHasFullDiskAccess(after.granted);
+    emit requestFinished();
+}
+
+// The desktop's permission settings where there are such; otherwise what to do.
+void FullDiskAccessView::openPrivacySettings(const FullDiskAccessChecker::Result& result) {
+    if (const auto command = FullDiskAccessChecker::privacySettingsCommand();
+        command && QProcess::startDetached(command->first(), command->mid(1)))
+        return;
+    QMessageBox* info = makeAlert(window(), kPromptTitle, FullDiskAccessChecker::instructions(result));
+    info->setIcon(QMessageBox::Information);
+    info->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    m_alert = info;
+    info->open();
+}
