@@ -3,12 +3,13 @@
 #include "platform/FullDiskAccessChecker.h"
 
 #include <QCoro/QCoroTask>
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
 class AppSettings;
 class FileAccessManager;
-class QMessageBox;
+
 class QPushButton;
 
 // The "Enable Full Disk Access" button: asks for the grant (unless it is there by now)

@@ -2,6 +2,7 @@
 
 #include "core/PathRule.h"
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -10,7 +11,7 @@
 
 class AppSettings;
 class QListView;
-class QMessageBox;
+
 class QStandardItemModel;
 class QToolButton;
 

@@ -42,7 +42,10 @@ BrindlequayApp::BrindlequayApp()
       m_launchBrindlequay(HotkeyNames::launchBrindlequay()), m_menu(std::make_unique<QMenu>()) {
     registerGlobalShortcuts();
 
-    SettingsScene::declare([this] { return new SettingsWindow(m_appDelegate->settings()); });
+    SettingsScene::declare([this] {
+        return new SettingsWindow(m_appDelegate->settings(), m_appDelegate->fileAccessManager(),
+                                  m_appDelegate->updaterController().updater());
+    });
 
     menuBarContent();
     m_menu->installEventFilter(this);
