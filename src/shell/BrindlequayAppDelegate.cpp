@@ -8,6 +8,8 @@
 #include "core/PersistenceController.h"
 #include "core/PreviewPanelManager.h"
 #include "launcher/LauncherView.h"
+#include "launcher/ThemeBackgroundModifier.h"
+#include "settings/OnboardingMainView.h"
 #include "shell/FloatingPanel.h"
 #include "shell/UpdateStatusManager.h"
 #include "shell/UpdaterController.h"
@@ -60,7 +62,11 @@ QWidget* BrindlequayAppDelegate::makeLauncherRootView() {
     environment.previewPanelManager = [this]() -> PreviewPanelManager& {
         return launcher().previewPanelManager();
     };
-    return new LauncherView(std::move(environment));
+    auto* view = new LauncherView(std::move(environment));
+    auto* onboarding = new OnboardingMainView(*m_settings, *m_fileAccessManager);
+    new ThemeBackgroundModifier(onboarding, FloatingPanel::kRootViewBackgroundOpacity);
+    view->setOnboardingView(onboarding);
+    return view;
 }
 
 void BrindlequayAppDelegate::applicationWillFinishLaunching() {
