@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -104,7 +105,7 @@ AboutSettingsView::AboutSettingsView(const QVariantMap& info, const Configuratio
     // Looks like the two links beside it, but opens the sheet.
     m_acknowledgements = new LinkButton(QStringLiteral("Acknowledgements"), std::nullopt,
                                         std::nullopt, true, this);
-    connect(m_acknowledgements, &QPushButton::clicked, this,
+    connect(m_acknowledgements, &QAbstractButton::clicked, this,
             [this] { setShowingAcknowledgements(!showingAcknowledgements()); });
     QHBoxLayout* legal = centredRow(12);
     legal->addWidget(m_eula);

@@ -50,7 +50,7 @@ public:
     LinkButton* websiteLink() const { return m_website; }
     LinkButton* eulaLink() const { return m_eula; }
     LinkButton* privacyLink() const { return m_privacy; }
-    QPushButton* acknowledgementsButton() const { return m_acknowledgements; }
+    LinkButton* acknowledgementsButton() const { return m_acknowledgements; }
     CopyableText* supportEmail() const { return m_email; }
 
 private:
@@ -60,7 +60,7 @@ private:
     LinkButton* m_website;
     LinkButton* m_eula;
     LinkButton* m_privacy;
-    QPushButton* m_acknowledgements;
+    LinkButton* m_acknowledgements;
     CopyableText* m_email;
     QPointer<AcknowledgementsSheet> m_sheet;
 };

@@ -34,8 +34,9 @@ FileAccessView::FileAccessView(FileAccessManager& fileAccessManager, AppSettings
 
 QCoro::Task<> FileAccessView::checkAccess() {
     QPointer<FileAccessView> self(this);
-    const FullDiskAccessChecker::Result result =
-        co_await checkFullDiskAccess(includedFolders(m_settings));
+    QCoro::Task<FullDiskAccessChecker::Result> checking =
+        checkFullDiskAccess(includedFolders(m_settings));
+    const FullDiskAccessChecker::Result result = co_await checking;
     if (!self)
         co_return;
     m_fileAccessManager.setHasFullDiskAccess(result.granted);

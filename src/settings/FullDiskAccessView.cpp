@@ -35,8 +35,10 @@ QStringList includedFolders(const AppSettings& settings) {
 }
 
 QCoro::Task<FullDiskAccessChecker::Result> checkFullDiskAccess(QStringList folders) {
-    co_return co_await QtConcurrent::run(
-        [folders] { return FullDiskAccessChecker::check(folders); });
+    // Named, not a temporary inside co_await: GCC 12 destroys such temporaries twice.
+    QFuture<FullDiskAccessChecker::Result> checking =
+        QtConcurrent::run([folders] { return FullDiskAccessChecker::check(folders); });
+    co_return co_await checking;
 }
 
 FullDiskAccessView::FullDiskAccessView(FileAccessManager& fileAccessManager,
@@ -53,7 +55,9 @@ FullDiskAccessView::FullDiskAccessView(FileAccessManager& fileAccessManager,
 
 QCoro::Task<> FullDiskAccessView::requestAccess() {
     QPointer<FullDiskAccessView> self(this);
-    const FullDiskAccessChecker::Result before = co_await checkFullDiskAccess(includedFolders(m_settings));
+    QCoro::Task<FullDiskAccessChecker::Result> first =
+        checkFullDiskAccess(includedFolders(m_settings));
+    const FullDiskAccessChecker::Result before = co_await first;
     if (!self)
         co_return;
     if (!before.granted) {
@@ -66,13 +70,16 @@ QCoro::Task<> FullDiskAccessView::requestAccess() {
         connect(prompt, &QMessageBox::buttonClicked, this,
                 [&openChosen, open](QAbstractButton* clicked) { openChosen = clicked == open; });
         prompt->open();
-        co_await qCoro(prompt, &QMessageBox::finished);
+        auto closed = qCoro(prompt, &QMessageBox::finished);
+        co_await closed;
         if (!self)
             co_return;
         if (openChosen)
             openPrivacySettings(before);
     }
-    const FullDiskAccessChecker::Result after = co_await checkFullDiskAccess(includedFolders(m_settings));
+    QCoro::Task<FullDiskAccessChecker::Result> second =
+        checkFullDiskAccess(includedFolders(m_settings));
+    const FullDiskAccessChecker::Result after = co_await second;
     if (!self)
         co_return;
     m_fileAccessManager.setHasFullDiskAccess(after.granted);

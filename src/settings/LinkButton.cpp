@@ -5,19 +5,50 @@
 #include "ui/Symbols.h"
 #include "ui/TextStyles.h"
 
-#include <QEvent>
+#include <QPainter>
 #include <QUrl>
 
 LinkButton::LinkButton(const QString& title, const std::optional<QString>& url,
                        const std::optional<QString>& icon, bool isSecondary, QWidget* parent)
-    : QPushButton(title, parent), m_url(url), m_icon(icon), m_isSecondary(isSecondary) {
-    setFlat(true);
+    : QAbstractButton(parent), m_url(url), m_icon(icon), m_isSecondary(isSecondary) {
+    setText(title);
+    setFont(TextStyles::font(isSecondary ? TextStyle::Footnote : TextStyle::Body));
     setCursor(Qt::PointingHandCursor);
-    setIconSize(QSize(12, 12));
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::TabFocus);
     if (url)
         setToolTip(*url);
-    connect(this, &QPushButton::clicked, this, &LinkButton::openLink);
-    restyle();
+    connect(this, &QAbstractButton::clicked, this, &LinkButton::openLink);
+}
+
+QSize LinkButton::sizeHint() const {
+    const QFontMetrics metrics(font());
+    int width = metrics.horizontalAdvance(text()) + 4;
+    if (m_icon)
+        width += kIconSize + kSpacing;
+    return QSize(width, std::max(metrics.height(), kIconSize) + 4);
+}
+
+QColor LinkButton::textColor() const {
+    return m_isSecondary ? Colors::secondaryText(palette()) : palette().color(QPalette::WindowText);
+}
+
+void LinkButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    int x = 2;
+    if (m_icon) {
+        // The symbol keeps the primary colour whatever the text's look.
+        painter.drawPixmap(QRect(x, (height() - kIconSize) / 2, kIconSize, kIconSize),
+                           Symbols::pixmap(*m_icon, kIconSize, palette().color(QPalette::WindowText),
+                                           devicePixelRatioF()));
+        x += kIconSize + kSpacing;
+    }
+    QFont shown = font();
+    shown.setUnderline(underMouse() || hasFocus());
+    painter.setFont(shown);
+    painter.setPen(textColor());
+    painter.drawText(QRect(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeading,
+                     text());
 }
 
 std::optional<QUrl> LinkButton::linkUrl(const std::optional<QString>& text) {
@@ -32,23 +63,4 @@ std::optional<QUrl> LinkButton::linkUrl(const std::optional<QString>& text) {
 void LinkButton::openLink() const {
     if (const std::optional<QUrl> url = linkUrl(m_url))
         Workspace::openUrl(*url);
-}
-
-void LinkButton::changeEvent(QEvent* event) {
-    QPushButton::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        restyle();
-}
-
-void LinkButton::restyle() {
-    setFont(TextStyles::font(m_isSecondary ? TextStyle::Footnote : TextStyle::Body));
-    const QColor primary = palette().color(QPalette::WindowText);
-    const QColor text = m_isSecondary ? Colors::secondaryText(palette()) : primary;
-    // The symbol keeps the primary colour whatever the text's look.
-    if (m_icon)
-        setIcon(Symbols::icon(*m_icon, primary));
-    // A style sheet, since the flat button's text colour comes from the style otherwise.
-    setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0 2px; color: %1; }"
-                                 "QPushButton:hover { text-decoration: underline; }")
-                      .arg(text.name(QColor::HexArgb)));
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QPushButton>
+#include <QAbstractButton>
 #include <optional>
 
 // A link drawn as text (with an optional symbol before it): the quieter secondary look
 // in the footnote font, or the primary look in the body font. A click opens `url` in
 // the user's default application, when it is a complete URL.
-class LinkButton : public QPushButton {
+class LinkButton : public QAbstractButton {
     Q_OBJECT
 public:
     LinkButton(const QString& title, const std::optional<QString>& url,
@@ -20,11 +20,16 @@ public:
     // Opens the link; nothing happens for an absent or malformed address.
     void openLink() const;
 
+    QSize sizeHint() const override;
+    // The text's colour: secondary for the quiet look, primary otherwise.
+    QColor textColor() const;
+
 protected:
-    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    void restyle();
+    static constexpr int kIconSize = 12;
+    static constexpr int kSpacing = 4;
 
     std::optional<QString> m_url;
     std::optional<QString> m_icon;

@@ -17,7 +17,9 @@ LoginItemToggle::LoginItemToggle(QWidget* parent)
 
 QCoro::Task<> LoginItemToggle::refresh() {
     QPointer<LoginItemToggle> self(this);
-    const bool enabled = co_await QtConcurrent::run([] { return LoginItem::isEnabled(); });
+    // Named, not a temporary inside co_await: GCC 12 destroys such temporaries twice.
+    QFuture<bool> reading = QtConcurrent::run([] { return LoginItem::isEnabled(); });
+    const bool enabled = co_await reading;
     if (!self)
         co_return;
     setChecked(enabled);
@@ -27,10 +29,13 @@ QCoro::Task<> LoginItemToggle::refresh() {
 QCoro::Task<> LoginItemToggle::apply(bool enabled) {
     QPointer<LoginItemToggle> self(this);
     const QString program = m_program;
-    const std::optional<Error> error = co_await QtConcurrent::run(
-        [enabled, program] { return LoginItem::setEnabled(enabled, program); });
+    QFuture<std::optional<Error>> writing =
+        QtConcurrent::run([enabled, program] { return LoginItem::setEnabled(enabled, program); });
+    const std::optional<Error> error = co_await writing;
     if (error)
         printLine(QStringLiteral("Launch at login: ") + error->localizedDescription());
-    if (self)
-        co_await self->refresh();
+    if (self) {
+        QCoro::Task<> reading = self->refresh();
+        co_await reading;
+    }
 }

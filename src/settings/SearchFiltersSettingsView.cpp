@@ -9,10 +9,12 @@
 SearchFiltersSettingsView::SearchFiltersSettingsView(AppSettings& settings, QWidget* parent)
     : QWidget(parent), m_editor(new SearchFilterView(settings)) {
     setObjectName(QStringLiteral("SearchFiltersSettingsView"));
-    QVBoxLayout* column = SettingsLayout::column(this);
+    // The editor takes the whole width and height the page has.
+    auto* column = new QVBoxLayout(this);
+    const int padding = SettingsLayout::kPadding;
+    column->setContentsMargins(padding, padding, padding, padding);
+    column->setSpacing(20);
     column->addWidget(
         new QLabel(QStringLiteral("Select folders to include or exclude in the search results")));
-    // The editor takes the room the page has; the flexible space stays at the bottom.
     column->addWidget(m_editor, 1);
-    column->addStretch(0);
 }

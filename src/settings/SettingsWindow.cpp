@@ -9,7 +9,9 @@
 #include "settings/SearchFiltersSettingsView.h"
 #include "settings/SearchSettingsView.h"
 #include "ui/Symbols.h"
+#include "ui/TextStyles.h"
 
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -58,6 +60,12 @@ SettingsWindow::SettingsWindow(AppSettings& settings, FileAccessManager& fileAcc
         }
         return new QWidget;
     };
+    // Six tabs fit the 560 between the window's margins only when kept compact.
+    QTabBar* bar = m_tabWidget->tabBar();
+    bar->setFont(TextStyles::font(TextStyle::Subheadline));
+    bar->setIconSize(QSize(12, 12));
+    bar->setExpanding(false);
+    bar->setUsesScrollButtons(false);
     const QColor ink = palette().color(QPalette::WindowText);
     for (const Tab& tab : tabs()) {
         QWidget* page = makePage(tab.tag);
