@@ -115,7 +115,9 @@ SearchFilterView::SearchFilterView(AppSettings& settings, QWidget* parent)
 
     connect(m_addButton, &QToolButton::clicked, this, &SearchFilterView::addRule);
     connect(m_removeButton, &QToolButton::clicked, this, &SearchFilterView::removeSelectedRule);
-    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+    // The selection, not the current row: the list makes a row current (without
+    // selecting it) when it merely takes the keyboard.
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &SearchFilterView::selectionChangedByUser);
     connect(&m_settings, &AppSettings::changed, this, &SearchFilterView::reloadRows);
     reloadRows();
@@ -308,7 +310,8 @@ void SearchFilterView::selectRow(int row) {
 }
 
 void SearchFilterView::selectionChangedByUser() {
-    const QModelIndex current = m_list->selectionModel()->currentIndex();
+    const QModelIndexList selected = m_list->selectionModel()->selectedIndexes();
+    const QModelIndex current = selected.value(0);
     if (current.isValid())
         m_selectedRule = PathRule{current.data(PathRuleRow::PathRole).toString(),
                                   current.data(PathRuleRow::IsIncludedRole).toBool()};

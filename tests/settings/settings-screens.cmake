@@ -1,0 +1,4 @@
+# The settings window's tabs, the path-rule editor, the access row, the About tab and
+# the onboarding.
+brindlequay_test(test_search_filter_view SOURCES ${CMAKE_CURRENT_LIST_DIR}/SearchFilterViewTest.cpp
+  LIBS bq_settings LABELS settings)
