@@ -2,3 +2,5 @@
 # the onboarding.
 brindlequay_test(test_search_filter_view SOURCES ${CMAKE_CURRENT_LIST_DIR}/SearchFilterViewTest.cpp
   LIBS bq_settings LABELS settings)
+brindlequay_test(test_settings_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/SettingsWindowTest.cpp
+  LIBS bq_settings LABELS settings)
