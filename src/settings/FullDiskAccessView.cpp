@@ -5,7 +5,6 @@
 #include "core/PathHelpers.h"
 
 #include <QCoro/QCoroFuture>
-#include <QCoro/QCoroSignal>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -55,31 +54,34 @@ FullDiskAccessView::FullDiskAccessView(FileAccessManager& fileAccessManager,
 
 QCoro::Task<> FullDiskAccessView::requestAccess() {
     QPointer<FullDiskAccessView> self(this);
-    QCoro::Task<FullDiskAccessChecker::Result> first =
+    QCoro::Task<FullDiskAccessChecker::Result> checking =
         checkFullDiskAccess(includedFolders(m_settings));
-    const FullDiskAccessChecker::Result before = co_await first;
+    const FullDiskAccessChecker::Result before = co_await checking;
     if (!self)
         co_return;
-    if (!before.granted) {
-        QMessageBox* prompt = makeAlert(window(), kPromptTitle, kPromptMessage);
-        QPushButton* open = prompt->addButton(kOpenSettings, QMessageBox::AcceptRole);
-        prompt->addButton(kNotNow, QMessageBox::RejectRole);
-        prompt->setDefaultButton(open);
-        m_alert = prompt;
-        bool openChosen = false;
-        connect(prompt, &QMessageBox::buttonClicked, this,
-                [&openChosen, open](QAbstractButton* clicked) { openChosen = clicked == open; });
-        prompt->open();
-        auto closed = qCoro(prompt, &QMessageBox::finished);
-        co_await closed;
-        if (!self)
-            co_return;
-        if (openChosen)
-            openPrivacySettings(before);
+    if (before.granted) {
+        recheck();
+        co_return;
     }
-    QCoro::Task<FullDiskAccessChecker::Result> second =
+    QMessageBox* prompt = makeAlert(window(), kPromptTitle, kPromptMessage);
+    QPushButton* open = prompt->addButton(kOpenSettings, QMessageBox::AcceptRole);
+    prompt->addButton(kNotNow, QMessageBox::RejectRole);
+    prompt->setDefaultButton(open);
+    m_alert = prompt;
+    // The grant is tested again as soon as the alert has closed, whichever way.
+    connect(prompt, &QMessageBox::finished, this, [this, prompt, open, before] {
+        if (prompt->clickedButton() == open)
+            openPrivacySettings(before);
+        recheck();
+    });
+    prompt->open();
+}
+
+QCoro::Task<> FullDiskAccessView::recheck() {
+    QPointer<FullDiskAccessView> self(this);
+    QCoro::Task<FullDiskAccessChecker::Result> checking =
         checkFullDiskAccess(includedFolders(m_settings));
-    const FullDiskAccessChecker::Result after = co_await second;
+    const FullDiskAccessChecker::Result after = co_await checking;
     if (!self)
         co_return;
     m_fileAccessManager.setHasFullDiskAccess(after.granted);

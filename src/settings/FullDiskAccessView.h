@@ -39,6 +39,7 @@ signals:
     void requestFinished();
 
 private:
+    QCoro::Task<> recheck();
     void openPrivacySettings(const FullDiskAccessChecker::Result& result);
 
     FileAccessManager& m_fileAccessManager;

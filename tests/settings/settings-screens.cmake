@@ -4,3 +4,5 @@ brindlequay_test(test_search_filter_view SOURCES ${CMAKE_CURRENT_LIST_DIR}/Searc
   LIBS bq_settings LABELS settings)
 brindlequay_test(test_settings_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/SettingsWindowTest.cpp
   LIBS bq_settings LABELS settings)
+brindlequay_test(test_file_access_view SOURCES ${CMAKE_CURRENT_LIST_DIR}/FileAccessViewTest.cpp
+  LIBS bq_settings LABELS settings)
