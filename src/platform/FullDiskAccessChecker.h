@@ -25,8 +25,8 @@ Result check(const QStringList& folders,
 
 // The command that opens the desktop's application-permission settings from inside a
 // sandbox; none outside one, where the grant is a matter of file permissions.
-std::optional<QStringList> privacySettingsCommand(
-    const QString& sandboxInfoPath = QStringLiteral("/.flatpak-info"));
+std::optional<QStringList>
+privacySettingsCommand(const QString& sandboxInfoPath = QStringLiteral("/.flatpak-info"));
 
 // What to tell the user when no settings page can grant access.
 QString instructions(const Result& result);

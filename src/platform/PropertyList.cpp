@@ -17,9 +17,7 @@ public:
         return value();
     }
 
-    QString error() const {
-        return m_xml.hasError() ? m_xml.errorString() : m_error;
-    }
+    QString error() const { return m_xml.hasError() ? m_xml.errorString() : m_error; }
 
 private:
     // Moves to the next start element; false at the end of the enclosing element.

@@ -8,10 +8,10 @@
 #include "ui/Symbols.h"
 #include "ui/TextStyles.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QAbstractButton>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -103,8 +103,8 @@ AboutSettingsView::AboutSettingsView(const QVariantMap& info, const Configuratio
     m_privacy = new LinkButton(QStringLiteral("Privacy Policy"), configuration.privacyURL,
                                std::nullopt, true, this);
     // Looks like the two links beside it, but opens the sheet.
-    m_acknowledgements = new LinkButton(QStringLiteral("Acknowledgements"), std::nullopt,
-                                        std::nullopt, true, this);
+    m_acknowledgements =
+        new LinkButton(QStringLiteral("Acknowledgements"), std::nullopt, std::nullopt, true, this);
     connect(m_acknowledgements, &QAbstractButton::clicked, this,
             [this] { setShowingAcknowledgements(!showingAcknowledgements()); });
     QHBoxLayout* legal = centredRow(12);

@@ -6,7 +6,6 @@
 #include <QVariantMap>
 #include <QWidget>
 
-
 class CopyableText;
 class LinkButton;
 class QLabel;

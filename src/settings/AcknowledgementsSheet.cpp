@@ -26,8 +26,8 @@ AcknowledgementsSheet::AcknowledgementsSheet(QWidget* parent)
     header->setBackgroundRole(QPalette::AlternateBase);
     auto* title = new QLabel(QStringLiteral("Acknowledgements"), header);
     TextStyles::apply(title, TextStyle::Headline);
-    m_close->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"),
-                                   Colors::secondaryText(palette())));
+    m_close->setIcon(
+        Symbols::icon(QStringLiteral("xmark.circle.fill"), Colors::secondaryText(palette())));
     m_close->setIconSize(QSize(15, 15));
     m_close->setAutoRaise(true);
     m_close->setToolTip(QStringLiteral("Close"));

@@ -34,13 +34,9 @@ FileAccessView::FileAccessView(FileAccessManager& fileAccessManager, AppSettings
 
 QCoro::Task<> FileAccessView::checkAccess() {
     QPointer<FileAccessView> self(this);
-    QCoro::Task<FullDiskAccessChecker::Result> checking =
-        checkFullDiskAccess(includedFolders(m_settings));
-    const FullDiskAccessChecker::Result result = co_await checking;
-    if (!self)
-        co_return;
-    m_fileAccessManager.setHasFullDiskAccess(result.granted);
-    emit accessChecked();
+    QCoro::Task<bool> updating = updateFullDiskAccess(this, m_fileAccessManager, m_settings);
+    if (co_await updating && self)
+        emit accessChecked();
 }
 
 void FileAccessView::showEvent(QShowEvent* event) {

@@ -40,8 +40,8 @@ QCoro::Task<FullDiskAccessChecker::Result> checkFullDiskAccess(QStringList folde
     co_return co_await checking;
 }
 
-FullDiskAccessView::FullDiskAccessView(FileAccessManager& fileAccessManager,
-                                       AppSettings& settings, QWidget* parent)
+FullDiskAccessView::FullDiskAccessView(FileAccessManager& fileAccessManager, AppSettings& settings,
+                                       QWidget* parent)
     : QWidget(parent), m_fileAccessManager(fileAccessManager), m_settings(settings),
       m_button(new QPushButton(QStringLiteral("Enable Full Disk Access"), this)) {
     m_button->setDefault(true); // the accent-coloured filled look
@@ -77,15 +77,22 @@ QCoro::Task<> FullDiskAccessView::requestAccess() {
     prompt->open();
 }
 
+QCoro::Task<bool> updateFullDiskAccess(QPointer<QWidget> view, FileAccessManager& manager,
+                                       const AppSettings& settings) {
+    QCoro::Task<FullDiskAccessChecker::Result> checking =
+        checkFullDiskAccess(includedFolders(settings));
+    const FullDiskAccessChecker::Result result = co_await checking;
+    if (!view)
+        co_return false;
+    manager.setHasFullDiskAccess(result.granted);
+    co_return true;
+}
+
 QCoro::Task<> FullDiskAccessView::recheck() {
     QPointer<FullDiskAccessView> self(this);
-    QCoro::Task<FullDiskAccessChecker::Result> checking =
-        checkFullDiskAccess(includedFolders(m_settings));
-    const FullDiskAccessChecker::Result after = co_await checking;
-    if (!self)
-        co_return;
-    m_fileAccessManager.setHasFullDiskAccess(after.granted);
-    emit requestFinished();
+    QCoro::Task<bool> updating = updateFullDiskAccess(this, m_fileAccessManager, m_settings);
+    if (co_await updating && self)
+        emit requestFinished();
 }
 
 // The desktop's permission settings where there are such; otherwise what to do.
@@ -93,7 +100,8 @@ void FullDiskAccessView::openPrivacySettings(const FullDiskAccessChecker::Result
     if (const auto command = FullDiskAccessChecker::privacySettingsCommand();
         command && QProcess::startDetached(command->first(), command->mid(1)))
         return;
-    QMessageBox* info = makeAlert(window(), kPromptTitle, FullDiskAccessChecker::instructions(result));
+    QMessageBox* info =
+        makeAlert(window(), kPromptTitle, FullDiskAccessChecker::instructions(result));
     info->setIcon(QMessageBox::Information);
     info->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     m_alert = info;

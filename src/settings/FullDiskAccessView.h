@@ -52,3 +52,7 @@ private:
 QStringList includedFolders(const AppSettings& settings);
 // The grant test, run on a worker thread.
 QCoro::Task<FullDiskAccessChecker::Result> checkFullDiskAccess(QStringList folders);
+// Tests the grant and stores the answer in `manager`; true when it did, false when
+// `view` went away during the test.
+QCoro::Task<bool> updateFullDiskAccess(QPointer<QWidget> view, FileAccessManager& manager,
+                                       const AppSettings& settings);

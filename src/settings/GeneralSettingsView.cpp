@@ -38,8 +38,8 @@ GeneralSettingsView::GeneralSettingsView(AppSettings& settings, Updater* updater
     addRow(QStringLiteral("Launch Brindlequay"), HotkeyNames::launchBrindlequay(), QString());
     addRow(QStringLiteral("Finder Windows"), HotkeyNames::browseFinderWindows(),
            kFinderWindowsHelp);
-    addRow(QStringLiteral("Selected Files from Finder"),
-           HotkeyNames::loadSelectedFilesFromFinder(), kSelectedFilesHelp);
+    addRow(QStringLiteral("Selected Files from Finder"), HotkeyNames::loadSelectedFilesFromFinder(),
+           kSelectedFilesHelp);
     column->addWidget(new SettingsSection(QStringLiteral("Hotkeys"), hotkeys, this));
     column->addStretch(1);
 

@@ -15,8 +15,8 @@ class GeneralSettingsView : public QWidget {
 public:
     static inline const QString kFinderWindowsHelp =
         QStringLiteral("Browse Finder windows directly from Brindlequay");
-    static inline const QString kSelectedFilesHelp = QStringLiteral(
-        "Instantly bring selected files from active Finder window into Brindlequay");
+    static inline const QString kSelectedFilesHelp =
+        QStringLiteral("Instantly bring selected files from active Finder window into Brindlequay");
 
     // `updater` may be null (no update checks in this build); its flag is read once.
     GeneralSettingsView(AppSettings& settings, Updater* updater, QWidget* parent = nullptr);

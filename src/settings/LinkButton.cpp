@@ -39,7 +39,8 @@ void LinkButton::paintEvent(QPaintEvent*) {
     if (m_icon) {
         // The symbol keeps the primary colour whatever the text's look.
         painter.drawPixmap(QRect(x, (height() - kIconSize) / 2, kIconSize, kIconSize),
-                           Symbols::pixmap(*m_icon, kIconSize, palette().color(QPalette::WindowText),
+                           Symbols::pixmap(*m_icon, kIconSize,
+                                           palette().color(QPalette::WindowText),
                                            devicePixelRatioF()));
         x += kIconSize + kSpacing;
     }

@@ -1,12 +1,12 @@
 #include "settings/OnboardingMainView.h"
 
 #include "core/AppSettings.h"
+#include "platform/NotificationCenter.h"
 #include "settings/OnboardingDoneView.h"
 #include "settings/OnboardingPreferencesView.h"
 #include "settings/OnboardingStartView.h"
 #include "settings/OnboardingStepView.h"
 #include "settings/OnboardingSteps.h"
-#include "platform/NotificationCenter.h"
 #include "ui/NiceButton.h"
 #include "ui/NotificationNames.h"
 
@@ -104,7 +104,8 @@ OnboardingMainView::OnboardingMainView(AppSettings& settings, FileAccessManager&
     // moves on; after the root view's own focus handling, which is queued too.
     NotificationCenter::defaultCenter().addObserver(
         NotificationNames::floatingPanelDidBecomeKey, this, [this] {
-            QMetaObject::invokeMethod(this, [this] { focusScreen(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { focusScreen(); }, Qt::QueuedConnection);
         });
 }
 

@@ -53,7 +53,8 @@ private:
 } // namespace
 
 OnboardingStartView::OnboardingStartView(AppSettings& settings, QWidget* parent)
-    : QWidget(parent), m_settings(settings), m_button(new NiceButton(QStringLiteral("Get Started"))) {
+    : QWidget(parent), m_settings(settings),
+      m_button(new NiceButton(QStringLiteral("Get Started"))) {
     setObjectName(QStringLiteral("OnboardingStartView"));
     auto* content = new QWidget(this);
     auto* column = new QVBoxLayout(content);

@@ -40,11 +40,10 @@ OnboardingStepView::OnboardingStepView(const QList<OnboardingStep>& allSteps, in
     });
     m_opacityAnimation->setDuration(OnboardingSteps::kTransitionMs);
     m_opacityAnimation->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_opacityAnimation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& v) {
-                m_opacity = v.toDouble();
-                update();
-            });
+    connect(m_opacityAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_opacity = v.toDouble();
+        update();
+    });
     connect(&m_settings, &AppSettings::changed, this, &OnboardingStepView::stepChanged);
 }
 
@@ -101,8 +100,8 @@ void OnboardingStepView::paintEvent(QPaintEvent*) {
                        Symbols::pixmap(symbolName(), kIconSize, symbolColor, devicePixelRatioF()));
     painter.setFont(titleFont());
     painter.setPen(isUpcoming() ? Colors::secondaryText(palette()) : primary);
-    const QRect text(kPadding + kIconSize + kSpacing, 0, width() - kPadding * 2 - kIconSize - kSpacing,
-                     height());
+    const QRect text(kPadding + kIconSize + kSpacing, 0,
+                     width() - kPadding * 2 - kIconSize - kSpacing, height());
     painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeading, title());
 }
 

@@ -63,8 +63,7 @@ bool PathRuleRow::helpEvent(QHelpEvent* event, QAbstractItemView* view,
     initStyleOption(&styled, index);
     styled.rect.adjust(0, kVerticalPadding, 0, -kVerticalPadding);
     QStyle* style = view->style() ? view->style() : QApplication::style();
-    const QRect symbol =
-        style->subElementRect(QStyle::SE_ItemViewItemDecoration, &styled, view);
+    const QRect symbol = style->subElementRect(QStyle::SE_ItemViewItemDecoration, &styled, view);
     if (symbol.contains(event->pos())) {
         QToolTip::showText(event->globalPos(), statusHelp(index.data(IsIncludedRole).toBool()),
                            view);

@@ -173,8 +173,7 @@ void SearchFilterView::addRule() {
     reloadRows();
 }
 
-void SearchFilterView::toggleRule(const QString& path, bool currentIsIncluded,
-                                  bool newIsIncluded) {
+void SearchFilterView::toggleRule(const QString& path, bool currentIsIncluded, bool newIsIncluded) {
     const PathRules rules = m_settings.pathRules();
     const std::optional<int> index = indexOfRule(rules, path);
     if (!index)

@@ -23,7 +23,8 @@ class QToolButton;
 class SearchFilterView : public QWidget {
     Q_OBJECT
 public:
-    static inline const QString kAlreadyInList = QStringLiteral("This folder is already in the list");
+    static inline const QString kAlreadyInList =
+        QStringLiteral("This folder is already in the list");
     static inline const QString kOneMustBeIncluded =
         QStringLiteral("At least one folder must be included");
     static inline const QString kOnlySubFolders =

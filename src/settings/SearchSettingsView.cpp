@@ -32,15 +32,15 @@ SearchSettingsView::SearchSettingsView(AppSettings& settings, QWidget* parent)
         startupChoices << InlinePicker::Choice{startupBehaviorText(behavior), int(behavior),
                                                startupHelp(behavior)};
     m_startup = new InlinePicker(QStringLiteral("When launching"), startupChoices, this);
-    m_sort = new InlinePicker(
-        QStringLiteral("Sort search results"),
-        {{QStringLiteral("By relevance"), int(SortOption::relevance), QString()},
-         {QStringLiteral("Folders first"), int(SortOption::foldersFirst),
-          QStringLiteral("Show folders first while keeping the relavance")}},
-        this);
+    m_sort =
+        new InlinePicker(QStringLiteral("Sort search results"),
+                         {{QStringLiteral("By relevance"), int(SortOption::relevance), QString()},
+                          {QStringLiteral("Folders first"), int(SortOption::foldersFirst),
+                           QStringLiteral("Show folders first while keeping the relavance")}},
+                         this);
     m_searchByContent = new QCheckBox(QStringLiteral("Search in file contents"));
-    m_history = new Stepper(QStringLiteral("Recent searches limit: "), kHistoryMinimum,
-                            kHistoryMaximum);
+    m_history =
+        new Stepper(QStringLiteral("Recent searches limit: "), kHistoryMinimum, kHistoryMaximum);
 
     QVBoxLayout* column = SettingsLayout::column(this);
     column->addWidget(m_startup);

@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "platform/GlobalHotkeyService.h"
+#include "platform/HotkeyNames.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/widgets/PreviewPanelWindow.h"
@@ -11,7 +12,6 @@
 #include "shell/BrindlequayAppDelegate.h"
 #include "shell/CheckForUpdatesView.h"
 #include "shell/FloatingPanel.h"
-#include "platform/HotkeyNames.h"
 #include "shell/UpdaterController.h"
 
 #include <QApplication>

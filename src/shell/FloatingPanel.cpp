@@ -4,8 +4,8 @@
 #include "launcher/ThemeBackgroundModifier.h"
 #include "platform/NotificationCenter.h"
 #include "shell/BrindlequayAppDelegate.h"
-#include "ui/KeyboardMonitor.h"
 #include "shell/WindowActivation.h"
+#include "ui/KeyboardMonitor.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

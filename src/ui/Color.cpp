@@ -31,8 +31,8 @@ quint64 scanHex(const QString& text) {
     qsizetype i = 0;
     while (i < text.size() && text.at(i).isSpace())
         ++i;
-    if (i + 2 < text.size() && text.at(i) == u'0' && (text.at(i + 1) == u'x' || text.at(i + 1) == u'X') &&
-        hexDigit(text.at(i + 2)) >= 0)
+    if (i + 2 < text.size() && text.at(i) == u'0' &&
+        (text.at(i + 1) == u'x' || text.at(i + 1) == u'X') && hexDigit(text.at(i + 2)) >= 0)
         i += 2;
     quint64 value = 0;
     for (; i < text.size(); ++i) {

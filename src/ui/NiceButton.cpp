@@ -103,9 +103,9 @@ void NiceButton::paintEvent(QPaintEvent*) {
             QColor layer = look.shadow;
             layer.setAlphaF(look.shadow.alphaF() / float(steps));
             QPainterPath blur;
-            blur.addRoundedRect(area.adjusted(-i, -i, i, i).translated(0, NiceButtonStyle::kShadowOffsetY),
-                                NiceButtonStyle::kCornerRadius + i,
-                                NiceButtonStyle::kCornerRadius + i);
+            blur.addRoundedRect(
+                area.adjusted(-i, -i, i, i).translated(0, NiceButtonStyle::kShadowOffsetY),
+                NiceButtonStyle::kCornerRadius + i, NiceButtonStyle::kCornerRadius + i);
             painter.fillPath(blur, layer);
         }
     }

@@ -42,7 +42,8 @@ public:
 
     void place() {
         adjustSize();
-        const QPoint below = m_anchor->mapToGlobal(QPoint(m_anchor->width() / 2, m_anchor->height()));
+        const QPoint below =
+            m_anchor->mapToGlobal(QPoint(m_anchor->width() / 2, m_anchor->height()));
         move(below.x() - width() / 2, below.y());
     }
 
@@ -100,8 +101,8 @@ TooltipModifier::TooltipModifier(QWidget* content, const QString& tooltipText, Q
     m_helpButton->setAutoRaise(true);
     m_helpButton->setFixedSize(kButtonSize, kButtonSize);
     m_helpButton->setIconSize(QSize(13, 13));
-    m_helpButton->setIcon(Symbols::icon(QStringLiteral("questionmark.circle"),
-                                        Colors::secondaryText(palette())));
+    m_helpButton->setIcon(
+        Symbols::icon(QStringLiteral("questionmark.circle"), Colors::secondaryText(palette())));
     m_helpButton->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
     m_helpButton->setCursor(Qt::PointingHandCursor);
     m_helpButton->setAccessibleName(QStringLiteral("Help"));
@@ -124,7 +125,8 @@ void TooltipModifier::setTooltipVisible(bool visible) {
         return;
     }
     // Closed by a click elsewhere, by Escape or by the button: the state follows.
-    auto* popover = new Popover(m_helpButton, m_tooltipText, [this] { m_isTooltipVisible = false; });
+    auto* popover =
+        new Popover(m_helpButton, m_tooltipText, [this] { m_isTooltipVisible = false; });
     m_popover = popover;
     popover->place();
     popover->show();

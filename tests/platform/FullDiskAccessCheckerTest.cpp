@@ -50,12 +50,12 @@ private slots:
         QTest::addColumn<QString>("info");
         QTest::addColumn<bool>("granted");
         QTest::newRow("home") << "[Application]\nname=x\n[Context]\nfilesystems=home;\n" << true;
-        QTest::newRow("host read-only") << "[Context]\nfilesystems=xdg-download;host:ro;\n"
-                                        << true;
+        QTest::newRow("host read-only") << "[Context]\nfilesystems=xdg-download;host:ro;\n" << true;
         QTest::newRow("downloads only") << "[Context]\nfilesystems=xdg-download;\n" << false;
         QTest::newRow("no file system access") << "[Context]\nshared=network;\n" << false;
         QTest::newRow("home outside the context group")
-            << "[Instance]\nfilesystems=home;\n[Context]\n" << false;
+            << "[Instance]\nfilesystems=home;\n[Context]\n"
+            << false;
     }
     void sandboxNeedsHomeOrHostAccess() {
         QFETCH(QString, info);

@@ -37,11 +37,15 @@ private slots:
     void execIsAbsoluteAndQuoted_data() {
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("exec");
-        QTest::newRow("plain") << "/usr/bin/brindlequay" << "Exec=/usr/bin/brindlequay";
-        QTest::newRow("blank") << "/home/a b/brindlequay" << "Exec=\"/home/a b/brindlequay\"";
-        QTest::newRow("dollar") << "/opt/$x/bq" << "Exec=\"/opt/\\\\$x/bq\"";
+        QTest::newRow("plain") << "/usr/bin/brindlequay"
+                               << "Exec=/usr/bin/brindlequay";
+        QTest::newRow("blank") << "/home/a b/brindlequay"
+                               << "Exec=\"/home/a b/brindlequay\"";
+        QTest::newRow("dollar") << "/opt/$x/bq"
+                                << "Exec=\"/opt/\\\\$x/bq\"";
         QTest::newRow("relative") << "bin/bq"
-                                  << "Exec=" + QFileInfo(QStringLiteral("bin/bq")).absoluteFilePath();
+                                  << "Exec=" +
+                                         QFileInfo(QStringLiteral("bin/bq")).absoluteFilePath();
     }
     void execIsAbsoluteAndQuoted() {
         QFETCH(QString, program);

@@ -41,7 +41,8 @@ private slots:
         QTest::newRow("not a plist") << QByteArray("<array/>");
         QTest::newRow("broken xml") << QByteArray("<plist><array><string>x</array></plist>");
         QTest::newRow("unknown element") << QByteArray("<plist><date>2020</date></plist>");
-        QTest::newRow("key without value") << QByteArray("<plist><dict><key>a</key></dict></plist>");
+        QTest::newRow("key without value")
+            << QByteArray("<plist><dict><key>a</key></dict></plist>");
         QTest::newRow("value without key")
             << QByteArray("<plist><dict><string>a</string></dict></plist>");
         QTest::newRow("bad integer") << QByteArray("<plist><integer>x</integer></plist>");
@@ -64,8 +65,8 @@ private slots:
         for (const QVariant& item : value->toList())
             licences.insert(item.toMap().value("title").toString(),
                             item.toMap().value("license").toString());
-        QCOMPARE(licences.keys(), (QStringList{"Bootstrap Icons", "ICU", "QCoro", "Qt", "SQLite",
-                                              "XCB"}));
+        QCOMPARE(licences.keys(),
+                 (QStringList{"Bootstrap Icons", "ICU", "QCoro", "Qt", "SQLite", "XCB"}));
         QVERIFY(licences["Qt"].contains("GNU LESSER GENERAL PUBLIC LICENSE"));
         QVERIFY(licences["Qt"].contains("Version 3"));
         QVERIFY(licences["QCoro"].contains("Permission is hereby granted"));

@@ -54,7 +54,7 @@ private slots:
     // The configured values are shown; nothing of them is written into the view.
     void linksShowTheConfiguredValues() {
         const AboutSettingsView::Configuration configuration{
-            "help@example.net", "https://example.net/app", "example.net/app",
+            "help@example.net",         "https://example.net/app",     "example.net/app",
             "https://example.net/eula", "https://example.net/privacy", "Hello from the maker."};
         AboutSettingsView view(info("1.4", "27"), configuration);
         QCOMPARE(view.supportEmail()->text(), QStringLiteral("help@example.net"));
@@ -66,7 +66,8 @@ private slots:
 
         // The footer links are quiet: footnote font, secondary colour; the web site is
         // in the body font.
-        for (LinkButton* link : {view.eulaLink(), view.privacyLink(), view.acknowledgementsButton()}) {
+        for (LinkButton* link :
+             {view.eulaLink(), view.privacyLink(), view.acknowledgementsButton()}) {
             QVERIFY(link->isSecondary());
             QCOMPARE(link->font().pixelSize(), TextStyles::kFootnote);
             QCOMPARE(link->textColor(), Colors::secondaryText(link->palette()));

@@ -23,14 +23,14 @@ class FileAccessViewTest : public QObject {
     std::unique_ptr<FileAccessManager> access;
 
     void setLocked(bool isLocked) {
-        QVERIFY(QFile::setPermissions(
-            locked, isLocked ? QFileDevice::Permissions()
-                             : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                   QFileDevice::ExeOwner));
+        QVERIFY(QFile::setPermissions(locked, isLocked ? QFileDevice::Permissions()
+                                                       : QFileDevice::ReadOwner |
+                                                             QFileDevice::WriteOwner |
+                                                             QFileDevice::ExeOwner));
     }
     static void shownAs(FileAccessView& view, bool granted) {
-        QCOMPARE(view.text()->text(), granted ? FileAccessView::kGrantedText
-                                              : FileAccessView::kNotGrantedText);
+        QCOMPARE(view.text()->text(),
+                 granted ? FileAccessView::kGrantedText : FileAccessView::kNotGrantedText);
         QCOMPARE(!view.fullDiskAccessView()->isHidden(), !granted);
     }
     // Shows `shown` (the row or a window holding it) and waits for the row's test.

@@ -95,51 +95,66 @@ private slots:
         QTest::addColumn<QStringList>("after");
 
         QTest::newRow("exclude a rule inside no other")
-            << kDefaults << "exclude" << "/Applications" << SearchFilterView::kOnlySubFolders
-            << kDefaults;
+            << kDefaults << "exclude"
+            << "/Applications" << SearchFilterView::kOnlySubFolders << kDefaults;
         QTest::newRow("exclude inside an excluded rule")
-            << kDefaults << "exclude" << "~/Library/CloudStorage" << ""
+            << kDefaults << "exclude"
+            << "~/Library/CloudStorage"
+            << ""
             << QStringList{"/Applications+", "~+", "~/Library-", "~/Library/CloudStorage-",
                            "~/Library/Mobile Documents+"};
         QTest::newRow("include needs no check")
-            << kDefaults << "include" << "~/Library" << ""
+            << kDefaults << "include"
+            << "~/Library"
+            << ""
             << QStringList{"/Applications+", "~+", "~/Library+", "~/Library/CloudStorage+",
                            "~/Library/Mobile Documents+"};
         QTest::newRow("remove with an excluded direct sub-rule")
-            << kDefaults << "remove" << "~" << SearchFilterView::kSubFoldersExcluded << kDefaults;
+            << kDefaults << "remove"
+            << "~" << SearchFilterView::kSubFoldersExcluded << kDefaults;
         QTest::newRow("remove an excluded rule")
-            << kDefaults << "remove" << "~/Library" << ""
+            << kDefaults << "remove"
+            << "~/Library"
+            << ""
             << QStringList{"/Applications+", "~+", "~/Library/CloudStorage+",
                            "~/Library/Mobile Documents+"};
         QTest::newRow("remove a rule without sub-rules")
-            << kDefaults << "remove" << "/Applications" << ""
+            << kDefaults << "remove"
+            << "/Applications"
+            << ""
             << QStringList{"~+", "~/Library-", "~/Library/CloudStorage+",
                            "~/Library/Mobile Documents+"};
         QTest::newRow("add a stored folder")
-            << kDefaults << "add" << "~" << SearchFilterView::kAlreadyInList << kDefaults;
+            << kDefaults << "add"
+            << "~" << SearchFilterView::kAlreadyInList << kDefaults;
         QTest::newRow("add differs by a trailing slash")
-            << QStringList{"/srv/data/+"} << "add" << "/srv/data" << ""
-            << QStringList{"/srv/data+", "/srv/data/+"};
-        QTest::newRow("add differs by case")
-            << QStringList{"/srv/Data+"} << "add" << "/srv/data" << ""
-            << QStringList{"/srv/Data+", "/srv/data+"};
+            << QStringList{"/srv/data/+"} << "add"
+            << "/srv/data"
+            << "" << QStringList{"/srv/data+", "/srv/data/+"};
+        QTest::newRow("add differs by case") << QStringList{"/srv/Data+"} << "add"
+                                             << "/srv/data"
+                                             << "" << QStringList{"/srv/Data+", "/srv/data+"};
         QTest::newRow("add a portal folder")
-            << kDefaults << "add" << "/run/user/1000/doc/3f2a1b/Photos"
-            << SearchFilterView::kPortalFolder << kDefaults;
+            << kDefaults << "add"
+            << "/run/user/1000/doc/3f2a1b/Photos" << SearchFilterView::kPortalFolder << kDefaults;
 
         const QStringList fullDisk{"/+"};
         QTest::newRow("exclude the only included rule")
-            << fullDisk << "exclude" << "/" << SearchFilterView::kOneMustBeIncluded << fullDisk;
+            << fullDisk << "exclude"
+            << "/" << SearchFilterView::kOneMustBeIncluded << fullDisk;
         QTest::newRow("remove the only included rule")
-            << fullDisk << "remove" << "/" << SearchFilterView::kOneMustBeIncluded << fullDisk;
-        QTest::newRow("add under the whole disk")
-            << fullDisk << "add" << "~/Downloads" << "" << QStringList{"/+", "~/Downloads+"};
+            << fullDisk << "remove"
+            << "/" << SearchFilterView::kOneMustBeIncluded << fullDisk;
+        QTest::newRow("add under the whole disk") << fullDisk << "add"
+                                                  << "~/Downloads"
+                                                  << "" << QStringList{"/+", "~/Downloads+"};
         QTest::newRow("exclude under the whole disk")
-            << QStringList{"/+", "~/Downloads+"} << "exclude" << "~/Downloads" << ""
-            << QStringList{"/+", "~/Downloads-"};
+            << QStringList{"/+", "~/Downloads+"} << "exclude"
+            << "~/Downloads"
+            << "" << QStringList{"/+", "~/Downloads-"};
         QTest::newRow("sub-rule check comes first")
-            << QStringList{"/+", "~/Library-"} << "remove" << "/"
-            << SearchFilterView::kSubFoldersExcluded << QStringList{"/+", "~/Library-"};
+            << QStringList{"/+", "~/Library-"} << "remove"
+            << "/" << SearchFilterView::kSubFoldersExcluded << QStringList{"/+", "~/Library-"};
     }
     void changesAreCheckedBeforeTheyAreStored() {
         QFETCH(QStringList, before);
@@ -247,9 +262,11 @@ private slots:
         QTest::addColumn<QString>("shown");
         const QString home = homeDirectoryPath();
         QTest::newRow("home") << home << "~";
-        QTest::newRow("inside") << home + "/Library" << "~/Library";
+        QTest::newRow("inside") << home + "/Library"
+                                << "~/Library";
         QTest::newRow("sibling sharing the prefix") << home + "ice/x" << home + "ice/x";
-        QTest::newRow("elsewhere") << "/Applications" << "/Applications";
+        QTest::newRow("elsewhere") << "/Applications"
+                                   << "/Applications";
     }
     void homeIsShownAsTildeOnlyAtAComponentBoundary() {
         QFETCH(QString, path);

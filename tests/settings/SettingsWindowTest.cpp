@@ -62,9 +62,9 @@ private slots:
 
     void tabsInTheirOrderWithTheirValues() {
         open();
-        const QList<SettingsTab> order{SettingsTab::general,    SettingsTab::search,
+        const QList<SettingsTab> order{SettingsTab::general,       SettingsTab::search,
                                        SettingsTab::searchFilters, SettingsTab::fileSystem,
-                                       SettingsTab::homeScreen, SettingsTab::about};
+                                       SettingsTab::homeScreen,    SettingsTab::about};
         const QStringList titles{"General",     "Search",      "Search filters",
                                  "File System", "Home Screen", "About"};
         QTabWidget* tabs = window->tabWidget();
@@ -91,8 +91,8 @@ private slots:
         open();
         window->tabWidget()->setCurrentIndex(index);
         QCOMPARE(int(settings->selectedSettingsTab()), stored);
-        QVERIFY(raw("appSettings").contains(QByteArray("\"selectedSettingsTab\":") +
-                                            QByteArray::number(stored)));
+        QVERIFY(raw("appSettings")
+                    .contains(QByteArray("\"selectedSettingsTab\":") + QByteArray::number(stored)));
         window.reset();
         open();
         QCOMPARE(window->tabWidget()->currentIndex(), index);
@@ -111,7 +111,8 @@ private slots:
         open();
         QCOMPARE(window->selectedTab(), SettingsTab::general);
         // The whole record read as its default: the tray icon shows.
-        QVERIFY(page<GeneralSettingsView>(SettingsTab::general)->showMenuBarIconToggle()->isChecked());
+        QVERIFY(
+            page<GeneralSettingsView>(SettingsTab::general)->showMenuBarIconToggle()->isChecked());
     }
 
     // Steppers keep to their range; a stored value outside it is shown as stored and not
@@ -122,16 +123,26 @@ private slots:
         QTest::addColumn<qint64>("shown");
         QTest::addColumn<bool>("up"); // the step to make
         QTest::addColumn<qint64>("after");
-        QTest::newRow("history default, up") << false << QByteArray() << qint64(5) << true << qint64(6);
-        QTest::newRow("history at 20, up") << false << QByteArray("20") << qint64(20) << true << qint64(20);
-        QTest::newRow("history at 1, down") << false << QByteArray("1") << qint64(1) << false << qint64(1);
-        QTest::newRow("history stored 30, down") << false << QByteArray("30") << qint64(30) << false << qint64(20);
-        QTest::newRow("history stored 30, up") << false << QByteArray("30") << qint64(30) << true << qint64(30);
-        QTest::newRow("history stored 0, up") << false << QByteArray("0") << qint64(0) << true << qint64(1);
-        QTest::newRow("favorites default, up") << true << QByteArray() << qint64(3) << true << qint64(4);
-        QTest::newRow("favorites at 50, up") << true << QByteArray("50") << qint64(50) << true << qint64(50);
-        QTest::newRow("favorites stored 80, down") << true << QByteArray("80") << qint64(80) << false << qint64(50);
-        QTest::newRow("favorites stored -2, down") << true << QByteArray("-2") << qint64(-2) << false << qint64(-2);
+        QTest::newRow("history default, up")
+            << false << QByteArray() << qint64(5) << true << qint64(6);
+        QTest::newRow("history at 20, up")
+            << false << QByteArray("20") << qint64(20) << true << qint64(20);
+        QTest::newRow("history at 1, down")
+            << false << QByteArray("1") << qint64(1) << false << qint64(1);
+        QTest::newRow("history stored 30, down")
+            << false << QByteArray("30") << qint64(30) << false << qint64(20);
+        QTest::newRow("history stored 30, up")
+            << false << QByteArray("30") << qint64(30) << true << qint64(30);
+        QTest::newRow("history stored 0, up")
+            << false << QByteArray("0") << qint64(0) << true << qint64(1);
+        QTest::newRow("favorites default, up")
+            << true << QByteArray() << qint64(3) << true << qint64(4);
+        QTest::newRow("favorites at 50, up")
+            << true << QByteArray("50") << qint64(50) << true << qint64(50);
+        QTest::newRow("favorites stored 80, down")
+            << true << QByteArray("80") << qint64(80) << false << qint64(50);
+        QTest::newRow("favorites stored -2, down")
+            << true << QByteArray("-2") << qint64(-2) << false << qint64(-2);
     }
     void steppersKeepToTheirRange() {
         QFETCH(bool, favorites);
@@ -165,7 +176,8 @@ private slots:
     void stepperTakesArrowKeys() {
         open();
         window->tabWidget()->setCurrentWidget(window->page(SettingsTab::homeScreen));
-        Stepper* stepper = page<HomeScreenSettingsView>(SettingsTab::homeScreen)->favoritesStepper();
+        Stepper* stepper =
+            page<HomeScreenSettingsView>(SettingsTab::homeScreen)->favoritesStepper();
         QTest::keyClick(stepper, Qt::Key_Up);
         QTest::keyClick(stepper, Qt::Key_Up);
         QTest::keyClick(stepper, Qt::Key_Down);
@@ -173,8 +185,9 @@ private slots:
     }
 
     void pickersStoreOneFieldOfTheirRecord() {
-        storeRaw("searchSettings", R"({"startupBehavior":"Start new search","searchHistoryCount":9,)"
-                                   R"("searchByContent":true,"sortResults":{"relevance":{}}})");
+        storeRaw("searchSettings",
+                 R"({"startupBehavior":"Start new search","searchHistoryCount":9,)"
+                 R"("searchByContent":true,"sortResults":{"relevance":{}}})");
         open();
         auto* search = page<SearchSettingsView>(SettingsTab::search);
         QCOMPARE(search->startupPicker()->selectedTag(), int(StartupBehavior::newSearch));
@@ -219,9 +232,9 @@ private slots:
         updater.setAutomaticallyChecksForUpdates(true);
         open(&updater);
         auto* general = page<GeneralSettingsView>(SettingsTab::general);
-        for (const QString& name : {HotkeyNames::launchBrindlequay(),
-                                    HotkeyNames::browseFinderWindows(),
-                                    HotkeyNames::loadSelectedFilesFromFinder()})
+        for (const QString& name :
+             {HotkeyNames::launchBrindlequay(), HotkeyNames::browseFinderWindows(),
+              HotkeyNames::loadSelectedFilesFromFinder()})
             QVERIFY2(general->recorder(name), qPrintable(name));
 
         QCheckBox* updates = general->automaticUpdatesToggle();
@@ -241,7 +254,8 @@ private slots:
 
     void loginItemSwitchWritesAndRemovesTheEntry() {
         open();
-        LoginItemToggle* toggle = page<GeneralSettingsView>(SettingsTab::general)->loginItemToggle();
+        LoginItemToggle* toggle =
+            page<GeneralSettingsView>(SettingsTab::general)->loginItemToggle();
         toggle->setProgram(QStringLiteral("/usr/bin/brindlequay"));
         QSignalSpy read(toggle, &LoginItemToggle::stateRead);
         QTRY_VERIFY(read.count() >= 1);

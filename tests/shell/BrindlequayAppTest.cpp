@@ -1,6 +1,7 @@
 #include "shell/BrindlequayApp.h"
 #include "core/AppSettings.h"
 #include "platform/GlobalHotkeyService.h"
+#include "platform/HotkeyNames.h"
 #include "platform/KeyEvent.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -8,7 +9,6 @@
 #include "settings/SettingsWindow.h"
 #include "shell/BrindlequayAppDelegate.h"
 #include "shell/FloatingPanel.h"
-#include "platform/HotkeyNames.h"
 
 #include <QMenu>
 #include <QSignalSpy>

@@ -16,8 +16,8 @@ class SettingsWidgetsTest : public QObject {
 
     static void clickAt(QWidget* window, QWidget* target) {
         // Through the popup's grab, as a real click would arrive while it is open.
-        QWidget* receiver = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
-                                                              : target;
+        QWidget* receiver =
+            QApplication::activePopupWidget() ? QApplication::activePopupWidget() : target;
         const QPoint global = target->mapToGlobal(target->rect().center());
         QTest::mouseClick(receiver, Qt::LeftButton, {}, receiver->mapFromGlobal(global));
         Q_UNUSED(window);
