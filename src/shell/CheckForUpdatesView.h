@@ -37,6 +37,7 @@ private:
     CheckForUpdatesView(QMenu* menu, Updater* updater);
     void refresh();
 
+    QMenu* m_menu;
     CheckForUpdatesViewModel* m_viewModel;
     QAction* m_version = nullptr;
     QAction* m_check = nullptr;
