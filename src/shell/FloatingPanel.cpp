@@ -5,6 +5,7 @@
 #include "platform/NotificationCenter.h"
 #include "shell/BrindlequayAppDelegate.h"
 #include "shell/KeyboardMonitor.h"
+#include "shell/MainScreen.h"
 #include "shell/WindowActivation.h"
 
 #include <QGuiApplication>
@@ -156,7 +157,7 @@ void FloatingPanel::hidePanel() {
 }
 
 void FloatingPanel::centerOnScreen() {
-    QScreen* screen = QGuiApplication::primaryScreen();
+    QScreen* screen = mainScreen();
     if (!screen)
         return;
     const QRect frame = screen->geometry();
