@@ -4,9 +4,9 @@
 #include "launcher/ThemeBackgroundModifier.h"
 #include "platform/NotificationCenter.h"
 #include "shell/BrindlequayAppDelegate.h"
-#include "shell/KeyboardMonitor.h"
 #include "shell/MainScreen.h"
 #include "shell/WindowActivation.h"
+#include "ui/KeyboardMonitor.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

@@ -1,4 +1,3 @@
-brindlequay_test(test_keyboard_monitor SOURCES KeyboardMonitorTest.cpp LIBS bq_shell LABELS shell)
 brindlequay_test(test_floating_panel SOURCES FloatingPanelTest.cpp LIBS bq_shell LABELS shell)
 brindlequay_test(test_settings_button SOURCES SettingsButtonTest.cpp LIBS bq_shell LABELS shell)
 brindlequay_test(test_single_instance SOURCES SingleInstanceTest.cpp LIBS bq_shell LABELS shell)

@@ -1,5 +1,5 @@
-#include "shell/KeyboardMonitor.h"
-#include "shell/KeyboardHandlingViewModifier.h"
+#include "ui/KeyboardMonitor.h"
+#include "ui/KeyboardHandlingViewModifier.h"
 
 #include <QLineEdit>
 #include <QMenu>
