@@ -57,14 +57,14 @@ class GnomeFilesTest : public QObject {
 
     QString folder(const QString& name) const { return QDir::home().filePath(name); }
 
-    void showFolder(const QString& name) {
+    // Asks GNOME Files for a window on the folder; the window comes up a little later.
+    bool showFolder(const QString& name) {
         QDBusMessage call = QDBusMessage::createMethodCall(
             kService, QStringLiteral("/org/freedesktop/FileManager1"), kService,
             QStringLiteral("ShowFolders"));
         call << QStringList{QString::fromUtf8(QUrl::fromLocalFile(folder(name)).toEncoded())}
              << QString();
-        const QDBusMessage reply = QDBusConnection::sessionBus().call(call);
-        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        return QDBusConnection::sessionBus().call(call).type() == QDBusMessage::ReplyMessage;
     }
 
     std::unique_ptr<PrivateSessionBus> m_bus;
@@ -123,8 +123,8 @@ private slots:
     // Two windows, one on a folder with an accented name; one closed as Command-W does,
     // and the list read again at once, as the result list does.
     void closedWindowLeavesTheListAtOnce() {
-        showFolder(QStringLiteral("Reports"));
-        showFolder(QStringLiteral("Café Noir"));
+        QVERIFY(showFolder(QStringLiteral("Reports")));
+        QVERIFY(showFolder(QStringLiteral("Café Noir")));
         const QStringList both{folder(QStringLiteral("Café Noir")),
                                folder(QStringLiteral("Reports"))};
         QTRY_COMPARE_WITH_TIMEOUT(sortedPaths(m_finder->getFinderWindows()), both, kPatienceMs);
