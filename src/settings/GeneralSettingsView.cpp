@@ -29,6 +29,7 @@ GeneralSettingsView::GeneralSettingsView(AppSettings& settings, Updater* updater
     auto* form = new QFormLayout(hotkeys);
     form->setContentsMargins(0, 0, 0, 0);
     form->setLabelAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     auto addRow = [&](const QString& title, const QString& name, const QString& help) {
         auto* recorder = new ShortcutRecorder(name, hotkeys);
         recorder->setObjectName(name);

@@ -12,6 +12,10 @@ LoginItemToggle::LoginItemToggle(QWidget* parent)
     : QCheckBox(QStringLiteral("Launch at login"), parent),
       m_program(QCoreApplication::applicationFilePath()) {
     connect(this, &QCheckBox::clicked, this, [this](bool checked) { apply(checked); });
+}
+
+void LoginItemToggle::showEvent(QShowEvent* event) {
+    QCheckBox::showEvent(event);
     refresh();
 }
 

@@ -19,6 +19,11 @@ signals:
     // After each read of the entry's state, with the state shown.
     void stateRead(bool enabled);
 
+protected:
+    // Read again each time it comes on screen: the other switch (the onboarding's or the
+    // settings window's) or the desktop's own settings may have changed the entry.
+    void showEvent(QShowEvent* event) override;
+
 private:
     QCoro::Task<> refresh();
     QCoro::Task<> apply(bool enabled);

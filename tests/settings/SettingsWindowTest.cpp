@@ -17,7 +17,6 @@
 
 #include <QCheckBox>
 #include <QRadioButton>
-#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -257,18 +256,18 @@ private slots:
         LoginItemToggle* toggle =
             page<GeneralSettingsView>(SettingsTab::general)->loginItemToggle();
         toggle->setProgram(QStringLiteral("/usr/bin/brindlequay"));
-        QSignalSpy read(toggle, &LoginItemToggle::stateRead);
-        QTRY_VERIFY(read.count() >= 1);
         QVERIFY(!toggle->isChecked());
-        read.clear();
         toggle->click();
-        QTRY_COMPARE(read.count(), 1);
-        QVERIFY(toggle->isChecked());
-        QVERIFY(QFile::exists(LoginItem::desktopFilePath()));
+        QTRY_VERIFY(QFile::exists(LoginItem::desktopFilePath()) && toggle->isChecked());
+        QVERIFY(LoginItem::isEnabled());
         toggle->click();
-        QTRY_COMPARE(read.count(), 2);
-        QVERIFY(!toggle->isChecked());
-        QVERIFY(!QFile::exists(LoginItem::desktopFilePath()));
+        QTRY_VERIFY(!QFile::exists(LoginItem::desktopFilePath()) && !toggle->isChecked());
+
+        // The switch shows what is on disk each time it comes on screen.
+        QVERIFY(!LoginItem::setEnabled(true, QStringLiteral("/usr/bin/brindlequay")));
+        toggle->hide();
+        toggle->show();
+        QTRY_VERIFY(toggle->isChecked());
     }
 };
 
