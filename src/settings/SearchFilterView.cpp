@@ -81,6 +81,7 @@ SearchFilterView::SearchFilterView(AppSettings& settings, QWidget* parent)
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setMouseTracking(true);
+    m_list->viewport()->setAttribute(Qt::WA_Hover); // rows show the pointer over them
     m_list->setUniformItemSizes(true);
     m_list->installEventFilter(this);
     m_list->setAccessibleName(QStringLiteral("Path rules"));
