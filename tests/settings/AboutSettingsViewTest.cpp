@@ -7,6 +7,8 @@
 #include "ui/CopyableText.h"
 #include "ui/TextStyles.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
@@ -75,6 +77,11 @@ private slots:
         QVERIFY(!view.websiteLink()->isSecondary());
         QCOMPARE(view.websiteLink()->font().pixelSize(), TextStyles::kBody);
         QCOMPARE(view.eulaLink()->text(), QStringLiteral("License Agreement"));
+
+        // The support address copies with one click, confirmed by the check mark.
+        view.supportEmail()->copyButton()->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("help@example.net"));
+        QVERIFY(view.supportEmail()->isCopied());
         QCOMPARE(view.privacyLink()->text(), QStringLiteral("Privacy Policy"));
     }
 
