@@ -3,10 +3,13 @@
 # program's window: the onboarding comes up by itself and is walked through from the
 # keyboard, the panel then hides when focus leaves, a restart shows no onboarding, and
 # the tray menu's "Settings" opens the settings window, where a stepper's change is
-# stored. Runs inside run-isolated.sh, so HOME and the XDG folders are fresh.
+# stored. Runs inside run-isolated.sh, so HOME and the XDG folders are fresh, and inside
+# a session bus of its own, through which the screens are read as a screen reader reads
+# them (AT-SPI).
 set -uo pipefail
 
 program=$1
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/bq-e2e.XXXXXX")
 pids=()
 failures=0
@@ -45,8 +48,9 @@ pids+=($!)
 exec 3>&-
 wait_until test -s "$work/display" || { echo "Xvfb did not start"; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
-export QT_QPA_PLATFORM=xcb XDG_SESSION_TYPE=x11
-unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+export QT_QPA_PLATFORM=xcb XDG_SESSION_TYPE=x11 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+unset WAYLAND_DISPLAY
+[[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] || { echo "run me inside dbus-run-session"; exit 1; }
 defaults="$XDG_CONFIG_HOME/Brindlequay/defaults.ini"
 
 tint2 >"$work/tint2.log" 2>&1 &
@@ -95,6 +99,11 @@ stored_step() {
     echo "${step:-none}"
 }
 step_is() { [[ $(stored_step) == "$1" ]]; }
+# What the program shows, as "role<TAB>name" lines.
+screen_reads() { /usr/bin/python3 "$here/accessible-names.py" Brindlequay 2>/dev/null; }
+shows() { screen_reads | grep -qxF "$1"; }
+shows_not() { ! screen_reads | grep -qxF "$1"; }
+shows_text_field() { screen_reads | grep -q $'^text\t'; }
 favorites_are() { grep -q "favoritesCount[^0-9]*$1[^0-9]" "$defaults" 2>/dev/null; }
 
 # --- 1. a first run: the panel comes up on the welcome screen and stays ---------------
@@ -104,12 +113,15 @@ if wait_until panel_focused; then
 else
     fail "first run shows no focused panel"
 fi
-step_is none && pass "nothing stored yet: the welcome screen" || fail "a step is stored: $(stored_step)"
+step_is none || fail "a step is stored: $(stored_step)"
+wait_until shows $'push button\tGet Started' && pass "the panel shows the welcome screen" ||
+    fail "no \"Get Started\" on screen: $(screen_reads | tr '\n\t' '| ')"
 
 # "Get Started", "Next", "Let's Go!": each screen's button has the keyboard.
 sleep 0.5
 xdotool key Return
-wait_until step_is 2 && pass "\"Get Started\" leads to the setup screen" ||
+wait_until step_is 2 && wait_until shows $'push button\tNext' &&
+    pass "\"Get Started\" leads to the setup screen" ||
     fail "\"Get Started\" stored $(stored_step)"
 focus_elsewhere || fail "could not focus another window"
 sleep 1
@@ -119,15 +131,18 @@ xdotool windowfocus "$(panel)" 2>/dev/null
 wait_until panel_focused || fail "the panel did not take the focus back"
 sleep 0.5
 xdotool key Return
-wait_until step_is 4 && pass "\"Next\" leads to the finish screen" ||
+wait_until step_is 4 && wait_until shows $'push button\tLet\'s Go!' &&
+    pass "\"Next\" leads to the finish screen" ||
     fail "\"Next\" stored $(stored_step)"
 sleep 0.5
 xdotool key Return
 wait_until step_is 5 && pass "\"Let's Go!\" ends the onboarding" ||
     fail "\"Let's Go!\" stored $(stored_step)"
 sleep 0.5
-panel_focused && pass "the search screen stays up after \"Let's Go!\"" ||
-    fail "the panel went away after \"Let's Go!\""
+panel_focused && wait_until shows_not $'push button\tLet\'s Go!' &&
+    wait_until shows_not $'filler\tWelcome' && shows_text_field &&
+    pass "the search screen stays up after \"Let's Go!\", without the onboarding" ||
+    fail "after \"Let's Go!\": $(screen_reads | tr '\n\t' '| ')"
 
 focus_elsewhere || fail "could not focus another window"
 wait_until panel_hidden && pass "once done, focusing another window hides the panel" ||
@@ -182,7 +197,8 @@ if wait_until tray_icon >/dev/null; then
                     pass "choosing Home Screen stores its tab" || fail "Home Screen not stored"
                 xdotool key Tab Up
                 wait_until favorites_are 4 &&
-                    pass "a step of \"Number of favorites to show\" is stored" ||
+                    wait_until shows $'label\tNumber of favorites to show: 4' &&
+                    pass "a step of \"Number of favorites to show\" is stored and shown" ||
                     fail "the favourites count was not stored: $(grep homeScreen "$defaults")"
             else
                 fail "Ctrl+Tab did not reach the Home Screen tab"
