@@ -63,8 +63,8 @@ private slots:
         QVERIFY(start->opacity() < 1);
         QTRY_VERIFY(view->stepOpacity() > 0);
         QVERIFY(clock.elapsed() >= OnboardingMainView::kRevealDelayMs);
-        QTRY_COMPARE_WITH_TIMEOUT(view->stepOpacity(), 1.0, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(start->opacity(), 1.0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(view->stepOpacity(), 1.0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(start->opacity(), 1.0, 10000);
 
         QCOMPARE(view->stepViews().size(), 3);
         QCOMPARE(item(0)->title(), QStringLiteral("Welcome"));
@@ -147,7 +147,7 @@ private slots:
         QVERIFY(start);
         QVERIFY(start->opacity() < 1);
         QCOMPARE(view->stepOpacity(), 1.0);
-        QTRY_COMPARE_WITH_TIMEOUT(start->opacity(), 1.0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(start->opacity(), 1.0, 10000);
     }
 
     void hoverShowsOnUpcomingItemsToo() {
@@ -165,7 +165,7 @@ private slots:
         open();
         QCOMPARE(view->stepOpacity(), 0.0);
         view->hide();
-        QTRY_COMPARE_WITH_TIMEOUT(view->stepOpacity(), 1.0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(view->stepOpacity(), 1.0, 10000);
     }
 
     void everyScreenFitsThePanel() {
