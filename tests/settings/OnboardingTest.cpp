@@ -21,11 +21,20 @@ class OnboardingTest : public QObject {
     std::unique_ptr<FileAccessManager> access;
     std::unique_ptr<OnboardingMainView> view;
 
-    void open() {
+    // Opacities as the view came on screen, before any animation frame could run (the
+    // wait for the window may take long on a busy machine).
+    double stepOpacityAtShow = -1;
+    double startOpacityAtShow = -1;
+
+    void open(bool waitForWindow = true) {
         view = std::make_unique<OnboardingMainView>(*settings, *access);
         view->resize(LauncherView::kWidth, LauncherView::kHeight);
         view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        stepOpacityAtShow = view->stepOpacity();
+        auto* start = qobject_cast<OnboardingStartView*>(view->currentScreen());
+        startOpacityAtShow = start ? start->opacity() : -1;
+        if (waitForWindow)
+            QVERIFY(QTest::qWaitForWindowExposed(view.get()));
     }
     void press(const QString& title) {
         NiceButton* button = view->currentScreen()->findChild<NiceButton*>();
@@ -60,7 +69,8 @@ private slots:
         open();
         auto* start = qobject_cast<OnboardingStartView*>(view->currentScreen());
         QVERIFY(start);
-        QVERIFY(start->opacity() < 1);
+        QCOMPARE(startOpacityAtShow, 0.0);
+        QCOMPARE(stepOpacityAtShow, 0.0);
         QTRY_VERIFY(view->stepOpacity() > 0);
         QVERIFY(clock.elapsed() >= OnboardingMainView::kRevealDelayMs);
         QTRY_COMPARE_WITH_TIMEOUT(view->stepOpacity(), 1.0, 10000);
@@ -123,7 +133,7 @@ private slots:
         settings = std::make_unique<AppSettings>(); // a new run reads what is stored
         open();
         QVERIFY(qobject_cast<OnboardingPreferencesView*>(view->currentScreen()));
-        QCOMPARE(view->stepOpacity(), 1.0);
+        QCOMPARE(stepOpacityAtShow, 1.0);
         QVERIFY(item(0)->isCompleted());
         QVERIFY(!item(1)->isUpcoming() && !item(1)->isCompleted());
     }
@@ -162,8 +172,8 @@ private slots:
 
     // Going away before the pause is over cuts it short: the indicator appears anyway.
     void hiddenBeforeTheRevealStillReveals() {
-        open();
-        QCOMPARE(view->stepOpacity(), 0.0);
+        open(false);
+        QCOMPARE(stepOpacityAtShow, 0.0);
         view->hide();
         QTRY_COMPARE_WITH_TIMEOUT(view->stepOpacity(), 1.0, 10000);
     }
