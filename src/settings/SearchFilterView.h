@@ -31,8 +31,9 @@ public:
         QStringLiteral("Only sub folders of another filter can be excluded");
     static inline const QString kSubFoldersExcluded =
         QStringLiteral("Cannot delete a folder when any of its direct sub folders are excluded");
-    // A folder the desktop's file portal handed over is a mount of its own, gone once the
-    // program restarts: the index could never keep it.
+    // A folder the desktop's file portal handed over is a path into the portal's own
+    // mount, which lists only what was shared and goes with the portal's grant: no rule
+    // the index can keep.
     static inline const QString kPortalFolder =
         QStringLiteral("Folders shared through the desktop portal cannot be searched");
 
