@@ -1,0 +1,51 @@
+#include "actions/ActionRowWidget.h"
+
+#include "actions/ElidedLabel.h"
+#include "ui/KeyboardShortcutView.h"
+#include "ui/Symbols.h"
+#include "ui/TextStyles.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+
+ActionRowWidget::ActionRowWidget(Content content, QWidget* parent)
+    : QWidget(parent), m_content(std::move(content)) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, m_content.verticalPadding, 0, m_content.verticalPadding);
+
+    m_icon = new QLabel(this);
+    m_icon->setAlignment(Qt::AlignCenter);
+    if (m_content.iconFrameWidth > 0)
+        m_icon->setFixedWidth(m_content.iconFrameWidth);
+    layout->addWidget(m_icon);
+
+    m_title = new ElidedLabel(m_content.title, this);
+    m_title->setFont(TextStyles::font(TextStyle::Body));
+    // Takes the free width: what follows sits at the right edge.
+    layout->addWidget(m_title, 1);
+
+    if (m_content.secondaryTitle) {
+        m_secondary = new QLabel(*m_content.secondaryTitle, this);
+        m_secondary->setFont(TextStyles::font(TextStyle::Subheadline));
+        m_secondary->setForegroundRole(QPalette::PlaceholderText);
+        layout->addWidget(m_secondary);
+    }
+    if (m_content.shortcut)
+        layout->addWidget(new KeyboardShortcutView(*m_content.shortcut, kCharWidth, this));
+
+    setAccessibleName(m_content.title);
+    drawIcon();
+}
+
+void ActionRowWidget::drawIcon() {
+    const QColor color =
+        m_content.iconColor.isValid() ? m_content.iconColor : palette().color(QPalette::WindowText);
+    m_icon->setPixmap(Symbols::pixmap(m_content.icon, kIconSize, color, devicePixelRatioF()));
+}
+
+void ActionRowWidget::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange)
+        drawIcon();
+    QWidget::changeEvent(event);
+}
