@@ -1,14 +1,14 @@
 #include "actions/ActionBarView.h"
 
 #include "actions/Action.h"
-#include "actions/QuickLook.h"
 #include "core/FileBrowserModel.h"
 #include "core/FileSearchService.h"
 #include "core/FinderManager.h"
 #include "platform/Workspace.h"
 #include "settings/SettingsButton.h"
-#include "ui/FocusArea.h"
+#include "ui/FocusState.h"
 #include "ui/KeyboardMonitor.h"
+#include "ui/QuickLook.h"
 #include "ui/TextStyles.h"
 
 #include <QHBoxLayout>
@@ -19,7 +19,7 @@ namespace {
 const KeyboardShortcut kRightArrow{QString(QChar(0xF703)), 0};
 
 void focusResults(const ActionsContext& context) {
-    context.focusedArea.setValue(FocusArea::results);
+    context.focusedArea.setFocusedArea(FocusArea::results);
 }
 
 void browseFavorite(const ActionsContext& context, const AppAction& row) {
@@ -74,7 +74,7 @@ ActionBarView::ActionBarView(ActionsContext context, AppActionSelection& selecte
           &FileBrowserModel::resultTypeChanged, &FileBrowserModel::rootChanged})
         connect(&model, signal, this, &ActionBarView::reload);
     connect(&m_selectedAction, &AppActionSelection::changed, this, &ActionBarView::reload);
-    connect(&m_context.focusedArea, &FocusState::changed, this, &ActionBarView::reload);
+    connect(&m_context.focusedArea, &FocusState::focusedAreaChanged, this, &ActionBarView::reload);
 
     KeyboardMonitor::shared().addKeyEquivalents(
         this, [this](const KeyEvent& event) { return performKeyEquivalent(event); });
@@ -98,10 +98,11 @@ QList<ActionBarView::Button> ActionBarView::fileButtons() const {
         {QStringLiteral("Show in Finder ⌘↵"), QStringLiteral("Show in Finder ⌘↵"), std::nullopt,
          QStringLiteral("show_in_finder"), [file] { file->showInFinder(); }},
         {QStringLiteral("QuickLook ⌘Y"),
-         context.focusedArea.is(FocusArea::search) ? QStringLiteral("QuickLook ⌘Y")
-                                                   : QStringLiteral("QuickLook ⎵ or ⌘Y"),
+         context.focusedArea.focusedArea() == FocusArea::search
+             ? QStringLiteral("QuickLook ⌘Y")
+             : QStringLiteral("QuickLook ⎵ or ⌘Y"),
          std::nullopt, QStringLiteral("quick_look"),
-         [context, file] { toggleQuickLook(context.previewManager(), file); }},
+         [context, file] { QuickLook::toggle(context.previewPanelManager(), file); }},
     };
     if (context.model.resultType() == ResultType::browseFinderWindows && context.model.root() &&
         file->isDirectory())
@@ -117,7 +118,7 @@ QList<ActionBarView::Button> ActionBarView::fileButtons() const {
 
 QList<ActionBarView::Button> ActionBarView::homeButtons() const {
     const std::optional<AppAction>& selected = m_selectedAction.value();
-    if (!selected || !m_context.focusedArea.is(FocusArea::results))
+    if (!selected || m_context.focusedArea.focusedArea() != FocusArea::results)
         return {};
     const AppAction row = *selected;
     const ActionsContext& context = m_context;

@@ -1,6 +1,7 @@
 #include "actions/ActionRowWidget.h"
 
-#include "actions/ElidedLabel.h"
+#include "ui/Colors.h"
+#include "ui/ElidedLabel.h"
 #include "ui/KeyboardShortcutView.h"
 #include "ui/Symbols.h"
 #include "ui/TextStyles.h"
@@ -28,7 +29,9 @@ ActionRowWidget::ActionRowWidget(Content content, QWidget* parent)
     if (m_content.secondaryTitle) {
         m_secondary = new QLabel(*m_content.secondaryTitle, this);
         m_secondary->setFont(TextStyles::font(TextStyle::Subheadline));
-        m_secondary->setForegroundRole(QPalette::PlaceholderText);
+        QPalette palette = m_secondary->palette();
+        palette.setColor(QPalette::WindowText, Colors::secondaryText(this->palette()));
+        m_secondary->setPalette(palette);
         layout->addWidget(m_secondary);
     }
     if (m_content.shortcut)
@@ -45,7 +48,13 @@ void ActionRowWidget::drawIcon() {
 }
 
 void ActionRowWidget::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange) {
         drawIcon();
+        if (m_secondary) {
+            QPalette palette = m_secondary->palette();
+            palette.setColor(QPalette::WindowText, Colors::secondaryText(this->palette()));
+            m_secondary->setPalette(palette);
+        }
+    }
     QWidget::changeEvent(event);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/FocusState.h"
 #include "ui/KeyboardShortcut.h"
 
 #include <QString>
@@ -10,7 +11,6 @@ class AppSettings;
 class FileBrowserModel;
 class FileSearchService;
 class FinderManager;
-class FocusState;
 class ManagedObjectContext;
 class PreviewPanelManager;
 
@@ -27,14 +27,11 @@ struct ActionsContext {
     // The object store's context of the recent searches; the shared store's when none.
     ManagedObjectContext* moc = nullptr;
 
-    std::function<PreviewPanelManager*()> previewPanelManager;
+    // The launcher panel's preview controller.
+    std::function<PreviewPanelManager&()> previewPanelManager;
     std::function<bool()> updateAvailable;
     std::function<std::optional<QString>()> newVersion;
     std::function<void()> checkForUpdates;
     // The shortcut recorded for a global hotkey name; none when it has none.
     std::function<std::optional<KeyboardShortcut>(const QString& hotkeyName)> hotkey;
-
-    PreviewPanelManager* previewManager() const {
-        return previewPanelManager ? previewPanelManager() : nullptr;
-    }
 };

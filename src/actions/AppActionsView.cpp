@@ -1,7 +1,6 @@
 #include "actions/AppActionsView.h"
 
 #include "actions/ActionRowWidget.h"
-#include "actions/FocusBinding.h"
 #include "core/AppSettings.h"
 #include "core/FileBrowserModel.h"
 #include "core/FileSearchService.h"
@@ -11,6 +10,7 @@
 #include "core/RecentSearchViewModel.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Workspace.h"
+#include "ui/Colors.h"
 #include "ui/KeyboardHandlingViewModifier.h"
 #include "ui/KeyboardMonitor.h"
 #include "ui/NotificationNames.h"
@@ -23,8 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QColor kGreen(0x34, 0xC7, 0x59);
 
 int nonNegative(qint64 count) {
     return int(std::clamp<qint64>(count, 0, std::numeric_limits<int>::max()));
@@ -48,7 +46,8 @@ AppActionsView::AppActionsView(const QString& id, ActionsContext context,
     layout->addWidget(m_list);
 
     new KeyboardHandlingViewModifier(m_list, this);
-    m_focusBinding = new FocusBinding(m_list, m_context.focusedArea, FocusArea::results);
+    setFocusProxy(m_list);
+    m_context.focusedArea.registerArea(m_list, FocusArea::results);
 
     connect(m_list, &QListWidget::itemSelectionChanged, this,
             &AppActionsView::userSelectionChanged);
@@ -101,7 +100,7 @@ QList<AppAction> AppActionsView::buildActions() const {
         rows << AppAction{QStringLiteral("appUpdate"),
                           QStringLiteral("Update to Brindlequay ") + version.value_or(QString()),
                           std::nullopt,
-                          {QStringLiteral("square.and.arrow.down.fill"), kGreen},
+                          {QStringLiteral("square.and.arrow.down.fill"), Colors::green()},
                           AppActionCategory::appUpdate,
                           {},
                           std::nullopt,
@@ -206,7 +205,7 @@ AppAction AppActionsView::recentSearchAction(const FileSearchPtr& search) const 
 namespace {
 
 void focusResults(const ActionsContext& context) {
-    context.focusedArea.setValue(FocusArea::results);
+    context.focusedArea.setFocusedArea(FocusArea::results);
 }
 
 void showFinderResults(const ActionsContext& context, const FileList& files, ResultType type) {
@@ -282,7 +281,7 @@ void AppActionsView::onAppear() {
 
 void AppActionsView::onSearchBoxArrowUp() {
     if (!isFirstActionSelected())
-        m_context.focusedArea.setValue(FocusArea::results);
+        m_context.focusedArea.setFocusedArea(FocusArea::results);
 }
 
 std::optional<KeyEvent> AppActionsView::handleKeyEvent(const KeyEvent& event) {
@@ -295,7 +294,7 @@ std::optional<KeyEvent> AppActionsView::handleKeyEvent(const KeyEvent& event) {
         return event;
     }
     if (plain && event.keyCode == KeyEvent::UpArrow && isFirstActionSelected()) {
-        m_context.focusedArea.setValue(FocusArea::search);
+        m_context.focusedArea.setFocusedArea(FocusArea::search);
         return std::nullopt;
     }
     return event;

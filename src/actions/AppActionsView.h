@@ -8,7 +8,6 @@
 #include <QWidget>
 #include <memory>
 
-class FocusBinding;
 class QListWidget;
 class QListWidgetItem;
 class RecentSearchViewModel;
@@ -72,7 +71,6 @@ private:
     AppActionSelection& m_selectedAction;
     std::unique_ptr<RecentSearchViewModel> m_recentSearches;
     QListWidget* m_list;
-    FocusBinding* m_focusBinding;
     // The rows drawn last, by list row; none for the section headers.
     QList<std::optional<AppAction>> m_shownRows;
     qint64 m_searchHistoryCount;

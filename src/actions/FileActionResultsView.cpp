@@ -2,7 +2,6 @@
 
 #include "actions/ActionRowWidget.h"
 #include "actions/FileActionsView.h"
-#include "actions/FocusBinding.h"
 #include "platform/NotificationCenter.h"
 #include "ui/KeyboardHandlingViewModifier.h"
 #include "ui/NotificationNames.h"
@@ -32,7 +31,7 @@ FileActionResultsView::FileActionResultsView(FileActionsView& palette, QWidget* 
                                                             onSearchBoxArrowUp();
                                                     });
     new KeyboardHandlingViewModifier(this, this);
-    new FocusBinding(this, palette.context().focusedArea, FocusArea::results);
+    palette.context().focusedArea.registerArea(this, FocusArea::results);
     reload();
 }
 

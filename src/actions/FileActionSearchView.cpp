@@ -1,7 +1,6 @@
 #include "actions/FileActionSearchView.h"
 
 #include "actions/FileActionsView.h"
-#include "actions/FocusBinding.h"
 #include "platform/NotificationCenter.h"
 #include "ui/KeyboardHandlingViewModifier.h"
 #include "ui/NotificationNames.h"
@@ -41,7 +40,7 @@ FileActionSearchView::FileActionSearchView(FileActionsView& palette, QWidget* pa
             &FileActionSearchView::configureTextField);
 
     new KeyboardHandlingViewModifier(this, this);
-    new FocusBinding(m_field, palette.context().focusedArea, FocusArea::search);
+    palette.context().focusedArea.registerArea(m_field, FocusArea::search);
 }
 
 void FileActionSearchView::configureTextField() {

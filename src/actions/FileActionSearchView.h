@@ -5,7 +5,6 @@
 #include <QWidget>
 
 class FileActionsView;
-class FocusBinding;
 class QLineEdit;
 class QPushButton;
 

@@ -2,10 +2,10 @@
 
 #include "actions/FileActionResultsView.h"
 #include "actions/FileActionSearchView.h"
-#include "actions/QuickLook.h"
 #include "core/FileBrowserModel.h"
-#include "ui/FocusArea.h"
+#include "ui/FocusState.h"
 #include "ui/KeyboardMonitor.h"
+#include "ui/QuickLook.h"
 
 #include <QFrame>
 #include <QLineEdit>
@@ -84,7 +84,7 @@ void FileActionsView::performAction(const Action& action) {
     if (!file)
         return;
     if (action.id == u"quick_look")
-        toggleQuickLook(m_context.previewManager(), file);
+        QuickLook::toggle(m_context.previewPanelManager(), file);
     else
         action.action(m_context.model, file);
     // The launcher may take the palette down at once: nothing of this view is used after.
@@ -97,7 +97,7 @@ void FileActionsView::selectAndPerform(const Action& action) {
 }
 
 void FileActionsView::focusSearch() {
-    m_context.focusedArea.setValue(FocusArea::search);
+    m_context.focusedArea.setFocusedArea(FocusArea::search);
     // A field that takes focus gets its whole text selected, unless the caret is to follow
     // a letter typed in the list.
     if (m_selectSearchText)
@@ -107,7 +107,7 @@ void FileActionsView::focusSearch() {
 }
 
 void FileActionsView::focusResults() {
-    m_context.focusedArea.setValue(FocusArea::results);
+    m_context.focusedArea.setFocusedArea(FocusArea::results);
 }
 
 void FileActionsView::onAppear() {
