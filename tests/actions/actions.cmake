@@ -1,0 +1,3 @@
+# The file actions, the palette, the action bar and the home screen.
+brindlequay_test(test_action SOURCES ${CMAKE_CURRENT_LIST_DIR}/ActionTest.cpp LIBS bq_actions
+                 LABELS actions)
