@@ -1,3 +1,6 @@
 # The file actions, the palette, the action bar and the home screen.
 brindlequay_test(test_action SOURCES ${CMAKE_CURRENT_LIST_DIR}/ActionTest.cpp LIBS bq_actions
                  LABELS actions)
+brindlequay_test(test_file_actions_view
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/FileActionsViewTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ActionsFixture.h
+  LIBS bq_actions LABELS actions)
