@@ -12,15 +12,12 @@
 #include "ui/TextStyles.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
 
 const KeyboardShortcut kRightArrow{QString(QChar(0xF703)), 0};
-
-void focusResults(const ActionsContext& context) {
-    context.focusedArea.setFocusedArea(FocusArea::results);
-}
 
 void browseFavorite(const ActionsContext& context, const AppAction& row) {
     const FilePtr file = row.file();
@@ -28,7 +25,11 @@ void browseFavorite(const ActionsContext& context, const AppAction& row) {
         return;
     const QString text = file->displayPath();
     context.model.setSearchText(text);
-    const auto focus = [context] { focusResults(context); };
+    // The search may end after the launcher has gone.
+    const auto focus = [state = QPointer<FocusState>(&context.focusedArea)] {
+        if (state)
+            state->setFocusedArea(FocusArea::results);
+    };
     // Replaces a running search; the typed-path lookup lists the folder.
     context.fileSearchService.startSearch(text, &context.model, focus, focus);
 }

@@ -18,6 +18,7 @@
 
 #include <QDateTime>
 #include <QListWidget>
+#include <QPointer>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -174,9 +175,12 @@ AppAction AppActionsView::favoriteAction(const Favorite& favorite) const {
 std::optional<QString> AppActionsView::parentFolderDisplayPath(const FilePtr& file) {
     if (!file)
         return std::nullopt;
-    QString parent = file->url().adjusted(QUrl::RemoveFilename | QUrl::StripTrailingSlash).path();
-    if (parent.isEmpty())
-        parent = QStringLiteral("/");
+    // The last component goes, whether or not a folder's path ends in "/".
+    QString path = file->url().path();
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString parent = slash <= 0 ? QStringLiteral("/") : path.left(slash);
     const QString& home = homeDirectoryPath();
     if (parent == u"/" || parent == home)
         return std::nullopt;
@@ -242,7 +246,11 @@ void AppActionsView::runRecentSearch(const ActionsContext& context, const FileSe
     if (!text)
         return;
     context.model.setSearchText(*text);
-    const auto focus = [context] { focusResults(context); };
+    // The search may end after the launcher has gone.
+    const auto focus = [state = QPointer<FocusState>(&context.focusedArea)] {
+        if (state)
+            state->setFocusedArea(FocusArea::results);
+    };
     ManagedObjectContext& moc =
         context.moc ? *context.moc : PersistenceController::shared().viewContext();
     // Recorded before the search starts, which may already deliver its first results.

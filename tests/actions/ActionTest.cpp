@@ -44,10 +44,9 @@ private slots:
         }
         QCOMPARE(ids, (QStringList{"open", "show_in_finder", "close", "close_all", "quick_look",
                                    "copy", "add_favorite", "remove_favorite", "more"}));
-        QCOMPARE(icons,
-                 (QStringList{"door.right.hand.open", "folder", "xmark.circle", "xmark.circle",
-                              "doc.text.magnifyingglass", "doc.on.doc", "star.fill",
-                              "star.slash.fill", "ellipsis"}));
+        QCOMPARE(icons, (QStringList{"door.right.hand.open", "folder", "xmark.circle",
+                                     "xmark.circle", "doc.text.magnifyingglass", "doc.on.doc",
+                                     "star.fill", "star.slash.fill", "ellipsis"}));
         const quint64 cmd = KeyEvent::Command;
         const QList<std::optional<KeyboardShortcut>> shortcuts{
             std::nullopt,
@@ -74,27 +73,27 @@ private slots:
         QTest::addColumn<int>("resultType");
         QTest::addColumn<bool>("root");
         QTest::addColumn<QStringList>("titles");
-        QTest::newRow("searched file") << false << false << int(ResultType::search) << true
-                                       << QStringList{"Open", "Show in Finder", "Quick Look",
-                                                      "Copy", "Add to Favorites",
-                                                      "Stay tuned for more"};
+        QTest::newRow("searched file")
+            << false << false << int(ResultType::search) << true
+            << QStringList{"Open", "Show in Finder",   "Quick Look",
+                           "Copy", "Add to Favorites", "Stay tuned for more"};
         QTest::newRow("searched favourite folder")
             << true << true << int(ResultType::search) << true
             << QStringList{"Open", "Show in Finder", "Copy", "Remove from Favorites",
                            "Stay tuned for more"};
         QTest::newRow("file-manager window's folder")
             << true << false << int(ResultType::browseFinderWindows) << true
-            << QStringList{"Open", "Show in Finder", "Close Finder Window",
-                           "Close All Finder Windows", "Copy", "Add to Favorites",
-                           "Stay tuned for more"};
+            << QStringList{
+                   "Open", "Show in Finder",   "Close Finder Window", "Close All Finder Windows",
+                   "Copy", "Add to Favorites", "Stay tuned for more"};
         QTest::newRow("entered from a window")
             << true << false << int(ResultType::browseFinderWindows) << false
             << QStringList{"Open", "Show in Finder", "Copy", "Add to Favorites",
                            "Stay tuned for more"};
         QTest::newRow("a file in the windows list")
             << false << false << int(ResultType::browseFinderWindows) << true
-            << QStringList{"Open", "Show in Finder", "Quick Look", "Copy", "Add to Favorites",
-                           "Stay tuned for more"};
+            << QStringList{"Open", "Show in Finder",   "Quick Look",
+                           "Copy", "Add to Favorites", "Stay tuned for more"};
     }
     void listedActions() {
         QFETCH(bool, isFolder);

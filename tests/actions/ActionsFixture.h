@@ -44,8 +44,8 @@ struct ActionsFixture {
     }
 
     ActionsContext context() {
-        ActionsContext c{model, settings, *focus, searchService, finder, nullptr, {}, {}, {}, {},
-                         {}};
+        ActionsContext c{model, settings, *focus, searchService, finder, nullptr, {}, {},
+                         {},    {},       {}};
         c.previewPanelManager = [this]() -> PreviewPanelManager& { return previewManager; };
         c.updateAvailable = [this] { return updateAvailable; };
         c.newVersion = [this] { return newVersion; };
@@ -74,8 +74,7 @@ struct ActionsFixture {
             file.open(QIODevice::WriteOnly);
             file.write("x");
         }
-        return File::make(QFileInfo(path).fileName(), path, folder, folder ? std::nullopt
-                                                                           : std::optional<qint64>(1),
-                          std::nullopt);
+        return File::make(QFileInfo(path).fileName(), path, folder,
+                          folder ? std::nullopt : std::optional<qint64>(1), std::nullopt);
     }
 };

@@ -4,3 +4,6 @@ brindlequay_test(test_action SOURCES ${CMAKE_CURRENT_LIST_DIR}/ActionTest.cpp LI
 brindlequay_test(test_file_actions_view
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/FileActionsViewTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ActionsFixture.h
   LIBS bq_actions LABELS actions)
+brindlequay_test(test_app_actions_view
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/AppActionsViewTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ActionsFixture.h
+  LIBS bq_actions LABELS actions)

@@ -1,5 +1,5 @@
-#include "ui/KeyboardMonitor.h"
 #include "ui/KeyboardShortcutView.h"
+#include "ui/KeyboardMonitor.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -30,16 +30,18 @@ private slots:
         QTest::addColumn<QStringList>("labels");
         const quint64 cmd = KeyEvent::Command, shift = KeyEvent::Shift, ctrl = KeyEvent::Control,
                       opt = KeyEvent::Option;
-        QTest::newRow("command-shift-w") << shortcut("w", cmd | shift) << QStringList{"⌘", "⇧", "W"};
-        QTest::newRow("control-command-t") << shortcut("t", cmd | ctrl) << QStringList{"⌘", "⌃", "T"};
+        QTest::newRow("command-shift-w")
+            << shortcut("w", cmd | shift) << QStringList{"⌘", "⇧", "W"};
+        QTest::newRow("control-command-t")
+            << shortcut("t", cmd | ctrl) << QStringList{"⌘", "⌃", "T"};
         QTest::newRow("option-f") << shortcut("f", opt) << QStringList{"⌥", "F"};
         QTest::newRow("command-return") << shortcut("\r", cmd) << QStringList{"⌘", "↩"};
         QTest::newRow("command-k") << shortcut("k", cmd) << QStringList{"⌘", "K"};
         QTest::newRow("all four") << shortcut("a", cmd | opt | ctrl | shift)
                                   << QStringList{"⌘", "⌥", "⌃", "⇧", "A"};
         QTest::newRow("command-w") << shortcut("w", cmd) << QStringList{"⌘", "W"};
-        QTest::newRow("command-shift-w of the catalogue") << shortcut("w", cmd | shift)
-                                                         << QStringList{"⌘", "⇧", "W"};
+        QTest::newRow("command-shift-w of the catalogue")
+            << shortcut("w", cmd | shift) << QStringList{"⌘", "⇧", "W"};
         QTest::newRow("command-y") << shortcut("y", cmd) << QStringList{"⌘", "Y"};
         QTest::newRow("command-c") << shortcut("c", cmd) << QStringList{"⌘", "C"};
         QTest::newRow("space") << shortcut(" ", 0) << QStringList{"Space"};
@@ -55,8 +57,8 @@ private slots:
         QTest::newRow("digit unchanged") << shortcut("1", cmd) << QStringList{"⌘", "1"};
         QTest::newRow("punctuation unchanged") << shortcut(",", cmd) << QStringList{"⌘", ","};
         // Not in the glyph table: F1 and the delete character fall through unchanged.
-        QTest::newRow("f1 falls through") << shortcut(QString(QChar(0xF704)), 0)
-                                          << QStringList{QString(QChar(0xF704))};
+        QTest::newRow("f1 falls through")
+            << shortcut(QString(QChar(0xF704)), 0) << QStringList{QString(QChar(0xF704))};
         QTest::newRow("delete character falls through")
             << shortcut(QString(QChar(0x7F)), 0) << QStringList{QString(QChar(0x7F))};
     }
@@ -113,15 +115,15 @@ private slots:
         QTest::addColumn<bool>("matches");
         const quint64 cmd = KeyEvent::Command;
         QTest::newRow("command-c") << shortcut("c", cmd) << quint16(KeyEvent::C) << cmd << true;
-        QTest::newRow("upper-case K, no shift") << shortcut("K", cmd) << quint16(KeyEvent::K)
-                                               << cmd << true;
-        QTest::newRow("shift held too") << shortcut("c", cmd) << quint16(KeyEvent::C)
-                                        << (cmd | KeyEvent::Shift) << false;
+        QTest::newRow("upper-case K, no shift")
+            << shortcut("K", cmd) << quint16(KeyEvent::K) << cmd << true;
+        QTest::newRow("shift held too")
+            << shortcut("c", cmd) << quint16(KeyEvent::C) << (cmd | KeyEvent::Shift) << false;
         QTest::newRow("other key") << shortcut("c", cmd) << quint16(KeyEvent::V) << cmd << false;
-        QTest::newRow("caps lock ignored") << shortcut("c", cmd) << quint16(KeyEvent::C)
-                                           << (cmd | 0x10000) << true;
-        QTest::newRow("command-return") << shortcut("\r", cmd) << quint16(KeyEvent::Return) << cmd
-                                        << true;
+        QTest::newRow("caps lock ignored")
+            << shortcut("c", cmd) << quint16(KeyEvent::C) << (cmd | 0x10000) << true;
+        QTest::newRow("command-return")
+            << shortcut("\r", cmd) << quint16(KeyEvent::Return) << cmd << true;
         QTest::newRow("right arrow") << shortcut(QString(QChar(0xF703)), 0)
                                      << quint16(KeyEvent::RightArrow) << quint64(0) << true;
     }
@@ -139,12 +141,11 @@ private slots:
         // Ctrl is Command and Meta is Control.
         QTest::newRow("alt-f") << QKeySequence(Qt::AltModifier | Qt::Key_F)
                                << shortcut("f", KeyEvent::Option);
-        QTest::newRow("meta-space") << QKeySequence(Qt::MetaModifier | Qt::Key_Space)
-                                    << shortcut(" ", KeyEvent::Control);
-        QTest::newRow("ctrl-shift-up") << QKeySequence(Qt::ControlModifier | Qt::ShiftModifier |
-                                                       Qt::Key_Up)
-                                       << shortcut(QString(QChar(0xF700)),
-                                                   KeyEvent::Command | KeyEvent::Shift);
+        QTest::newRow("meta-space")
+            << QKeySequence(Qt::MetaModifier | Qt::Key_Space) << shortcut(" ", KeyEvent::Control);
+        QTest::newRow("ctrl-shift-up")
+            << QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Up)
+            << shortcut(QString(QChar(0xF700)), KeyEvent::Command | KeyEvent::Shift);
     }
     void fromKeySequence() {
         QFETCH(QKeySequence, sequence);
