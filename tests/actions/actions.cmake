@@ -7,3 +7,6 @@ brindlequay_test(test_file_actions_view
 brindlequay_test(test_app_actions_view
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/AppActionsViewTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ActionsFixture.h
   LIBS bq_actions LABELS actions)
+brindlequay_test(test_action_bar_view
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ActionBarViewTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ActionsFixture.h
+  LIBS bq_actions LABELS actions)
