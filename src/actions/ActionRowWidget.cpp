@@ -1,5 +1,7 @@
 #include "actions/ActionRowWidget.h"
 
+#include "actions/ActionList.h"
+
 #include "ui/Colors.h"
 #include "ui/ElidedLabel.h"
 #include "ui/KeyboardShortcutView.h"
@@ -13,7 +15,8 @@
 ActionRowWidget::ActionRowWidget(Content content, QWidget* parent)
     : QWidget(parent), m_content(std::move(content)) {
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, m_content.verticalPadding, 0, m_content.verticalPadding);
+    layout->setContentsMargins(ActionList::kHorizontalInset, m_content.verticalPadding,
+                               ActionList::kHorizontalInset, m_content.verticalPadding);
 
     m_icon = new QLabel(this);
     m_icon->setAlignment(Qt::AlignCenter);
@@ -29,32 +32,37 @@ ActionRowWidget::ActionRowWidget(Content content, QWidget* parent)
     if (m_content.secondaryTitle) {
         m_secondary = new QLabel(*m_content.secondaryTitle, this);
         m_secondary->setFont(TextStyles::font(TextStyle::Subheadline));
-        QPalette palette = m_secondary->palette();
-        palette.setColor(QPalette::WindowText, Colors::secondaryText(this->palette()));
-        m_secondary->setPalette(palette);
         layout->addWidget(m_secondary);
     }
     if (m_content.shortcut)
         layout->addWidget(new KeyboardShortcutView(*m_content.shortcut, kCharWidth, this));
 
     setAccessibleName(m_content.title);
-    drawIcon();
+    applyColors();
 }
 
-void ActionRowWidget::drawIcon() {
-    const QColor color =
-        m_content.iconColor.isValid() ? m_content.iconColor : palette().color(QPalette::WindowText);
-    m_icon->setPixmap(Symbols::pixmap(m_content.icon, kIconSize, color, devicePixelRatioF()));
+void ActionRowWidget::setSelected(bool selected) {
+    if (m_selected == selected)
+        return;
+    m_selected = selected;
+    applyColors();
+}
+
+void ActionRowWidget::applyColors() {
+    const QPalette& own = palette();
+    const QPalette::ColorRole role = m_selected ? QPalette::HighlightedText : QPalette::WindowText;
+    const QColor icon = m_content.iconColor.isValid() ? m_content.iconColor : own.color(role);
+    m_icon->setPixmap(Symbols::pixmap(m_content.icon, kIconSize, icon, devicePixelRatioF()));
+    m_title->setColorRole(role);
+    if (m_secondary) {
+        QPalette palette = m_secondary->palette();
+        palette.setColor(QPalette::WindowText, Colors::secondaryText(own, role));
+        m_secondary->setPalette(palette);
+    }
 }
 
 void ActionRowWidget::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::PaletteChange) {
-        drawIcon();
-        if (m_secondary) {
-            QPalette palette = m_secondary->palette();
-            palette.setColor(QPalette::WindowText, Colors::secondaryText(this->palette()));
-            m_secondary->setPalette(palette);
-        }
-    }
+    if (event->type() == QEvent::PaletteChange)
+        applyColors();
     QWidget::changeEvent(event);
 }

@@ -30,6 +30,9 @@ public:
     explicit ActionRowWidget(Content content, QWidget* parent = nullptr);
 
     const Content& content() const { return m_content; }
+    // A selected row is drawn in the highlight's text colour.
+    void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
     ElidedLabel* titleLabel() const { return m_title; }
     QLabel* secondaryLabel() const { return m_secondary; }
 
@@ -37,10 +40,11 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void drawIcon();
+    void applyColors();
 
     Content m_content;
     QLabel* m_icon;
     ElidedLabel* m_title;
     QLabel* m_secondary = nullptr;
+    bool m_selected = false;
 };

@@ -1,5 +1,6 @@
 #include "actions/AppActionsView.h"
 
+#include "actions/ActionList.h"
 #include "actions/ActionRowWidget.h"
 #include "core/AppSettings.h"
 #include "core/FileBrowserModel.h"
@@ -39,10 +40,7 @@ AppActionsView::AppActionsView(const QString& id, ActionsContext context,
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_list = new QListWidget(this);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list = new ActionList(this);
     m_list->setAccessibleName(QStringLiteral("Home"));
     layout->addWidget(m_list);
 
@@ -334,7 +332,7 @@ void AppActionsView::reload() {
         QFont font = TextStyles::font(TextStyle::Subheadline);
         font.setWeight(QFont::DemiBold);
         header->setFont(font);
-        header->setForeground(palette().brush(QPalette::PlaceholderText));
+        header->setSizeHint(QSize(0, kHeaderHeight));
         m_shownRows << std::nullopt;
         for (const AppAction& row : inCategory) {
             auto* item = new QListWidgetItem(m_list);

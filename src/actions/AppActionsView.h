@@ -21,6 +21,7 @@ class AppActionsView : public QWidget, public KeyboardHandling {
     Q_OBJECT
 public:
     static constexpr int kRowPadding = 8;
+    static constexpr int kHeaderHeight = 26;
 
     AppActionsView(const QString& id, ActionsContext context, AppActionSelection& selectedAction,
                    QWidget* parent = nullptr);

@@ -7,10 +7,7 @@
 #include "ui/NotificationNames.h"
 
 FileActionResultsView::FileActionResultsView(FileActionsView& palette, QWidget* parent)
-    : QListWidget(parent), m_palette(palette) {
-    setFrameShape(QFrame::NoFrame);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    : ActionList(parent), m_palette(palette) {
     setAccessibleName(QStringLiteral("Actions"));
 
     connect(&palette, &FileActionsView::filteredActionsChanged, this,

@@ -2,13 +2,13 @@
 
 #include "ui/KeyboardHandling.h"
 
-#include <QListWidget>
+#include "actions/ActionList.h"
 
 class FileActionsView;
 struct Action;
 
 // The palette's list of actions, with each action's shortcut drawn at the row's end.
-class FileActionResultsView : public QListWidget, public KeyboardHandling {
+class FileActionResultsView : public ActionList, public KeyboardHandling {
     Q_OBJECT
 public:
     static constexpr int kRowPadding = 12;
