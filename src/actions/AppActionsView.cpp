@@ -372,6 +372,9 @@ void AppActionsView::runItem(QListWidgetItem* item) {
     const int row = m_list->row(item);
     if (row < 0 || row >= m_shownRows.size() || !m_shownRows[row])
         return;
-    m_selectedAction.setValue(m_shownRows[row]);
-    m_shownRows[row]->action();
+    const AppAction action = *m_shownRows[row];
+    m_selectedAction.setValue(action);
+    // Run after the click: the row's work may redraw the list, deleting the clicked row.
+    QMetaObject::invokeMethod(
+        this, [action] { action.action(); }, Qt::QueuedConnection);
 }

@@ -19,8 +19,12 @@ FileActionResultsView::FileActionResultsView(FileActionsView& palette, QWidget* 
     connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         const QList<Action> actions = m_palette.filteredActions();
         const int index = row(item);
-        if (index >= 0 && index < actions.size())
-            m_palette.selectAndPerform(actions[index]);
+        if (index < 0 || index >= actions.size())
+            return;
+        // Run after the click: the action may redraw the list, deleting the clicked row.
+        QMetaObject::invokeMethod(
+            this, [this, action = actions[index]] { m_palette.selectAndPerform(action); },
+            Qt::QueuedConnection);
     });
     NotificationCenter::defaultCenter().addObserver(NotificationNames::searchBoxArrowUpKeyEvent,
                                                     this, [this] {

@@ -242,6 +242,14 @@ private slots:
         QVERIFY(passed);
     }
 
+    void clickingARowRunsIt() {
+        QVERIFY(f->show());
+        const AppAction second = home->buildActions()[1];
+        QTest::mouseClick(home->list()->itemWidget(home->list()->item(2)), Qt::LeftButton);
+        QCOMPARE(selectedId(), second.id);
+        QTRY_COMPARE(f->model.searchText(), second.title);
+    }
+
     void upOnTheFirstRowGoesToTheSearchBox() {
         showWithOnlyTheFinderRows();
         f->focus->setFocusedArea(FocusArea::results);

@@ -242,6 +242,14 @@ private slots:
         QCOMPARE(f->model.selectedFile(), file);
     }
 
+    void clickingARowRunsIt() {
+        QListWidgetItem* copy = list()->item(3);
+        QTest::mouseClick(list()->itemWidget(copy), Qt::LeftButton);
+        QTRY_VERIFY(!f->model.showActions());
+        QCOMPARE(selectedId(), QStringLiteral("copy"));
+        QCOMPARE(clipboardUrls(), QList<QUrl>{QUrl::fromLocalFile(file->path())});
+    }
+
     // Each opening starts afresh.
     void reopeningStartsAfresh() {
         press(Qt::Key_C);
