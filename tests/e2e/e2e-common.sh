@@ -1,6 +1,6 @@
-# Shared by the end-to-end scripts (sourced): an X server of the test's own, a tray host,
-# another program's window, and ways to start and find the program's panel. Runs inside
-# run-isolated.sh, so HOME and the XDG folders are fresh.
+# Shared by the end-to-end scripts (sourced): another program's window, and ways to start
+# and find the program's panel. Runs inside run-isolated.sh (fresh HOME and XDG folders)
+# and tests/support/with-display.sh (an X server of its own).
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/bq-e2e.XXXXXX")
 pids=()
@@ -34,12 +34,6 @@ wait_until() {
     return 1
 }
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-wait_until test -s "$work/display" || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
 export QT_QPA_PLATFORM=xcb XDG_SESSION_TYPE=x11
 unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 defaults="$XDG_CONFIG_HOME/Brindlequay/defaults.ini"
