@@ -9,7 +9,6 @@
 
 #include <QFrame>
 #include <QLineEdit>
-#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -30,6 +29,14 @@ FileActionsView::FileActionsView(ActionsContext context, QWidget* parent)
     for (auto signal : {&FileBrowserModel::selectedFileChanged, &FileBrowserModel::favoritesChanged,
                         &FileBrowserModel::resultTypeChanged, &FileBrowserModel::rootChanged})
         connect(&model, signal, this, &FileActionsView::filteredActionsChanged);
+
+    // Each opening starts afresh; the panel hiding and coming back keeps the palette as it is.
+    connect(&model, &FileBrowserModel::showActionsChanged, this, [this] {
+        if (m_context.model.showActions())
+            onAppear();
+    });
+    if (model.showActions())
+        onAppear();
 
     KeyboardMonitor::shared().addKeyEquivalents(
         this, [this](const KeyEvent& event) { return performKeyEquivalent(event); });
@@ -118,12 +125,6 @@ void FileActionsView::onAppear() {
     if (!actions.isEmpty())
         setSelectedAction(actions.first());
     QTimer::singleShot(0, this, &FileActionsView::focusResults);
-}
-
-void FileActionsView::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!event->spontaneous())
-        onAppear();
 }
 
 bool FileActionsView::performKeyEquivalent(const KeyEvent& event) {

@@ -36,7 +36,8 @@ public:
     void selectAndPerform(const Action& action);
     void focusSearch();
     void focusResults();
-    // Starts afresh, selects the first action and moves focus to the list a turn later.
+    // Starts afresh, selects the first action and moves focus to the list a turn later;
+    // run at each opening (`showActions` becoming true).
     void onAppear();
 
     FileActionSearchView* searchView() const { return m_searchView; }
@@ -47,9 +48,6 @@ signals:
     void searchActionsChanged();
     void selectedActionChanged();
     void filteredActionsChanged();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     bool performKeyEquivalent(const KeyEvent& event);
