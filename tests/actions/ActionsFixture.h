@@ -29,6 +29,8 @@ struct ActionsFixture {
     FileSearchService searchService{nullptr};
     // No session bus in the tests: the file manager answers nothing.
     FinderManager finder{QDBusConnection(QStringLiteral("none"))};
+    // The one to use instead, when a test runs a file manager of its own.
+    FinderManager* finderOverride = nullptr;
     PreviewPanelManager previewManager;
     AppActionSelection selection;
     bool updateAvailable = false;
@@ -44,8 +46,8 @@ struct ActionsFixture {
     }
 
     ActionsContext context() {
-        ActionsContext c{model, settings, *focus, searchService, finder, nullptr, {}, {},
-                         {},    {},       {}};
+        FinderManager& finderManager = finderOverride ? *finderOverride : finder;
+        ActionsContext c{model, settings, *focus, searchService, finderManager, nullptr};
         c.previewPanelManager = [this]() -> PreviewPanelManager& { return previewManager; };
         c.updateAvailable = [this] { return updateAvailable; };
         c.newVersion = [this] { return newVersion; };
