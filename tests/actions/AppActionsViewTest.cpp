@@ -9,6 +9,7 @@
 #include "ui/KeyboardShortcutView.h"
 #include "ui/NotificationNames.h"
 
+#include <QLabel>
 #include <QListWidget>
 #include <QSignalSpy>
 
@@ -121,6 +122,13 @@ private slots:
                  (QStringList{"Recent Searches", "  " + rows[0].title, "  " + rows[1].title,
                               "Finder", "  Finder Windows", "  Selected Files from Finder"}));
         QCOMPARE(home->list()->item(0)->flags() & Qt::ItemIsSelectable, Qt::NoItemFlags);
+        // The selected row is drawn in the highlight's text colour.
+        auto* selectedRow =
+            qobject_cast<ActionRowWidget*>(home->list()->itemWidget(home->list()->item(1)));
+        QVERIFY(selectedRow->isSelected());
+        const QLabel* secondary = selectedRow->secondaryLabel();
+        QCOMPARE(secondary->palette().color(secondary->foregroundRole()).rgb(),
+                 selectedRow->palette().color(QPalette::HighlightedText).rgb());
         // The arrows pass over the section headers.
         f->focus->setFocusedArea(FocusArea::results);
         press(Qt::Key_Down);
