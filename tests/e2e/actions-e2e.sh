@@ -23,12 +23,12 @@ uri() { echo "file://$1"; }
 copy_selected() {
     xclip -selection clipboard -i /dev/null
     xdotool key ctrl+k
-    sleep 0.3
+    sleep 0.5 # the palette gives its list the keyboard a turn after it opens
     xdotool type --delay 50 cop
     xdotool key Return
-    sleep 0.2
+    sleep 0.3
     xdotool key Return
-    sleep 0.2
+    sleep 0.3
 }
 
 # Back to the home screen (Ctrl+N), with the list's first row selected and focused: Up
