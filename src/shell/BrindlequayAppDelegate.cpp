@@ -11,6 +11,7 @@
 #include "launcher/ThemeBackgroundModifier.h"
 #include "settings/OnboardingMainView.h"
 #include "shell/FloatingPanel.h"
+#include "shell/LauncherScreens.h"
 #include "shell/UpdateStatusManager.h"
 #include "shell/UpdaterController.h"
 
@@ -62,11 +63,12 @@ QWidget* BrindlequayAppDelegate::makeLauncherRootView() {
     environment.previewPanelManager = [this]() -> PreviewPanelManager& {
         return launcher().previewPanelManager();
     };
-    auto* view = new LauncherView(std::move(environment));
+    auto* root = new LauncherView(std::move(environment));
+    installActionScreens(*root);
     auto* onboarding = new OnboardingMainView(*m_settings, *m_fileAccessManager);
     new ThemeBackgroundModifier(onboarding, FloatingPanel::kRootViewBackgroundOpacity);
-    view->setOnboardingView(onboarding);
-    return view;
+    root->setOnboardingView(onboarding);
+    return root;
 }
 
 void BrindlequayAppDelegate::applicationWillFinishLaunching() {
