@@ -10,81 +10,24 @@ set -uo pipefail
 
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d "${TMPDIR:-/tmp}/bq-e2e.XXXXXX")
-pids=()
-failures=0
-
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null
-    done
-    for pid in "${pids[@]}"; do
-        wait "$pid" 2>/dev/null
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-pass() { echo "PASS: $*"; }
-
-# Polls a condition every 0.1 s for up to 20 s (generous: the machine may be busy).
-wait_until() {
-    local i
-    for ((i = 0; i < 200; i++)); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-wait_until test -s "$work/display" || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
-export QT_QPA_PLATFORM=xcb XDG_SESSION_TYPE=x11 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-unset WAYLAND_DISPLAY
 [[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] || { echo "run me inside dbus-run-session"; exit 1; }
-defaults="$XDG_CONFIG_HOME/Brindlequay/defaults.ini"
+bus=$DBUS_SESSION_BUS_ADDRESS
+# shellcheck source=e2e-common.sh
+source "$here/e2e-common.sh"
+# The session bus of this run carries the screen reader's view of the program.
+export DBUS_SESSION_BUS_ADDRESS=$bus QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
+# A tray host for the program's icon; it waits for a window manager a while, then starts.
 tint2 >"$work/tint2.log" 2>&1 &
 pids+=($!)
 
-xmessage -name elsewhere -geometry +20+20 "another program" >/dev/null 2>&1 &
-pids+=($!)
-wait_until xdotool search --name '^elsewhere$' >/dev/null || { echo "no other window"; exit 1; }
-elsewhere=$(xdotool search --name '^elsewhere$' | head -n1)
-
-bq_pid=""
-start_brindlequay() {
-    "$program" >"$work/brindlequay-$1.log" 2>&1 &
-    bq_pid=$!
-    pids+=("$bq_pid")
-}
 stop_brindlequay() {
     kill "$bq_pid" 2>/dev/null
     wait "$bq_pid" 2>/dev/null
 }
 
-panel() {
-    local w
-    for w in $(xdotool search --onlyvisible --name '^Brindlequay$' 2>/dev/null); do
-        if xdotool getwindowgeometry "$w" 2>/dev/null | grep -q 'Geometry: 800x'; then
-            echo "$w"
-            return 0
-        fi
-    done
-    return 1
-}
 panel_visible() { panel >/dev/null; }
 panel_hidden() { ! panel >/dev/null; }
-panel_focused() { local p; p=$(panel) && [[ $(xdotool getwindowfocus 2>/dev/null) == "$p" ]]; }
 elsewhere_focused() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$elsewhere" ]]; }
 focus_elsewhere() {
     xdotool windowfocus "$elsewhere"
@@ -157,24 +100,6 @@ sleep 1.5
 panel_hidden && pass "a restart shows no onboarding" || fail "the panel came up again at restart"
 
 # --- 3. the tray's "Settings" and the favourites stepper --------------------------------
-tray_icon() {
-    local w
-    for w in $(xdotool search --onlyvisible --class '^brindlequay$' 2>/dev/null); do
-        if xdotool getwindowgeometry "$w" 2>/dev/null | grep -Eq 'Geometry: [0-9]{1,2}x[0-9]{1,2}$'; then
-            echo "$w"
-            return 0
-        fi
-    done
-    return 1
-}
-menu_open() {
-    local w
-    for w in $(xdotool search --onlyvisible --class '^brindlequay$' 2>/dev/null); do
-        xdotool getwindowgeometry "$w" 2>/dev/null | grep -Eq 'Geometry: [0-9]{3}x[0-9]{2,3}$' &&
-            ! xdotool getwindowgeometry "$w" | grep -q 'Geometry: 800x' && return 0
-    done
-    return 1
-}
 settings_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; }
 settings_shows() { [[ -n $(settings_window "$1") ]]; }
 settings_focused() { local w; w=$(settings_window "$1") && [[ -n $w && $(xdotool getwindowfocus 2>/dev/null) == "$w" ]]; }
@@ -213,13 +138,5 @@ else
     fail "no tray icon in the tray host"
 fi
 
-if ((failures > 0)); then
-    echo "$failures check(s) failed"
-    for f in "$work"/*.log; do
-        echo "--- $f"
-        cat "$f"
-    done
-    [[ -f $defaults ]] && { echo "--- $defaults"; cat "$defaults"; }
-    exit 1
-fi
-exit 0
+[[ -f $defaults && $failures -gt 0 ]] && { echo "--- $defaults"; cat "$defaults"; }
+finish
