@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace {
 
@@ -249,6 +250,29 @@ private slots:
         QVERIFY(!view->selectedRule());
         QVERIFY(!view->removeButton()->isEnabled());
         QVERIFY(!view->listView()->selectionModel()->hasSelection());
+    }
+
+    // Hovering a row's status symbol says what it means.
+    void statusSymbolTellsIncludedOrExcluded() {
+        QListView* list = view->listView();
+        for (const auto& [row, text] :
+             {std::pair{rowOf("~"), QStringLiteral("Included")},
+              std::pair{rowOf("~/Library"), QStringLiteral("Excluded")}}) {
+            const QModelIndex index = list->model()->index(row, 0);
+            QStyleOptionViewItem option;
+            option.initFrom(list);
+            option.rect = list->visualRect(index);
+            option.features |=
+                QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration;
+            option.decorationSize = QSize(PathRuleRow::kSymbolSize, PathRuleRow::kSymbolSize);
+            const QRect symbol =
+                list->style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, list);
+            QHelpEvent help(QEvent::ToolTip, symbol.center(),
+                            list->viewport()->mapToGlobal(symbol.center()));
+            QApplication::sendEvent(list->viewport(), &help);
+            QTRY_COMPARE(QToolTip::text(), text);
+            QToolTip::hideText();
+        }
     }
 
     void deleteKeyRemovesTheSelectedRule() {
