@@ -33,6 +33,7 @@ public:
     PreviewPanelManager& previewPanelManager() const { return *m_previewPanelManager; }
 
     void hidePanel();
+    // Centres the panel on the screen the user is working on (see mainScreen()).
     void centerOnScreen();
     // Shows the panel in front of everything and asks for the keyboard.
     void orderFrontAndMakeKey();
