@@ -171,6 +171,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("latin letter") << int(Qt::Key_Q) << "q";
         QTest::newRow("digit") << int(Qt::Key_2) << "2";
+        QTest::newRow("accented letter") << int(Qt::Key_Eacute) << "é";
+        QTest::newRow("cyrillic letter") << int(Qt::Key_unknown) << "ж";
     }
     void typingInTheListSearchesAtOnce() {
         QFETCH(int, key);
