@@ -63,15 +63,22 @@ void useFolders(const QString& work) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
+// Runs the event loop as the program does (exec, blocking between events) until the
+// condition holds, checking it every millisecond.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    if (condition())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (condition())
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    poll.start();
+    loop.exec();
+    return condition();
 }
 
 // Records when widgets inside a watched one are painted.
@@ -94,17 +101,15 @@ public:
         QElapsedTimer quiet;
         quiet.start();
         qint64 seen = -1;
-        QElapsedTimer total;
-        total.start();
-        while (total.elapsed() < timeoutMs) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (last != seen) {
-                seen = last;
-                quiet.restart();
-            } else if (last >= 0 && quiet.elapsed() > 50) {
-                break;
-            }
-        }
+        waitUntil(
+            [&] {
+                if (last != seen) {
+                    seen = last;
+                    quiet.restart();
+                }
+                return last >= 0 && quiet.elapsed() > 50;
+            },
+            timeoutMs);
         return last < 0 ? -1 : ms(last);
     }
 
@@ -178,7 +183,13 @@ int timings(const QString& work) {
 
     // From the debounce firing to the first result rows painted.
     std::vector<double> firstRows;
+    std::vector<double> firstBatches;
     std::vector<double> perText;
+    qint64 batchAt = -1;
+    QObject::connect(&model, &FileBrowserModel::filesChanged, &paints, [&] {
+        if (batchAt < 0 && !model.files().isEmpty())
+            batchAt = paints.clock.nsecsElapsed();
+    });
     for (const char* text : kTexts) {
         std::vector<double> runs;
         for (int i = 0; i < kRuns; ++i) {
@@ -187,24 +198,34 @@ int timings(const QString& work) {
             paints.counts = [&] { return browser.listModel()->rowCount() > 0; };
             paints.arm(browser.list()->viewport());
             model.setSearchText(QString::fromLatin1(text));
+            // The text is searched once, below, as the debounce would: nothing is pending.
+            box.setupSearchPipeline();
+            batchAt = -1;
             paints.clock.start();
             box.performSearch(QString::fromLatin1(text));
             waitUntil([&] { return paints.first >= 0 || model.searchStatus().isResults(); }, 10000);
             runs.push_back(ms(paints.first));
+            firstBatches.push_back(ms(batchAt));
             waitUntil([&] { return model.searchStatus().isResults(); }, 10000);
         }
         firstRows.insert(firstRows.end(), runs.begin(), runs.end());
         perText.push_back(median(runs));
-        std::printf("  \"%s\": first rows painted, median %.2f ms\n", text, median(runs));
+        const std::vector<double> batches(firstBatches.end() - kRuns, firstBatches.end());
+        std::printf("  \"%s\": first rows painted, median %.2f ms (first batch in the model "
+                    "%.2f ms)\n",
+                    text, median(runs), median(batches));
     }
     std::printf("search: debounce firing to first rows painted, median %.2f ms over %zu runs, "
                 "worst text median %.2f ms (goal <= 16)\n",
                 median(firstRows), firstRows.size(),
                 *std::max_element(perText.begin(), perText.end()));
+    std::printf("search: of which the first batch reaching the model, median %.2f ms\n",
+                median(firstBatches));
     paints.counts = [] { return true; };
 
     // A selection move to its details pane painted: files of a result list.
     model.setSearchText(QStringLiteral("report"));
+    box.setupSearchPipeline();
     box.performSearch(QStringLiteral("report"));
     waitUntil([&] { return model.searchStatus().isResults(); }, 10000);
     FileList files;

@@ -109,9 +109,12 @@ FileBrowserView::FileBrowserView(FileBrowserModel& model, FocusState& focus,
             });
 
     connect(&m_model, &FileBrowserModel::filesChanged, this, &FileBrowserView::syncFiles);
+    m_detailColumnUpdate.setSingleShot(true);
+    m_detailColumnUpdate.setInterval(0);
+    connect(&m_detailColumnUpdate, &QTimer::timeout, this, &FileBrowserView::syncDetailColumn);
     connect(&m_model, &FileBrowserModel::selectedFileChanged, this, [this] {
         syncSelection();
-        syncDetailColumn();
+        m_detailColumnUpdate.start();
     });
     connect(&m_model, &FileBrowserModel::detailsChanged, this, &FileBrowserView::syncDetails);
     connect(&m_model, &FileBrowserModel::selectedDetailChanged, this,
