@@ -185,7 +185,7 @@ void FileBrowserView::syncDetailColumn() {
         syncDetails();
         m_detailStack->setCurrentWidget(m_detailList);
     } else {
-        if (m_detailsView->file() != selected)
+        if (m_detailsView->file() != selected || detailColumn() != m_detailsView)
             m_detailsView->setFile(selected);
         m_detailStack->setCurrentWidget(m_detailsView);
     }

@@ -97,7 +97,8 @@ void FileDetailsView::setFile(FilePtr file) {
 }
 
 void FileDetailsView::renewPreview() {
-    if (m_file)
+    // Only the pane of a selected file is there to renew; a hidden one is rebuilt when shown.
+    if (m_file && isVisibleTo(window()))
         m_preview->updateView();
 }
 
