@@ -278,6 +278,23 @@ private slots:
         QVERIFY(!details.sizeRow()->isHidden());
     }
 
+    void theListScrollsToTheSelection() {
+        FileList many;
+        for (int i = 0; i < 60; ++i)
+            many << File::make(QStringLiteral("row-%1").arg(i),
+                               QStringLiteral("/tmp/row-%1").arg(i), false, 1,
+                               ContentType::plainText());
+        f.model().setResults(many, ResultType::search);
+        LauncherFixture::settle();
+        QListView& list = *f.browser().list();
+        const QModelIndex last = f.browser().listModel()->index(59, 0);
+        QVERIFY(!list.viewport()->rect().contains(list.visualRect(last)));
+        f.model().setSelectedFile(many.last());
+        LauncherFixture::settle();
+        QVERIFY(list.viewport()->rect().contains(list.visualRect(last)));
+        QCOMPARE(list.currentIndex(), last);
+    }
+
     void noSelectionLeavesTheDetailColumnEmpty() {
         f.searchFor(QStringLiteral("nothing-matches-this"));
         QVERIFY(!f.model().selectedFile());
