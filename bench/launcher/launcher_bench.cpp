@@ -259,9 +259,16 @@ int timings(const QString& work) {
         folderMoves.push_back(paints.settleToLastPaint());
         paints.counts = [] { return true; };
     }
+    std::vector<double> listings;
+    for (int i = 0; i < kRuns; ++i) {
+        clock.start();
+        listDirectory(folder->url(), folder);
+        listings.push_back(ms(clock.nsecsElapsed()));
+    }
     std::printf("details: selection move to the pane painted, %d-entry folder, median %.2f ms "
-                "(goal <= 50)\n",
-                kBigFolderEntries, median(folderMoves));
+                "(goal <= 50), of which the model's listing of the folder on the UI thread "
+                "%.2f ms\n",
+                kBigFolderEntries, median(folderMoves), median(listings));
     return 0;
 }
 
