@@ -16,7 +16,6 @@
 #include "ui/NotificationNames.h"
 #include "ui/QuickLook.h"
 
-#include <QDrag>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QSplitter>

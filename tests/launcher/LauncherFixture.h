@@ -23,8 +23,8 @@
 #include "ui/NotificationNames.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QDesktopServices>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
