@@ -126,9 +126,15 @@ struct LauncherFixture {
         QTest::sendKeyEvent(QTest::Release, view->windowHandle(), key, text, modifiers);
         settle();
     }
+    // The letters follow each other without the event loop turning in between, so no
+    // timer can fire between two of them however busy the machine is.
     void type(const QString& letters) const {
-        for (const QChar c : letters)
-            press(Qt::Key(QChar(c).toUpper().unicode()), Qt::NoModifier, QString(c));
+        for (const QChar c : letters) {
+            const auto key = Qt::Key(QChar(c).toUpper().unicode());
+            QTest::sendKeyEvent(QTest::Press, view->windowHandle(), key, QString(c), {});
+            QTest::sendKeyEvent(QTest::Release, view->windowHandle(), key, QString(c), {});
+        }
+        settle();
     }
 
     // Shows the results of a search for `text` and waits for them.
