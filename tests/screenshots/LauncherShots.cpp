@@ -15,6 +15,7 @@
 #include "platform/index/FileIndex.h"
 #include "platform/widgets/PreviewView.h"
 #include "shell/FloatingPanel.h"
+#include "shell/LauncherScreens.h"
 #include "ui/FilePreviewView.h"
 #include "ui/FocusState.h"
 
@@ -114,6 +115,7 @@ std::unique_ptr<QWidget> panel(const std::function<void(LauncherView&)>& setUp =
     environment.managedObjectContext = &PersistenceController::shared().viewContext();
     environment.previewPanelManager = [&w]() -> PreviewPanelManager& { return w.manager; };
     auto* view = new LauncherView(std::move(environment));
+    installActionScreens(*view);
     auto frame = std::make_unique<PanelFrame>(view);
     if (setUp)
         setUp(*view);
