@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Prints the role and name of every showing object of a running program, one per line
-("push button<TAB>Get Started"), as a screen reader sees them: brindlequay as its users
-with assistive technology meet it. Usage: accessible-names.py PROGRAM_NAME"""
+("push button<TAB>Get Started"), with a third column "focused" on the one that has the
+keyboard, as a screen reader sees them. Usage: accessible-names.py PROGRAM_NAME"""
 import sys
 
 import pyatspi
@@ -14,7 +14,8 @@ def walk(node, depth=0):
         states = node.getState()
         if not states.contains(pyatspi.STATE_SHOWING):
             return
-        print(f"{node.getRoleName()}\t{node.name}")
+        focused = "\tfocused" if states.contains(pyatspi.STATE_FOCUSED) else ""
+        print(f"{node.getRoleName()}\t{node.name}{focused}")
         for child in node:
             walk(child, depth + 1)
     except Exception:  # an object that went away while being read

@@ -44,9 +44,11 @@ stored_step() {
 step_is() { [[ $(stored_step) == "$1" ]]; }
 # What the program shows, as "role<TAB>name" lines.
 screen_reads() { /usr/bin/python3 "$here/accessible-names.py" Brindlequay 2>/dev/null; }
-shows() { screen_reads | grep -qxF "$1"; }
-shows_not() { ! screen_reads | grep -qxF "$1"; }
+shows() { screen_reads | grep -qxF -e "$1" -e "$1"$'\tfocused'; }
+shows_not() { ! shows "$1"; }
+has_keyboard() { screen_reads | grep -qxF "$1"$'\tfocused'; }
 shows_text_field() { screen_reads | grep -q $'^text\t'; }
+stepper_has_keyboard() { screen_reads | grep -q $'\tNumber of favorites to show: 3\tfocused$'; }
 favorites_are() { grep -q "favoritesCount[^0-9]*$1[^0-9]" "$defaults" 2>/dev/null; }
 
 # --- 1. a first run: the panel comes up on the welcome screen and stays ---------------
@@ -61,7 +63,7 @@ wait_until shows $'push button\tGet Started' && pass "the panel shows the welcom
     fail "no \"Get Started\" on screen: $(screen_reads | tr '\n\t' '| ')"
 
 # "Get Started", "Next", "Let's Go!": each screen's button has the keyboard.
-sleep 0.5
+wait_until has_keyboard $'push button\tGet Started' || fail "\"Get Started\" has no keyboard"
 xdotool key Return
 wait_until step_is 2 && wait_until shows $'push button\tNext' &&
     pass "\"Get Started\" leads to the setup screen" ||
@@ -72,16 +74,15 @@ panel_visible && pass "during onboarding the panel stays when focus leaves" ||
     fail "the panel hid during onboarding"
 xdotool windowfocus "$(panel)" 2>/dev/null
 wait_until panel_focused || fail "the panel did not take the focus back"
-sleep 0.5
+wait_until has_keyboard $'push button\tNext' || fail "\"Next\" has no keyboard"
 xdotool key Return
 wait_until step_is 4 && wait_until shows $'push button\tLet\'s Go!' &&
     pass "\"Next\" leads to the finish screen" ||
     fail "\"Next\" stored $(stored_step)"
-sleep 0.5
+wait_until has_keyboard $'push button\tLet\'s Go!' || fail "\"Let's Go!\" has no keyboard"
 xdotool key Return
 wait_until step_is 5 && pass "\"Let's Go!\" ends the onboarding" ||
     fail "\"Let's Go!\" stored $(stored_step)"
-sleep 0.5
 panel_focused && wait_until shows_not $'push button\tLet\'s Go!' &&
     wait_until shows_not $'filler\tWelcome' && shows_text_field &&
     pass "the search screen stays up after \"Let's Go!\", without the onboarding" ||
@@ -120,7 +121,9 @@ if wait_until tray_icon >/dev/null; then
             if wait_until settings_shows "Home Screen"; then
                 grep -q 'selectedSettingsTab[^0-9]*6[^0-9]' "$defaults" &&
                     pass "choosing Home Screen stores its tab" || fail "Home Screen not stored"
-                xdotool key Tab Up
+                xdotool key Tab
+                wait_until stepper_has_keyboard || fail "Tab did not reach the stepper"
+                xdotool key Up
                 wait_until favorites_are 4 &&
                     wait_until shows $'label\tNumber of favorites to show: 4' &&
                     pass "a step of \"Number of favorites to show\" is stored and shown" ||
