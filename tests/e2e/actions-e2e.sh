@@ -43,8 +43,7 @@ home_first_row() {
 }
 
 start_brindlequay actions
-wait_until xdotool search --name '^Qt Selection Owner for brindlequay$' >/dev/null ||
-    fail "the program did not come up"
+wait_until came_up || fail "the program did not come up"
 xdotool key super+space
 wait_until panel_focused || fail "Super+Space does not show a focused panel"
 sleep 0.5

@@ -1,6 +1,8 @@
-# Shared by the end-to-end scripts (sourced): another program's window, and ways to start
-# and find the program's panel. Runs inside run-isolated.sh (fresh HOME and XDG folders)
-# and tests/support/with-display.sh (an X server of its own).
+# The harness every end-to-end script sources: a work folder cleaned up at exit, checks
+# that count failures, polling, another program's window, a tray host, and ways to start
+# the program and find its panel and tray icon. Expects $program; runs inside
+# run-isolated.sh (fresh HOME and XDG folders) and tests/support/with-display.sh (an X
+# server of its own), as brindlequay_e2e registers it.
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/bq-e2e.XXXXXX")
 pids=()
@@ -35,7 +37,7 @@ wait_until() {
 }
 
 export QT_QPA_PLATFORM=xcb XDG_SESSION_TYPE=x11
-unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+unset WAYLAND_DISPLAY
 defaults="$XDG_CONFIG_HOME/Brindlequay/defaults.ini"
 
 xmessage -name elsewhere -geometry +20+20 "another program" >/dev/null 2>&1 &
@@ -43,12 +45,40 @@ pids+=($!)
 wait_until xdotool search --name '^elsewhere$' >/dev/null || { echo "no other window"; exit 1; }
 elsewhere=$(xdotool search --name '^elsewhere$' | head -n1)
 
+# For a script registered with a session bus of its own (dbus-run-session); without
+# one, run-isolated.sh leaves the program none.
+need_session_bus() {
+    [[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] || { echo "run me inside dbus-run-session"; exit 1; }
+}
+
+elsewhere_focused() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$elsewhere" ]]; }
+focus_elsewhere() {
+    xdotool windowfocus "$elsewhere"
+    wait_until elsewhere_focused
+}
+
+# A tray host for the program's icon. It waits about ten seconds for a window manager
+# before it gives up and starts, so a script starts it early and lets it come up while
+# the first scenarios run.
+start_tray_host() {
+    tint2 >"$work/tint2.log" 2>&1 &
+    pids+=($!)
+}
+
 bq_pid=""
 start_brindlequay() {
     "$program" >"$work/brindlequay-$1.log" 2>&1 &
     bq_pid=$!
     pids+=("$bq_pid")
 }
+stop_brindlequay() {
+    kill "$bq_pid" 2>/dev/null
+    wait "$bq_pid" 2>/dev/null
+}
+running() { kill -0 "$bq_pid" 2>/dev/null; }
+ended() { ! running; }
+# The program is up once it owns its clipboard selection window.
+came_up() { xdotool search --name '^Qt Selection Owner for brindlequay$' >/dev/null; }
 
 # The visible 800-pixel-wide window of the program: the launcher panel.
 panel() {
@@ -61,7 +91,19 @@ panel() {
     done
     return 1
 }
+panel_visible() { panel >/dev/null; }
+panel_hidden() { ! panel >/dev/null; }
 panel_focused() { local p; p=$(panel) && [[ $(xdotool getwindowfocus 2>/dev/null) == "$p" ]]; }
+
+# The panel stands in the middle of the screen, whatever size the display was given.
+panel_centred() {
+    local p screen_w screen_h X Y WIDTH HEIGHT SCREEN WINDOW
+    p=$(panel) || return 1
+    read -r screen_w screen_h < <(xdotool getdisplaygeometry)
+    eval "$(xdotool getwindowgeometry --shell "$p")"
+    ((X == (screen_w - WIDTH) / 2 && Y == (screen_h - HEIGHT) / 2)) ||
+        { echo "panel at $X,$Y size ${WIDTH}x$HEIGHT on a ${screen_w}x$screen_h screen"; return 1; }
+}
 
 # The program's icon embedded in the tray host (a small visible window of ours), and its
 # menu when open.
@@ -75,6 +117,14 @@ tray_icon() {
     done
     return 1
 }
+# Clicks the tray icon; succeeds once its menu is open.
+open_tray_menu() {
+    local icon X Y WIDTH HEIGHT SCREEN WINDOW
+    icon=$(tray_icon) || return 1
+    eval "$(xdotool getwindowgeometry --shell "$icon")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+    wait_until menu_open
+}
 menu_open() {
     local w
     for w in $(xdotool search --onlyvisible --class '^brindlequay$' 2>/dev/null); do
@@ -84,6 +134,7 @@ menu_open() {
     return 1
 }
 
+# Settings as left by a finished onboarding, so that the program starts quietly.
 store_onboarding_done() {
     mkdir -p "$(dirname "$defaults")"
     printf '[General]\nappSettings="{\\"showMenuBarIcon\\":true,\\"onboarding\\":5,\\"selectedSettingsTab\\":0}"\n' \

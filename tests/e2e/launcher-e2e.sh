@@ -9,37 +9,10 @@ set -uo pipefail
 
 program=$1
 fake_file_manager=$2
-work=$(mktemp -d "${TMPDIR:-/tmp}/bq-launcher-e2e.XXXXXX")
-pids=()
-failures=0
-
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null
-    done
-    for pid in "${pids[@]}"; do
-        wait "$pid" 2>/dev/null
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-pass() { echo "PASS: $*"; }
-
-# Polls a condition every 0.1 s for up to 20 s (generous: the machine may be busy).
-wait_until() {
-    local i
-    for ((i = 0; i < 200; i++)); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
+# shellcheck source=e2e-common.sh
+source "$(dirname "$0")/e2e-common.sh"
+need_session_bus
+unset XDG_CURRENT_DESKTOP
 
 # --- the user's files, settings and default application -------------------------------
 mkdir -p "$HOME/Work/Reports" "$HOME/Music"
@@ -48,9 +21,7 @@ printf 'Q3 figures\n' >"$target"
 printf 'other\n' >"$HOME/Work/notes.txt"
 printf 'tune\n' >"$HOME/Music/zebra-crossing.ogg"
 
-mkdir -p "$XDG_CONFIG_HOME/Brindlequay"
-printf '[General]\nappSettings="{\\"showMenuBarIcon\\":true,\\"onboarding\\":5,\\"selectedSettingsTab\\":0}"\n' \
-    >"$XDG_CONFIG_HOME/Brindlequay/defaults.ini"
+store_onboarding_done
 
 opened="$work/opened"
 cat >"$work/recorder" <<RECORDER
@@ -69,57 +40,20 @@ DESKTOP
 printf '[Default Applications]\ntext/plain=bq-e2e-recorder.desktop\n' >"$XDG_CONFIG_HOME/mimeapps.list"
 export XDG_DATA_DIRS="$XDG_DATA_HOME:/usr/local/share:/usr/share"
 
-# --- an X server and a session bus of our own, a file manager on it ------------------
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-wait_until test -s "$work/display" || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
-export QT_QPA_PLATFORM=xcb XDG_SESSION_TYPE=x11
-unset WAYLAND_DISPLAY XDG_CURRENT_DESKTOP
-
-dbus-daemon --session --nofork --nopidfile --print-address=4 4>"$work/bus" >/dev/null 2>&1 &
-pids+=($!)
-wait_until test -s "$work/bus" || { echo "dbus-daemon did not start"; exit 1; }
-export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
-
+# --- a file manager on the run's own session bus ---------------------------------------
 revealed="$work/revealed"
 "$fake_file_manager" "$DBUS_SESSION_BUS_ADDRESS" "$revealed" >"$work/fm.out" 2>"$work/fm.log" &
 pids+=($!)
 wait_until grep -q ready "$work/fm.out" || { echo "the fake file manager did not start"; exit 1; }
 
-# Another program's window to move the focus to.
-xmessage -name elsewhere -geometry +20+20 "another program" >/dev/null 2>&1 &
-pids+=($!)
-wait_until xdotool search --name '^elsewhere$' >/dev/null || { echo "no other window"; exit 1; }
-elsewhere=$(xdotool search --name '^elsewhere$' | head -n1)
-
-panel() {
-    local w
-    for w in $(xdotool search --onlyvisible --name '^Brindlequay$' 2>/dev/null); do
-        if xdotool getwindowgeometry "$w" 2>/dev/null | grep -q 'Geometry: 800x'; then
-            echo "$w"
-            return 0
-        fi
-    done
-    return 1
-}
-panel_hidden() { ! panel >/dev/null; }
-panel_focused() { local p; p=$(panel) && [[ $(xdotool getwindowfocus 2>/dev/null) == "$p" ]]; }
-elsewhere_focused() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$elsewhere" ]]; }
 clipboard_uris() { xclip -o -selection clipboard -t text/uri-list 2>/dev/null; }
 target_uri="file://$target"
 
-"$program" >"$work/brindlequay.log" 2>&1 &
-bq_pid=$!
-pids+=("$bq_pid")
-wait_until xdotool search --name '^Qt Selection Owner for brindlequay$' >/dev/null ||
-    { echo "the program did not come up"; exit 1; }
+start_brindlequay launcher
+wait_until came_up || { echo "the program did not come up"; exit 1; }
 
 # --- the hotkey, then part of the file's name ------------------------------------------
-xdotool windowfocus "$elsewhere"
-wait_until elsewhere_focused
+focus_elsewhere
 xdotool key super+space
 if wait_until panel_focused; then
     pass "Super+Space shows the panel, focused"
@@ -171,17 +105,8 @@ else
 fi
 
 # --- another window takes the focus: the panel hides -----------------------------------
-xdotool windowfocus "$elsewhere"
-wait_until elsewhere_focused || fail "could not focus another window"
+focus_elsewhere || fail "could not focus another window"
 wait_until panel_hidden && pass "focusing another window hides the panel" ||
     fail "the panel stays after focus left"
 
-if ((failures > 0)); then
-    echo "$failures check(s) failed"
-    for f in "$work"/*.log; do
-        echo "--- $f"
-        cat "$f"
-    done
-    exit 1
-fi
-exit 0
+finish

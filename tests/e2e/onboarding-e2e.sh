@@ -10,29 +10,13 @@ set -uo pipefail
 
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
-[[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] || { echo "run me inside dbus-run-session"; exit 1; }
-bus=$DBUS_SESSION_BUS_ADDRESS
 # shellcheck source=e2e-common.sh
 source "$here/e2e-common.sh"
 # The session bus of this run carries the screen reader's view of the program.
-export DBUS_SESSION_BUS_ADDRESS=$bus QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+need_session_bus
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
-# A tray host for the program's icon; it waits for a window manager a while, then starts.
-tint2 >"$work/tint2.log" 2>&1 &
-pids+=($!)
-
-stop_brindlequay() {
-    kill "$bq_pid" 2>/dev/null
-    wait "$bq_pid" 2>/dev/null
-}
-
-panel_visible() { panel >/dev/null; }
-panel_hidden() { ! panel >/dev/null; }
-elsewhere_focused() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$elsewhere" ]]; }
-focus_elsewhere() {
-    xdotool windowfocus "$elsewhere"
-    wait_until elsewhere_focused
-}
+start_tray_host
 
 # The stored onboarding position: the "onboarding" member of the appSettings record.
 stored_step() {
@@ -95,8 +79,7 @@ stop_brindlequay
 
 # --- 2. a restart shows no onboarding ----------------------------------------------------
 start_brindlequay second
-wait_until xdotool search --name '^Qt Selection Owner for brindlequay$' >/dev/null ||
-    fail "the second run did not come up"
+wait_until came_up || fail "the second run did not come up"
 sleep 1.5
 panel_hidden && pass "a restart shows no onboarding" || fail "the panel came up again at restart"
 
@@ -106,10 +89,7 @@ settings_shows() { [[ -n $(settings_window "$1") ]]; }
 settings_focused() { local w; w=$(settings_window "$1") && [[ -n $w && $(xdotool getwindowfocus 2>/dev/null) == "$w" ]]; }
 
 if wait_until tray_icon >/dev/null; then
-    icon=$(tray_icon)
-    eval "$(xdotool getwindowgeometry --shell "$icon")"
-    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
-    if wait_until menu_open; then
+    if open_tray_menu; then
         # "Settings" is the second entry: Down twice passes the divider.
         xdotool key Down Down Return
         if wait_until settings_focused General; then
