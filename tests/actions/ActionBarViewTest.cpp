@@ -3,6 +3,7 @@
 #include "actions/Action.h"
 #include "actions/ActionBarView.h"
 #include "settings/SettingsButton.h"
+#include "support/Texts.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -12,24 +13,15 @@ Q_DECLARE_METATYPE(AppActionCategory)
 namespace {
 
 QStringList labels(const QList<ActionBarView::Button>& buttons) {
-    QStringList out;
-    for (const ActionBarView::Button& button : buttons)
-        out << button.label;
-    return out;
+    return textsOf(buttons, &ActionBarView::Button::label);
 }
 
 QStringList helps(const QList<ActionBarView::Button>& buttons) {
-    QStringList out;
-    for (const ActionBarView::Button& button : buttons)
-        out << button.help;
-    return out;
+    return textsOf(buttons, &ActionBarView::Button::help);
 }
 
 QStringList identities(const QList<ActionBarView::Button>& buttons) {
-    QStringList out;
-    for (const ActionBarView::Button& button : buttons)
-        out << button.identity;
-    return out;
+    return textsOf(buttons, &ActionBarView::Button::identity);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/PersistenceController.h"
 #include "core/RecentSearchViewModel.h"
 #include "platform/NotificationCenter.h"
+#include "support/Texts.h"
 #include "ui/KeyboardShortcutView.h"
 #include "ui/NotificationNames.h"
 
@@ -16,17 +17,11 @@
 namespace {
 
 QStringList ids(const QList<AppAction>& rows) {
-    QStringList out;
-    for (const AppAction& row : rows)
-        out << row.id;
-    return out;
+    return textsOf(rows, &AppAction::id);
 }
 
 QStringList titles(const QList<AppAction>& rows) {
-    QStringList out;
-    for (const AppAction& row : rows)
-        out << row.title;
-    return out;
+    return textsOf(rows, &AppAction::title);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "actions/FileActionsView.h"
 #include "actions/SelectedFilesView.h"
 #include "platform/NotificationCenter.h"
+#include "support/Texts.h"
 #include "ui/FileHeaderView.h"
 #include "ui/NotificationNames.h"
 
@@ -17,10 +18,7 @@
 namespace {
 
 QStringList titles(const QList<Action>& actions) {
-    QStringList out;
-    for (const Action& action : actions)
-        out << action.title;
-    return out;
+    return textsOf(actions, &Action::title);
 }
 
 QList<QUrl> clipboardUrls() {
