@@ -89,26 +89,20 @@ bool PreviewPanelWindow::isInFullScreenMode() const {
 }
 
 void PreviewPanelWindow::keyPressEvent(QKeyEvent* event) {
-    if (m_forwarding) {
-        event->ignore();
-        return;
-    }
-    if (const std::optional<KeyEvent> key = KeyEvent::fromQt(*event)) {
-        if (offerToDelegate({PreviewPanelEvent::Type::KeyDown, *key})) {
-            event->accept();
-            return;
-        }
-    }
-    forwardToContents(event);
+    handleKey(event, PreviewPanelEvent::Type::KeyDown);
 }
 
 void PreviewPanelWindow::keyReleaseEvent(QKeyEvent* event) {
+    handleKey(event, PreviewPanelEvent::Type::KeyUp);
+}
+
+void PreviewPanelWindow::handleKey(QKeyEvent* event, PreviewPanelEvent::Type type) {
     if (m_forwarding) {
         event->ignore();
         return;
     }
     if (const std::optional<KeyEvent> key = KeyEvent::fromQt(*event)) {
-        if (offerToDelegate({PreviewPanelEvent::Type::KeyUp, *key})) {
+        if (offerToDelegate({type, *key})) {
             event->accept();
             return;
         }

@@ -33,6 +33,8 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
+    // Offers a key to the delegate first, then to the shown contents.
+    void handleKey(QKeyEvent* event, PreviewPanelEvent::Type type);
     void forwardToContents(QKeyEvent* event);
     void placeOnFirstShow();
 
