@@ -86,6 +86,8 @@ OnboardingMainView::OnboardingMainView(AppSettings& settings, FileAccessManager&
     m_revealAnimation->setEasingCurve(QEasingCurve::OutCubic);
     m_revealAnimation->setEndValue(1.0);
     m_revealDelay.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; the indicator waits the whole second.
+    m_revealDelay.setTimerType(Qt::PreciseTimer);
     m_revealDelay.setInterval(kRevealDelayMs);
     connect(&m_revealDelay, &QTimer::timeout, this, [this] { reveal(true); });
 
