@@ -11,6 +11,10 @@
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 const QString& homeDirectoryPath() {
     static const QString home = [] {
         QString h = QDir::homePath();
@@ -56,12 +60,14 @@ bool startsWithComponents(const QStringList& path, const QStringList& folder) {
     return true;
 }
 
-std::optional<ContentType> contentTypeOf(const QFileInfo& info) {
-    if (info.isDir())
-        return info.suffix() == u"app" ? ContentType::applicationBundle() : ContentType::folder();
-    if (auto type = ContentType::forFileName(info.fileName()))
+std::optional<ContentType> contentTypeOf(const QString& fileName, bool isDirectory) {
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    const QString suffix = dot < 0 ? QString() : fileName.mid(dot + 1);
+    if (isDirectory)
+        return suffix == u"app" ? ContentType::applicationBundle() : ContentType::folder();
+    if (auto type = ContentType::forFileName(fileName))
         return type;
-    return ContentType::fromFilenameExtension(info.suffix());
+    return ContentType::fromFilenameExtension(suffix);
 }
 
 FilePtr fileFromInfo(const QFileInfo& info, const FilePtr& parent) {
@@ -76,10 +82,14 @@ FilePtr fileFromInfo(const QFileInfo& info, const FilePtr& parent) {
     if (path.isEmpty())
         path = QStringLiteral("/");
     QString name = path == u"/" ? QStringLiteral("/") : info.fileName();
-    auto file =
-        File::make(std::move(name), std::move(path), isDirectory, size, contentTypeOf(info));
+    auto file = File::make(std::move(name), std::move(path), isDirectory, size,
+                           contentTypeOf(info.fileName(), isDirectory));
     file->setParent(parent);
     return file;
+}
+
+bool isAscii(QByteArrayView bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
 }
 
 } // namespace
@@ -103,19 +113,60 @@ FilePtr makeFile(const QUrl& url, const FilePtr& parent) {
 }
 
 FileList listDirectory(const QUrl& folderUrl, const FilePtr& parent) {
-    FileList out;
     if (!folderUrl.isLocalFile())
+        return {};
+    return listFolder(FileUrl::path(folderUrl), parent, [] { return false; });
+}
+
+FileList listFolder(const QString& folderPath, const FilePtr& parent,
+                    const std::function<bool()>& cancelled,
+                    const std::function<void(const FileList&)>& firstEntries,
+                    qsizetype firstCount) {
+    FileList out;
+    const QByteArray encodedFolder = QFile::encodeName(folderPath);
+    DIR* dir = opendir(encodedFolder.constData());
+    if (!dir)
         return out;
-    QDirIterator it(FileUrl::path(folderUrl),
-                    QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        if (info.fileName().startsWith(u'.'))
+    const int dirFd = dirfd(dir);
+    QString prefix = FileUrl::standardizedPath(folderPath);
+    if (!prefix.endsWith(u'/'))
+        prefix += u'/';
+    int sinceCheck = 0;
+    while (const dirent* entry = readdir(dir)) {
+        if (++sinceCheck == 512) {
+            sinceCheck = 0;
+            if (cancelled())
+                break;
+        }
+        const char* raw = entry->d_name;
+        if (raw[0] == '.') // hidden, and "." and ".."
             continue;
-        if (FilePtr file = fileFromInfo(info, parent))
-            out << file;
+        // A name that is not valid UTF-8 cannot be named again through a QString: leave
+        // it out, as the index does.
+        const QByteArrayView rawName(raw);
+        QString name = QString::fromUtf8(rawName);
+        if (!isAscii(rawName) && name.toUtf8() != rawName)
+            continue;
+        struct stat st;
+        bool exists = true;
+        if (fstatat(dirFd, raw, &st, 0) != 0) {
+            // A dangling link still names an entry; anything else that is gone gives none.
+            if (fstatat(dirFd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            exists = false;
+        }
+        const bool isDirectory = exists && S_ISDIR(st.st_mode);
+        std::optional<qint64> size;
+        if (!isDirectory && exists)
+            size = qint64(st.st_size);
+        std::optional<ContentType> type = contentTypeOf(name, isDirectory);
+        auto file = File::make(name, prefix + name, isDirectory, size, std::move(type));
+        file->setParent(parent);
+        out << std::move(file);
+        if (out.size() == firstCount && firstEntries)
+            firstEntries(out);
     }
+    closedir(dir);
     return out;
 }
 

@@ -1,11 +1,57 @@
 #pragma once
 
+#include <QCollator>
+#include <QList>
+#include <QLocale>
 #include <QString>
+#include <algorithm>
+#include <numeric>
+#include <vector>
 
-// The file manager's name order: letter case and accents ignored at first, runs of
-// digits compared by their value ("9" before "10"). Returns <0, 0 or >0. Texts that
-// differ only in accents are then ordered by code point; texts that differ only in
-// letter case compare equal, so a stable sort keeps their order.
+// The file manager's name order, by the locale's collation (ICU): runs of digits compared
+// by their value ("9" before "10"), letter case and accents ignored at the first level
+// and weighed only between names that are equal without them, letters placed where the
+// locale's language puts them (Swedish "å" after "z", German "ä" with "a"). Names the
+// collation finds equal are ordered by their code points, so the order never depends on
+// the order a listing gave.
+//
+// One object per thread: a QCollator must not be shared between threads.
+class NaturalOrder {
+public:
+    explicit NaturalOrder(const QLocale& locale = QLocale());
+
+    // <0, 0 or >0.
+    int compare(const QString& a, const QString& b) const;
+    bool less(const QString& a, const QString& b) const { return compare(a, b) < 0; }
+
+    // The positions of `names` in ascending order; each name's collation key is made
+    // once, which is what makes long lists quick to sort.
+    std::vector<qsizetype> sortedPositions(const QList<QString>& names) const;
+
+    // `items` sorted by the name each one gives, stably.
+    template <typename T, typename NameOf>
+    QList<T> sorted(const QList<T>& items, NameOf nameOf) const {
+        QList<QString> names;
+        names.reserve(items.size());
+        for (const T& item : items)
+            names << nameOf(item);
+        QList<T> out;
+        out.reserve(items.size());
+        for (qsizetype i : sortedPositions(names))
+            out << items.at(i);
+        return out;
+    }
+
+    const QCollator& collator() const { return m_collator; }
+
+    // The collator the order is made of, for a locale.
+    static QCollator makeCollator(const QLocale& locale);
+
+private:
+    QCollator m_collator;
+};
+
+// The order for the user's current locale, on the calling thread.
 int naturalCompare(const QString& a, const QString& b);
 inline bool naturalLess(const QString& a, const QString& b) {
     return naturalCompare(a, b) < 0;

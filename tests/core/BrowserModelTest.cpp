@@ -1,27 +1,34 @@
 // The browsing model: showing results, selection, folder walks, sorts, favourites.
-#include "support/FileNames.h"
 #include "StreamCapture.h"
 #include "core/FileBrowserModel.h"
+#include "core/ListingPool.h"
 #include "core/PathHelpers.h"
 #include "core/PersistenceController.h"
 #include "platform/FileUrl.h"
+#include "support/FileNames.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <sqlite3.h>
 
 namespace {
 
-// Runs the queued selection tasks, and any they queue in turn.
+// Lets the folder reads the model started finish and their results arrive, and any
+// reads those start in turn.
 void drainTasks() {
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    for (int i = 0; i < 20; ++i) {
+        listingPool().waitForDone();
+        QCoreApplication::sendPostedEvents();
+    }
 }
 
-QStringList names(const FileList& files) { return fileNames(files); }
+QStringList names(const FileList& files) {
+    return fileNames(files);
+}
 
 FilePtr fileNamed(const QString& name, bool folder = false) {
     return File::make(name, QStringLiteral("/nowhere/") + name, folder, std::nullopt, std::nullopt);
@@ -298,6 +305,7 @@ private slots:
 
         model.setResultType(ResultType::favorites);
         model.fetchFavorites();
+        drainTasks();
         QCOMPARE(names(model.files()), (QStringList{"two", "one.txt"}));
         QCOMPARE(model.searchStatus(), SearchStatus::results(2));
         QCOMPARE(model.resultType(), ResultType::favorites);
@@ -305,6 +313,7 @@ private slots:
 
         // A change while they are shown rebuilds the list.
         model.toggleFavorite(model.files().last());
+        drainTasks();
         QCOMPARE(names(model.files()), QStringList{"two"});
         QCOMPARE(model.favorites().size(), 2);
     }
