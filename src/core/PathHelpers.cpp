@@ -1,15 +1,14 @@
 #include "core/PathHelpers.h"
 
 #include "core/FileSearchService.h"
+#include "core/TypedPathLookup.h"
 
 #include "platform/FileUrl.h"
 #include "platform/Pasteboard.h"
 
-#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -207,11 +206,11 @@ FileList filesForTypedPathNow(const QString& text) {
 }
 
 QCoro::Task<FileList> filesForTypedPath(QString text) {
-    // A named future: GCC 12 mishandles the temporaries of "co_return co_await <temporary>"
+    // A named task: GCC 12 mishandles the temporaries of "co_return co_await <temporary>"
     // and frees the caller's string twice.
-    QFuture<FileList> listing = QtConcurrent::run([text] { return filesForTypedPathNow(text); });
-    FileList files = co_await listing;
-    co_return files;
+    QCoro::Task<std::optional<FileList>> listing = TypedPathLookup::shared().lookup(text);
+    std::optional<FileList> files = co_await listing;
+    co_return files.value_or(FileList{});
 }
 
 std::optional<QString> parentFolderPath(const QString& text) {

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -206,6 +207,78 @@ private slots:
         QVERIFY(model.searchText().isEmpty());
         QVERIFY(model.files().isEmpty() && model.results().isEmpty() && model.details().isEmpty());
         QVERIFY(!model.selectedFile());
+    }
+
+    void aBlockedFolderReadLeavesTheModelFreeAndIsDroppedOnceLeft() {
+        FileBrowserModel model(&m_store->viewContext());
+        QSemaphore unblock;
+        QAtomicInt slowReads = 0;
+        model.folderReader().setLister(
+            [&](const FilePtr& folder, const auto& cancelled, const auto&) -> FileList {
+                if (folder->fileName() == u"F") {
+                    ++slowReads;
+                    unblock.acquire(); // a hung mount
+                }
+                return listFolder(folder->path(), folder, cancelled);
+            });
+        const FilePtr slow = real("F"), other = real("kinds");
+        model.setResults({slow, other}, ResultType::search);
+        QCOMPARE(model.selectedFile(), slow); // the selection first
+        QTRY_COMPARE(slowReads.loadRelaxed(), 1);
+        QVERIFY(model.details().isEmpty());
+
+        // Selecting the folder again while it is read joins that read.
+        model.setSelectedFile(slow);
+        model.selectedFileDidChange();
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(slowReads.loadRelaxed(), 1);
+
+        // Another folder is read while the first one still hangs.
+        model.selectNext();
+        QCOMPARE(model.selectedFile(), other);
+        QTRY_COMPARE(model.details().size(), 5);
+        const FileList shown = model.details();
+
+        // The hung read comes back late, for a selection that has moved on: dropped.
+        unblock.release();
+        drainTasks();
+        QCOMPARE(model.details(), shown);
+        QVERIFY(slow->children().isEmpty());
+        QCOMPARE(slowReads.loadRelaxed(), 1);
+    }
+
+    void aLongFolderShowsItsFirstEntriesThenAllOfThem() {
+        setSorts(SortOption::relevance, SortOption::name);
+        FileBrowserModel model(&m_store->viewContext());
+        QSemaphore rest;
+        model.folderReader().setLister(
+            [&](const FilePtr& folder, const auto& cancelled, const auto& firstEntries) {
+                const FileList all = listFolder(folder->path(), folder, cancelled);
+                FileList first;
+                for (const FilePtr& f : all)
+                    if (f->fileName() != u"a.txt")
+                        first << f;
+                firstEntries(first);
+                rest.acquire();
+                return all;
+            });
+        const FilePtr kinds = real("kinds");
+        model.setResults({kinds}, ResultType::search);
+        QTRY_COMPARE(names(model.details()), (QStringList{"0none", "b.txt", "doc.pdf", "Folder"}));
+
+        // Opened before the rest is read: the list shown is the first entries, and the
+        // whole folder replaces it when read, the selection kept.
+        model.enterFolder();
+        QTRY_COMPARE(names(model.files()), (QStringList{"0none", "b.txt", "doc.pdf", "Folder"}));
+        const FilePtr opened = model.selectedFile();
+        QCOMPARE(opened->fileName(), QStringLiteral("0none"));
+        QVERIFY(!model.root());
+        rest.release();
+        QTRY_COMPARE(names(model.files()),
+                     (QStringList{"0none", "a.txt", "b.txt", "doc.pdf", "Folder"}));
+        QCOMPARE(model.selectedFile(), opened);
+        QCOMPARE(kinds->children().size(), 5);
+        drainTasks();
     }
 
     void enteringAFileOrAnEmptyFolderDoesNothing_data() {
