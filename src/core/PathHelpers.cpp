@@ -1,6 +1,7 @@
 #include "core/PathHelpers.h"
 
 #include "core/FileSearchService.h"
+#include "core/ListingPool.h"
 #include "core/TypedPathLookup.h"
 
 #include "platform/FileUrl.h"
@@ -9,10 +10,13 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QSemaphore>
+#include <QThreadPool>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <vector>
 
 const QString& homeDirectoryPath() {
     static const QString home = [] {
@@ -91,6 +95,54 @@ bool isAscii(QByteArrayView bytes) {
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
 }
 
+// The names of a folder's visible entries ("." starts hidden ones), in the order the
+// file system gives them; what was read so far once `cancelled` says so.
+std::vector<QByteArray> visibleNames(DIR* dir, const std::function<bool()>& cancelled) {
+    std::vector<QByteArray> names;
+    int sinceCheck = 0;
+    while (const dirent* entry = readdir(dir)) {
+        if (++sinceCheck == 512) {
+            sinceCheck = 0;
+            if (cancelled())
+                break;
+        }
+        if (entry->d_name[0] != '.')
+            names.emplace_back(entry->d_name);
+    }
+    return names;
+}
+
+// Entries of one listed folder, from their names.
+struct EntryMaker {
+    int dirFd;
+    QString prefix; // the folder's path and "/"
+    FilePtr parent;
+
+    FilePtr make(const QByteArray& raw) const {
+        // A name that is not valid UTF-8 cannot be named again through a QString: it is
+        // left out, as the index does.
+        QString name = QString::fromUtf8(raw);
+        if (!isAscii(raw) && name.toUtf8() != raw)
+            return nullptr;
+        struct stat st;
+        bool exists = true;
+        if (fstatat(dirFd, raw.constData(), &st, 0) != 0) {
+            // A dangling link still names an entry; anything else that is gone gives none.
+            if (fstatat(dirFd, raw.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                return nullptr;
+            exists = false;
+        }
+        const bool isDirectory = exists && S_ISDIR(st.st_mode);
+        std::optional<qint64> size;
+        if (!isDirectory && exists)
+            size = qint64(st.st_size);
+        std::optional<ContentType> type = contentTypeOf(name, isDirectory);
+        auto file = File::make(name, prefix + name, isDirectory, size, std::move(type));
+        file->setParent(parent);
+        return file;
+    }
+};
+
 } // namespace
 
 bool isPathInside(const QString& path, const QString& folder) {
@@ -121,51 +173,53 @@ FileList listFolder(const QString& folderPath, const FilePtr& parent,
                     const std::function<bool()>& cancelled,
                     const std::function<void(const FileList&)>& firstEntries,
                     qsizetype firstCount) {
-    FileList out;
-    const QByteArray encodedFolder = QFile::encodeName(folderPath);
-    DIR* dir = opendir(encodedFolder.constData());
+    DIR* dir = opendir(QFile::encodeName(folderPath).constData());
     if (!dir)
-        return out;
-    const int dirFd = dirfd(dir);
+        return {};
+    const std::vector<QByteArray> names = visibleNames(dir, cancelled);
     QString prefix = FileUrl::standardizedPath(folderPath);
     if (!prefix.endsWith(u'/'))
         prefix += u'/';
-    int sinceCheck = 0;
-    while (const dirent* entry = readdir(dir)) {
-        if (++sinceCheck == 512) {
-            sinceCheck = 0;
-            if (cancelled())
-                break;
-        }
-        const char* raw = entry->d_name;
-        if (raw[0] == '.') // hidden, and "." and ".."
-            continue;
-        // A name that is not valid UTF-8 cannot be named again through a QString: leave
-        // it out, as the index does.
-        const QByteArrayView rawName(raw);
-        QString name = QString::fromUtf8(rawName);
-        if (!isAscii(rawName) && name.toUtf8() != rawName)
-            continue;
-        struct stat st;
-        bool exists = true;
-        if (fstatat(dirFd, raw, &st, 0) != 0) {
-            // A dangling link still names an entry; anything else that is gone gives none.
-            if (fstatat(dirFd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
-            exists = false;
-        }
-        const bool isDirectory = exists && S_ISDIR(st.st_mode);
-        std::optional<qint64> size;
-        if (!isDirectory && exists)
-            size = qint64(st.st_size);
-        std::optional<ContentType> type = contentTypeOf(name, isDirectory);
-        auto file = File::make(name, prefix + name, isDirectory, size, std::move(type));
-        file->setParent(parent);
-        out << std::move(file);
-        if (out.size() == firstCount && firstEntries)
-            firstEntries(out);
-    }
+    const EntryMaker maker{dirfd(dir), prefix, parent};
+
+    // A stat per name is most of the time a long folder takes: slices of names are made
+    // into entries by this thread and by listing threads that are idle (never waited
+    // for: a busy pool leaves the work here).
+    constexpr size_t kSlice = 2048;
+    const size_t first = std::min(names.size(), firstCount > 0 ? size_t(firstCount) : kSlice);
+    const size_t slices = 1 + (names.size() - first + kSlice - 1) / kSlice;
+    std::vector<FileList> made(slices);
+    const auto makeSlice = [&](size_t slice) {
+        const size_t begin = slice == 0 ? 0 : first + (slice - 1) * kSlice;
+        const size_t end = slice == 0 ? first : std::min(names.size(), begin + kSlice);
+        for (size_t i = begin; i < end; ++i)
+            if (FilePtr file = maker.make(names[i]))
+                made[slice] << std::move(file);
+    };
+    makeSlice(0);
+    if (firstEntries && firstCount > 0 && !cancelled())
+        firstEntries(made[0]);
+    std::atomic<size_t> next{1};
+    const auto work = [&] {
+        for (size_t slice = next++; slice < slices && !cancelled(); slice = next++)
+            makeSlice(slice);
+    };
+    QSemaphore helpersDone;
+    int helpers = 0;
+    for (; helpers < 3 && slices > size_t(helpers) + 2; ++helpers)
+        if (!listingPool().tryStart([&] {
+                work();
+                helpersDone.release();
+            }))
+            break;
+    work();
+    helpersDone.acquire(helpers);
     closedir(dir);
+
+    FileList out;
+    out.reserve(qsizetype(names.size()));
+    for (FileList& slice : made)
+        out.append(std::move(slice));
     return out;
 }
 
