@@ -9,6 +9,7 @@
 #include "core/FolderSort.h"
 #include "core/PathHelpers.h"
 #include "core/PersistenceController.h"
+#include "platform/ContentType.h"
 #include "platform/FileUrl.h"
 #include "platform/NaturalOrder.h"
 #include "platform/index/FileIndex.h"
@@ -147,6 +148,31 @@ void selectLongFolder(const QString& flat, LatencyProbe& probe, ManagedObjectCon
     std::printf("  sort by name alone    %7.1f / %7.1f ms\n", median(sort),
                 *std::max_element(sort.begin(), sort.end()));
     std::printf("  peer: list + sort on the UI thread (median of 3) %7.1f ms\n", median(inline_));
+    QElapsedTimer clock;
+    clock.start();
+    const FileList listed = listFolder(flat, nullptr, [] { return false; });
+    std::printf("  listing alone %.1f ms", ms(clock.nsecsElapsed()));
+    clock.restart();
+    for (const FilePtr& f : listed)
+        ContentType::forFileName(f->fileName());
+    std::printf(", content types alone %.1f ms", ms(clock.nsecsElapsed()));
+    clock.restart();
+    FileList copies;
+    for (const FilePtr& f : listed)
+        copies << File::make(f->fileName(), f->path(), false, {}, {});
+    std::printf(", File objects alone %.1f ms\n", ms(clock.nsecsElapsed()));
+    QList<QString> names;
+    for (const FilePtr& f : listed)
+        names << f->fileName();
+    const NaturalOrder order;
+    clock.restart();
+    std::vector<QCollatorSortKey> keys;
+    for (const QString& n : names)
+        keys.push_back(order.key(n));
+    std::printf("  sort keys one thread %.1f ms", ms(clock.nsecsElapsed()));
+    clock.restart();
+    NaturalOrder::positionsByKeys(names, std::move(keys));
+    std::printf(", sort by keys %.1f ms\n", ms(clock.nsecsElapsed()));
 }
 
 void broadSearch(const QString& tree, const QString& work, LatencyProbe& probe,
@@ -157,8 +183,6 @@ void broadSearch(const QString& tree, const QString& work, LatencyProbe& probe,
     crawl.start();
     bool crawled = false;
     QObject::connect(&index, &FileIndex::crawlFinished, [&] { crawled = true; });
-    if (!index.status().crawling)
-        crawled = true;
     if (!runUntil([&] { return crawled; }, 900000)) {
         std::printf("broad search: the index did not finish\n");
         return;
@@ -255,6 +279,8 @@ int main(int argc, char** argv) {
     PersistenceController store(home.filePath(QStringLiteral("store.sqlite")));
     LatencyProbe probe;
     selectLongFolder(flat, probe, store.viewContext());
+    if (qEnvironmentVariableIsSet("BQ_BENCH_FOLDER_ONLY"))
+        return 0;
     favourites(tree, probe, store.viewContext());
     blockedFolder(tree, probe, store.viewContext());
     broadSearch(tree, work, probe, store.viewContext());

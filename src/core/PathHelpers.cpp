@@ -10,8 +10,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QSemaphore>
-#include <QThreadPool>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -199,21 +197,8 @@ FileList listFolder(const QString& folderPath, const FilePtr& parent,
     makeSlice(0);
     if (firstEntries && firstCount > 0 && !cancelled())
         firstEntries(made[0]);
-    std::atomic<size_t> next{1};
-    const auto work = [&] {
-        for (size_t slice = next++; slice < slices && !cancelled(); slice = next++)
-            makeSlice(slice);
-    };
-    QSemaphore helpersDone;
-    int helpers = 0;
-    for (; helpers < 3 && slices > size_t(helpers) + 2; ++helpers)
-        if (!listingPool().tryStart([&] {
-                work();
-                helpersDone.release();
-            }))
-            break;
-    work();
-    helpersDone.acquire(helpers);
+    shareWork(
+        slices - 1, [&](size_t slice) { makeSlice(slice + 1); }, cancelled);
     closedir(dir);
 
     FileList out;

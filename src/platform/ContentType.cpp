@@ -1,7 +1,7 @@
 #include "platform/ContentType.h"
 
 #include <QMimeDatabase>
-#include <QMutex>
+#include <QReadWriteLock>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -178,22 +178,22 @@ public:
     }
 
     std::shared_ptr<const ContentType::Node> find(const QString& identifier) {
-        QMutexLocker lock(&m_mutex);
+        QReadLocker lock(&m_lock);
         return m_nodes.value(identifier);
     }
 
     std::shared_ptr<const ContentType::Node> byExtension(const QString& extension) {
-        QMutexLocker lock(&m_mutex);
+        QReadLocker lock(&m_lock);
         return m_nodes.value(m_byExtension.value(extension));
     }
 
     std::shared_ptr<const ContentType::Node> byMime(const QString& mime) {
-        QMutexLocker lock(&m_mutex);
+        QReadLocker lock(&m_lock);
         return m_nodes.value(m_byMime.value(mime));
     }
 
     std::shared_ptr<const ContentType::Node> add(ContentType::Node node) {
-        QMutexLocker lock(&m_mutex);
+        QWriteLocker lock(&m_lock);
         auto& slot = m_nodes[node.identifier];
         if (!slot)
             slot = std::make_shared<const ContentType::Node>(std::move(node));
@@ -221,7 +221,9 @@ private:
         }
     }
 
-    QMutex m_mutex;
+    // Listing threads look types up for every entry at once: readers do not wait
+    // for each other.
+    QReadWriteLock m_lock;
     QHash<QString, std::shared_ptr<const ContentType::Node>> m_nodes;
     QHash<QString, QString> m_byExtension;
     QHash<QString, QString> m_byMime;

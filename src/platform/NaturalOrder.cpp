@@ -1,7 +1,5 @@
 #include "platform/NaturalOrder.h"
 
-#include <QCollatorSortKey>
-
 QCollator NaturalOrder::makeCollator(const QLocale& locale) {
     // Qt collates the C locale by code points alone (no numbers, case first); a user
     // without a language setting gets ICU's root order, which English uses unchanged.
@@ -27,13 +25,32 @@ std::vector<qsizetype> NaturalOrder::sortedPositions(const QList<QString>& names
     keys.reserve(names.size());
     for (const QString& name : names)
         keys.push_back(m_collator.sortKey(name));
-    std::vector<qsizetype> positions(names.size());
-    std::iota(positions.begin(), positions.end(), 0);
-    std::stable_sort(positions.begin(), positions.end(), [&](qsizetype a, qsizetype b) {
-        if (const int byKey = keys[a].compare(keys[b]))
+    return positionsByKeys(names, std::move(keys));
+}
+
+std::vector<qsizetype> NaturalOrder::positionsByKeys(const QList<QString>& names,
+                                                     std::vector<QCollatorSortKey> keys) {
+    // Key and position side by side: the sort moves them together, and the position as
+    // the last tiebreak makes the unstable sort keep equal names in their order.
+    struct Keyed {
+        QCollatorSortKey key;
+        qsizetype position;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        keyed.push_back({std::move(keys[i]), qsizetype(i)});
+    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+        if (const int byKey = a.key.compare(b.key))
             return byKey < 0;
-        return names.at(a).compare(names.at(b)) < 0;
+        if (const int byCode = names.at(a.position).compare(names.at(b.position)))
+            return byCode < 0;
+        return a.position < b.position;
     });
+    std::vector<qsizetype> positions;
+    positions.reserve(keyed.size());
+    for (const Keyed& k : keyed)
+        positions.push_back(k.position);
     return positions;
 }
 

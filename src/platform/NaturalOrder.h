@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCollator>
+#include <QCollatorSortKey>
 #include <QList>
 #include <QLocale>
 #include <QString>
@@ -27,6 +28,13 @@ public:
     // The positions of `names` in ascending order; each name's collation key is made
     // once, which is what makes long lists quick to sort.
     std::vector<qsizetype> sortedPositions(const QList<QString>& names) const;
+    // A name's collation key; keys of one locale compare as their names do (before the
+    // code-point tiebreak).
+    QCollatorSortKey key(const QString& name) const { return m_collator.sortKey(name); }
+    // The positions of `names` in ascending order, from their keys (made by any
+    // NaturalOrder of the same locale, perhaps on several threads).
+    static std::vector<qsizetype> positionsByKeys(const QList<QString>& names,
+                                                  std::vector<QCollatorSortKey> keys);
 
     // `items` sorted by the name each one gives, stably.
     template <typename T, typename NameOf>

@@ -5,6 +5,7 @@
 #include "core/PathHelpers.h"
 #include "core/PersistenceController.h"
 #include "platform/FileUrl.h"
+#include "platform/NaturalOrder.h"
 #include "support/FileNames.h"
 
 #include <QCoreApplication>
@@ -318,6 +319,31 @@ private slots:
         drainTasks();
         QCOMPARE(names(model.details()), expected);
         QCOMPARE(model.selectedFile()->children().size(), 5);
+    }
+
+    void longListsSortAsShortOnesDo() {
+        // Long lists are keyed and sorted in runs on several threads, then merged.
+        FileList files;
+        const QStringList stems{"Report", "report", "résumé", "Resume", "Ångström", "zeta", "Zeta"};
+        for (int i = 0; i < 20000; ++i)
+            files << fileNamed(stems.at(i % stems.size()) + QString::number((i * 7919) % 5000),
+                               i % 5 == 0);
+        const NaturalOrder order;
+        for (SortOption option : {SortOption::name, SortOption::kind}) {
+            FileList expected;
+            if (option == SortOption::name) {
+                expected = order.sorted(files, [](const FilePtr& f) { return f->fileName(); });
+            } else {
+                expected = files;
+                std::stable_sort(expected.begin(), expected.end(),
+                                 [&](const FilePtr& a, const FilePtr& b) {
+                                     if (a->isDirectory() != b->isDirectory())
+                                         return a->isDirectory();
+                                     return order.less(a->fileName(), b->fileName());
+                                 });
+            }
+            QCOMPARE(FileBrowserModel::sortedByContents(files, option), expected);
+        }
     }
 
     void favoritesToggleAndRenumber() {
