@@ -177,6 +177,9 @@ void selectLongFolder(const QString& flat, LatencyProbe& probe, ManagedObjectCon
 
 void broadSearch(const QString& tree, const QString& work, LatencyProbe& probe,
                  ManagedObjectContext& context) {
+    // The search follows the stored path rules: the tree is the one folder searched.
+    CodableAppStorage<SearchFiltersSettingsData>().setWrappedValue(
+        SearchFiltersSettingsData::fromRules({{tree, true}}));
     FileIndex index(work + QStringLiteral("/browse-index.db"));
     index.setRules({{tree, true}});
     QElapsedTimer crawl;
@@ -190,6 +193,7 @@ void broadSearch(const QString& tree, const QString& work, LatencyProbe& probe,
     std::printf("broad search on %llu indexed entries (index ready in %.1f s):\n",
                 (unsigned long long)index.status().entries, crawl.elapsed() / 1000.0);
     FileSearchService service(&index);
+    runUntil([] { return false; }, 1000); // the service hands the same rules to the index
     for (const QString& text : {QStringLiteral("a"), QStringLiteral("e"), QStringLiteral("re")}) {
         FileBrowserModel model(&context);
         model.setSearchText(text);

@@ -1,5 +1,7 @@
 #include "platform/NaturalOrder.h"
 
+#include <algorithm>
+
 QCollator NaturalOrder::makeCollator(const QLocale& locale) {
     // Qt collates the C locale by code points alone (no numbers, case first); a user
     // without a language setting gets ICU's root order, which English uses unchanged.

@@ -5,8 +5,6 @@
 #include <QList>
 #include <QLocale>
 #include <QString>
-#include <algorithm>
-#include <numeric>
 #include <vector>
 
 // The file manager's name order, by the locale's collation (ICU): runs of digits compared
@@ -35,20 +33,6 @@ public:
     // NaturalOrder of the same locale, perhaps on several threads).
     static std::vector<qsizetype> positionsByKeys(const QList<QString>& names,
                                                   std::vector<QCollatorSortKey> keys);
-
-    // `items` sorted by the name each one gives, stably.
-    template <typename T, typename NameOf>
-    QList<T> sorted(const QList<T>& items, NameOf nameOf) const {
-        QList<QString> names;
-        names.reserve(items.size());
-        for (const T& item : items)
-            names << nameOf(item);
-        QList<T> out;
-        out.reserve(items.size());
-        for (qsizetype i : sortedPositions(names))
-            out << items.at(i);
-        return out;
-    }
 
     const QCollator& collator() const { return m_collator; }
 

@@ -330,18 +330,15 @@ private slots:
                                i % 5 == 0);
         const NaturalOrder order;
         for (SortOption option : {SortOption::name, SortOption::kind}) {
-            FileList expected;
-            if (option == SortOption::name) {
-                expected = order.sorted(files, [](const FilePtr& f) { return f->fileName(); });
-            } else {
-                expected = files;
-                std::stable_sort(expected.begin(), expected.end(),
-                                 [&](const FilePtr& a, const FilePtr& b) {
-                                     if (a->isDirectory() != b->isDirectory())
-                                         return a->isDirectory();
-                                     return order.less(a->fileName(), b->fileName());
-                                 });
-            }
+            // One comparison at a time, as short lists are sorted.
+            FileList expected = files;
+            std::stable_sort(expected.begin(), expected.end(),
+                             [&](const FilePtr& a, const FilePtr& b) {
+                                 if (option == SortOption::kind &&
+                                     a->isDirectory() != b->isDirectory())
+                                     return a->isDirectory();
+                                 return order.less(a->fileName(), b->fileName());
+                             });
             QCOMPARE(FileBrowserModel::sortedByContents(files, option), expected);
         }
     }
