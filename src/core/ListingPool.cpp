@@ -1,8 +1,8 @@
 #include "core/ListingPool.h"
 
-#include <QSemaphore>
 #include <QThreadPool>
 #include <atomic>
+#include <semaphore>
 
 QThreadPool& listingPool() {
     static QThreadPool* pool = [] {
@@ -22,7 +22,8 @@ void shareWork(size_t slices, const std::function<void(size_t)>& work,
             work(slice);
     };
     // Three helpers: with this thread, the pool's four threads.
-    QSemaphore helpersDone;
+    // A standard semaphore: its hand-over is one that thread checkers can follow.
+    std::counting_semaphore<> helpersDone(0);
     int helpers = 0;
     for (; helpers < 3 && slices > size_t(helpers) + 1; ++helpers)
         if (!listingPool().tryStart([&] {
@@ -31,5 +32,6 @@ void shareWork(size_t slices, const std::function<void(size_t)>& work,
             }))
             break;
     run();
-    helpersDone.acquire(helpers);
+    for (int i = 0; i < helpers; ++i)
+        helpersDone.acquire();
 }
