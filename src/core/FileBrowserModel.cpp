@@ -289,7 +289,7 @@ void FileBrowserModel::selectPrevious() {
         setSelectedFile(m_files.at(std::max<qsizetype>(i - 1, 0)));
 }
 
-void FileBrowserModel::fetchFavorites() {
+void FileBrowserModel::fetchFavorites(std::function<void()> whenShown) {
     auto fetched = context().fetchAs<Favorite>(Favorite::fetchRequest());
     if (fetched.error) {
         printLine(QStringLiteral("Error fetching favorites: ") + fetched.error->fullDescription());
@@ -303,19 +303,23 @@ void FileBrowserModel::fetchFavorites() {
     for (const FavoritePtr& favorite : std::as_const(m_favorites))
         if (const auto path = favorite->path())
             paths << *path;
-    showFavoriteFiles(paths);
+    showFavoriteFiles(paths, std::move(whenShown));
 }
 
-void FileBrowserModel::showFavoriteFiles(const QStringList& paths) {
+void FileBrowserModel::showFavoriteFiles(const QStringList& paths,
+                                         std::function<void()> whenShown) {
     const int request = ++m_favoritesRequest;
     auto* watcher = new QFutureWatcher<FileList>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, request] {
-        watcher->deleteLater();
-        // Dropped when a newer fetch has started or other results are shown.
-        if (request != m_favoritesRequest || m_resultType != ResultType::favorites)
-            return;
-        setResults(watcher->result(), ResultType::favorites);
-    });
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            [this, watcher, request, whenShown = std::move(whenShown)] {
+                watcher->deleteLater();
+                // Dropped when a newer fetch has started or other results are shown.
+                if (request != m_favoritesRequest || m_resultType != ResultType::favorites)
+                    return;
+                setResults(watcher->result(), ResultType::favorites);
+                if (whenShown)
+                    whenShown();
+            });
     watcher->setFuture(QtConcurrent::run(&listingPool(), [paths] {
         FileList files;
         for (const QString& path : paths)

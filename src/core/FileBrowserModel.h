@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
+#include <functional>
 
 class ManagedObjectContext;
 
@@ -91,8 +92,9 @@ public:
     QCoro::Task<> openDetail(FilePtr file);
 
     // Shown as the list, the favourites' files are read on the listing threads and
-    // appear when read, unless other results have been shown since.
-    void fetchFavorites();
+    // appear when read, unless other results have been shown since; `whenShown` runs
+    // right after they appear (never when they do not).
+    void fetchFavorites(std::function<void()> whenShown = {});
     void toggleFavorite(const FilePtr& file);
     // Moves the rows at `sourceRows` in front of the row at `destination` (a position
     // in the list before the move; its length puts them at the end).
@@ -135,7 +137,7 @@ private:
     FileList sortedChildren(const FilePtr& folder) const;
     void rememberSorted(const FilePtr& folder, SortOption order, const FileList& sorted);
     void applyDetails(const FilePtr& folder, const FolderReader::Contents& contents);
-    void showFavoriteFiles(const QStringList& paths);
+    void showFavoriteFiles(const QStringList& paths, std::function<void()> whenShown);
     void renumber(const FavoriteList& rows);
     ManagedObjectContext& context() const { return *m_context; }
 
