@@ -57,12 +57,14 @@ QCoro::Task<> FileSearchService::search(QString text, QPointer<FileBrowserModel>
 
     if (text.startsWith(u'/') || text.startsWith(u'~')) {
         // The listing reports no failure of its own: an unreadable folder lists empty.
-        QCoro::Task<std::optional<FileList>> listing = m_typedPaths->lookup(text);
+        // Nothing of this service is used after the wait: it may be gone by then.
+        TypedPathLookup* typedPaths = m_typedPaths;
+        QCoro::Task<std::optional<FileList>> listing = typedPaths->lookup(text);
         const std::optional<FileList> files = co_await listing;
         if (!files && model) {
             // Too slow (a hung mount): empty for now; the listing's late result is shown
             // while this search is still the one wanted.
-            m_typedPaths->whenRead(text, model, [model, text, task](const FileList& late) {
+            typedPaths->whenRead(text, model, [model, text, task](const FileList& late) {
                 if (model && !task.isCancelled() && model->searchText().trimmed() == text &&
                     model->resultType() == ResultType::search && model->root())
                     model->setResults(late, ResultType::search);
