@@ -53,11 +53,6 @@ void FolderReader::setLister(Lister lister) {
     m_lister = std::move(lister);
 }
 
-bool FolderReader::isReading(const FilePtr& folder) const {
-    return std::any_of(m_jobs.begin(), m_jobs.end(),
-                       [&](const auto& job) { return job->folder == folder; });
-}
-
 void FolderReader::read(const FilePtr& folder, SortOption order, Delivery deliver) {
     for (const auto& job : std::as_const(m_jobs))
         if (job->folder == folder && job->order == order)

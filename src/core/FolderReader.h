@@ -44,8 +44,6 @@ public:
     void read(const FilePtr& folder, SortOption order, Delivery deliver);
     // Cancels every read but those of the given folders.
     void keepOnly(const QList<FilePtr>& folders);
-    // Whether `folder` is being read.
-    bool isReading(const FilePtr& folder) const;
 
 private:
     struct Job;
