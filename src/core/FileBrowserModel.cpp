@@ -321,6 +321,7 @@ void FileBrowserModel::showFavoriteFiles(const QStringList& paths,
                     whenShown();
             });
     watcher->setFuture(QtConcurrent::run(&listingPool(), [paths] {
+        const ListingJob job;
         FileList files;
         for (const QString& path : paths)
             if (FilePtr file = makeFile(FileUrl::fromPathText(path)))

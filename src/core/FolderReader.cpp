@@ -26,6 +26,7 @@ FileList readDisk(const FilePtr& folder, const std::function<bool()>& cancelled,
 
 void readInto(QPromise<FolderReader::Contents>& promise, const FolderReader::Lister& lister,
               const FilePtr& folder, SortOption order) {
+    const ListingJob job;
     const auto cancelled = [&promise] { return promise.isCanceled(); };
     // One collator per read: they must not be shared between threads.
     const NaturalOrder names;

@@ -21,8 +21,10 @@ TypedPathLookup::TypedPathLookup(Reader reader, std::chrono::milliseconds timeou
 QFuture<FileList> TypedPathLookup::listing(const QString& text) {
     if (const auto running = m_running.constFind(text); running != m_running.constEnd())
         return *running;
-    QFuture<FileList> future =
-        QtConcurrent::run(&listingPool(), [reader = m_reader, text] { return reader(text); });
+    QFuture<FileList> future = QtConcurrent::run(&listingPool(), [reader = m_reader, text] {
+        const ListingJob job;
+        return reader(text);
+    });
     m_running.insert(text, future);
     auto* watcher = new QFutureWatcher<FileList>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, text] {

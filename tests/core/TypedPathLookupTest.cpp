@@ -36,6 +36,7 @@ class TypedPathLookupTest : public QObject {
 
 private slots:
     void init() {
+        ListingJob::setStuckAfter(std::chrono::hours(1)); // no thread is lent unless a test says
         m_store =
             std::make_unique<PersistenceController>(m_dir.filePath(QStringLiteral("s.sqlite")));
         m_model = std::make_unique<FileBrowserModel>(&m_store->viewContext());
@@ -85,6 +86,24 @@ private slots:
         QVERIFY(searchCompletes(QStringLiteral("/hung/0")));
         QVERIFY(searchCompletes(QStringLiteral("/hung/0")));
         QCOMPARE(m_hungReads.loadRelaxed(), threads);
+    }
+
+    void stuckListingsLendThreadsForHealthyFolders() {
+        const int threads = listingPool().maxThreadCount();
+        for (int i = 0; i < threads; ++i)
+            QVERIFY(searchCompletes(QStringLiteral("/hung/%1").arg(i)));
+        QTRY_COMPARE(m_hungReads.loadRelaxed(), threads);
+
+        // Once they count as stuck, the next listing gets a thread of its own.
+        ListingJob::setStuckAfter(std::chrono::milliseconds(0));
+        QVERIFY(searchCompletes(QStringLiteral("/")));
+        QTRY_VERIFY(!m_model->files().isEmpty());
+
+        // Lent threads are bounded: more hung paths pin at most four more.
+        for (int i = threads; i < threads + 6; ++i)
+            QVERIFY(searchCompletes(QStringLiteral("/hung/%1").arg(i)));
+        QTRY_COMPARE(m_hungReads.loadRelaxed(), threads + 4);
+        QCOMPARE(listingPool().maxThreadCount(), threads + 4);
     }
 
     void aLateListingIsShownOnlyWhileStillWanted() {
