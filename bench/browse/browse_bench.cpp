@@ -171,7 +171,7 @@ void selectLongFolder(const QString& flat, LatencyProbe& probe, ManagedObjectCon
         keys.push_back(order.key(n));
     std::printf("  sort keys one thread %.1f ms", ms(clock.nsecsElapsed()));
     clock.restart();
-    NaturalOrder::positionsByKeys(names, std::move(keys));
+    NaturalOrder::positionsByKeys(std::move(keys));
     std::printf(", sort by keys %.1f ms\n", ms(clock.nsecsElapsed()));
 }
 

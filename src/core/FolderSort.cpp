@@ -22,12 +22,11 @@ std::vector<qsizetype> namePositions(const QList<QString>& names, const NaturalO
         QCollatorSortKey key;
         qsizetype position;
     };
-    // Key, then code points, then position: a total order, so merging keeps it stable.
-    const auto less = [&](const Keyed& a, const Keyed& b) {
+    // Key, then position: a total order, so sorting and merging keep equal names in
+    // their given order.
+    const auto less = [](const Keyed& a, const Keyed& b) {
         if (const int byKey = a.key.compare(b.key))
             return byKey < 0;
-        if (const int byCode = names.at(a.position).compare(names.at(b.position)))
-            return byCode < 0;
         return a.position < b.position;
     };
     const qsizetype runLength = (names.size() + kRuns - 1) / kRuns;

@@ -7,9 +7,8 @@ QCollator NaturalOrder::makeCollator(const QLocale& locale) {
     // without a language setting gets ICU's root order, which English uses unchanged.
     QCollator collator(locale.language() == QLocale::C ? QLocale(QLocale::English) : locale);
     collator.setNumericMode(true);
-    // Case-sensitive keeps ICU's third level: case still breaks ties between names that
-    // are otherwise equal, after base letters (first level) and accents (second).
-    collator.setCaseSensitivity(Qt::CaseSensitive);
+    // ICU's second level: base letters first, then accents; case never counts.
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setIgnorePunctuation(false);
     return collator;
 }
@@ -17,9 +16,7 @@ QCollator NaturalOrder::makeCollator(const QLocale& locale) {
 NaturalOrder::NaturalOrder(const QLocale& locale) : m_collator(makeCollator(locale)) {}
 
 int NaturalOrder::compare(const QString& a, const QString& b) const {
-    if (const int byCollation = m_collator.compare(a, b))
-        return byCollation;
-    return a.compare(b);
+    return m_collator.compare(a, b);
 }
 
 std::vector<qsizetype> NaturalOrder::sortedPositions(const QList<QString>& names) const {
@@ -27,13 +24,12 @@ std::vector<qsizetype> NaturalOrder::sortedPositions(const QList<QString>& names
     keys.reserve(names.size());
     for (const QString& name : names)
         keys.push_back(m_collator.sortKey(name));
-    return positionsByKeys(names, std::move(keys));
+    return positionsByKeys(std::move(keys));
 }
 
-std::vector<qsizetype> NaturalOrder::positionsByKeys(const QList<QString>& names,
-                                                     std::vector<QCollatorSortKey> keys) {
+std::vector<qsizetype> NaturalOrder::positionsByKeys(std::vector<QCollatorSortKey> keys) {
     // Key and position side by side: the sort moves them together, and the position as
-    // the last tiebreak makes the unstable sort keep equal names in their order.
+    // the tiebreak makes the unstable sort keep equal names in their order.
     struct Keyed {
         QCollatorSortKey key;
         qsizetype position;
@@ -45,8 +41,6 @@ std::vector<qsizetype> NaturalOrder::positionsByKeys(const QList<QString>& names
     std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
         if (const int byKey = a.key.compare(b.key))
             return byKey < 0;
-        if (const int byCode = names.at(a.position).compare(names.at(b.position)))
-            return byCode < 0;
         return a.position < b.position;
     });
     std::vector<qsizetype> positions;

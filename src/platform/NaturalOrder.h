@@ -8,11 +8,10 @@
 #include <vector>
 
 // The file manager's name order, by the locale's collation (ICU): runs of digits compared
-// by their value ("9" before "10"), letter case and accents ignored at the first level
-// and weighed only between names that are equal without them, letters placed where the
-// locale's language puts them (Swedish "å" after "z", German "ä" with "a"). Names the
-// collation finds equal are ordered by their code points, so the order never depends on
-// the order a listing gave.
+// by their value ("9" before "10"), letters placed where the locale's language puts them
+// (Swedish "å" after "z", German "ä" with "a"), accents weighed only between names that
+// are equal without them, and letter case not at all: names equal but for case compare
+// equal, and a stable sort keeps them in the order it was given.
 //
 // One object per thread: a QCollator must not be shared between threads.
 class NaturalOrder {
@@ -23,16 +22,14 @@ public:
     int compare(const QString& a, const QString& b) const;
     bool less(const QString& a, const QString& b) const { return compare(a, b) < 0; }
 
-    // The positions of `names` in ascending order; each name's collation key is made
-    // once, which is what makes long lists quick to sort.
+    // The positions of `names` in ascending order, equal names in their given order; each
+    // name's collation key is made once, which is what makes long lists quick to sort.
     std::vector<qsizetype> sortedPositions(const QList<QString>& names) const;
-    // A name's collation key; keys of one locale compare as their names do (before the
-    // code-point tiebreak).
+    // A name's collation key; keys of one locale compare as their names do.
     QCollatorSortKey key(const QString& name) const { return m_collator.sortKey(name); }
-    // The positions of `names` in ascending order, from their keys (made by any
+    // The positions of names in ascending order, from their keys (made by any
     // NaturalOrder of the same locale, perhaps on several threads).
-    static std::vector<qsizetype> positionsByKeys(const QList<QString>& names,
-                                                  std::vector<QCollatorSortKey> keys);
+    static std::vector<qsizetype> positionsByKeys(std::vector<QCollatorSortKey> keys);
 
     const QCollator& collator() const { return m_collator; }
 

@@ -1,5 +1,5 @@
-// The name order: the locale's collation with numbers by value, case and accents weighed
-// only after the base letters, and a code-point tiebreak.
+// The name order: the locale's collation with numbers by value, accents weighed only
+// after the base letters, case not at all.
 #include "platform/NaturalOrder.h"
 
 #include <QCollator>
@@ -21,9 +21,6 @@ private slots:
         QTest::newRow("case after the letters") << "en_US"
                                                 << "Report"
                                                 << "reports";
-        QTest::newRow("case breaks a tie") << "en_US"
-                                           << "report"
-                                           << "Report";
         QTest::newRow("accent after the letters") << "en_US"
                                                   << "résumé"
                                                   << "resume2";
@@ -59,6 +56,17 @@ private slots:
         QVERIFY(order.compare(before, before) == 0);
     }
 
+    void caseAloneMakesNoDifference() {
+        const NaturalOrder order{QLocale(QStringLiteral("en_US"))};
+        QCOMPARE(order.compare(QStringLiteral("Report 9"), QStringLiteral("report 9")), 0);
+        // Equal names keep the order they were given.
+        const QStringList names{"report", "Report", "REPORT", "alpha"};
+        QStringList sorted;
+        for (qsizetype i : order.sortedPositions(names))
+            sorted << names.at(i);
+        QCOMPARE(sorted, (QStringList{"alpha", "report", "Report", "REPORT"}));
+    }
+
     void sortMatchesTheCollator_data() {
         QTest::addColumn<QString>("locale");
         QTest::newRow("German") << "de_DE";
@@ -78,10 +86,10 @@ private slots:
 
         QCollator collator{QLocale(locale)};
         collator.setNumericMode(true);
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
         QStringList theirs = names;
         std::stable_sort(theirs.begin(), theirs.end(), [&](const QString& a, const QString& b) {
-            const int c = collator.compare(a, b);
-            return c != 0 ? c < 0 : a < b;
+            return collator.compare(a, b) < 0;
         });
         QCOMPARE(ours, theirs);
         // The same order one comparison at a time, as short lists are sorted.
