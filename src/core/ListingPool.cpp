@@ -41,7 +41,11 @@ QThreadPool& listingPool() {
         for (auto it = r.started.begin(); it != r.started.end() && *it <= before; ++it)
             ++stuck;
     }
-    pool->setMaxThreadCount(kThreads + std::min(stuck, kLentAtMost));
+    // Only on a change: setting it takes the pool's lock, which a thread being started
+    // may hold for a while.
+    if (const int wanted = kThreads + std::min(stuck, kLentAtMost);
+        pool->maxThreadCount() != wanted)
+        pool->setMaxThreadCount(wanted);
     return *pool;
 }
 
