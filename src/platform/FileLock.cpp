@@ -1,6 +1,7 @@
 #include "platform/FileLock.h"
 
 #include <QFile>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@ FileLock::FileLock(const QString& path) : m_path(path) {
         return;
     // Each open gets its own lock: a second holder in this process is refused too.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        m_takenElsewhere = errno == EWOULDBLOCK;
         ::close(fd);
         return;
     }

@@ -14,9 +14,12 @@ public:
     FileLock& operator=(const FileLock&) = delete;
 
     bool isHeld() const { return m_fd >= 0; }
+    // Someone else holds it (as opposed to the file not being creatable at all).
+    bool isTakenElsewhere() const { return m_takenElsewhere; }
     const QString& path() const { return m_path; }
 
 private:
     QString m_path;
     int m_fd = -1;
+    bool m_takenElsewhere = false;
 };
