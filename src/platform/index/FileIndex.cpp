@@ -458,7 +458,7 @@ void FileIndex::runQuery(const std::shared_ptr<QueryRun>& runPtr) {
                 const std::atomic<bool>& closing;
             } stop{run, m_closed};
             sqlite3_progress_handler(
-                db, 2000,
+                db, 8,
                 [](void* context) {
                     const auto* stop = static_cast<const Stop*>(context);
                     return int(stop->run.cancelled || stop->closing);
