@@ -142,13 +142,19 @@ void IndexWorker::open() {
         return;
     }
     const bool existed = QFileInfo::exists(m_databasePath);
-    if (openDatabase(false) && passesQuickCheck(m_db)) {
-        std::unique_lock lock(m_store->lock);
-        m_loaded = m_store->load(m_db, &m_loadedRulesKey);
+    bool damaged = false;
+    if (openDatabase(false)) {
+        damaged = !passesQuickCheck(m_db);
+        if (!damaged) {
+            std::unique_lock lock(m_store->lock);
+            m_loaded = m_store->load(m_db, &m_loadedRulesKey);
+        }
     }
     if (!m_loaded) {
         // Missing, damaged or from another version: start over in the background.
-        if (existed)
+        if (damaged)
+            printErrorLine(QStringLiteral("The file index is damaged: rebuilding it"));
+        else if (existed)
             printLine(QStringLiteral("Rebuilding the file index"));
         if (!openDatabase(true))
             reportUnstorable();
