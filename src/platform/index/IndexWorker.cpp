@@ -796,8 +796,8 @@ void IndexWorker::deleteContent(const QByteArray& path, bool subtree) {
                                 "; DELETE FROM docs WHERE id=" + QByteArray::number(id) + ';';
         sqlite3_exec(m_db, sql2.constData(), nullptr, nullptr, nullptr);
     }
-    if (ownTransaction)
-        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    if (ownTransaction && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void IndexWorker::indexContentSlice() {
