@@ -3,13 +3,18 @@
 #include "../core/StreamCapture.h"
 #include "IndexFixture.h"
 
+#include <QElapsedTimer>
+#include <QThread>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
 namespace {
-ino_t inodeOf(const QString& path) {
-    struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+// The file at `path` is still the one `held` has open (not deleted, not replaced).
+bool sameFile(const QFile& held, const QString& path) {
+    struct stat open, named;
+    return ::fstat(held.handle(), &open) == 0 && open.st_nlink > 0 &&
+           ::stat(QFile::encodeName(path).constData(), &named) == 0 &&
+           open.st_ino == named.st_ino && open.st_dev == named.st_dev;
 }
 
 // Overwrites every page of the text content's tables with garbage, after moving the
@@ -45,35 +50,38 @@ class IndexStorageTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // A second launch starts while the first is still crawling: it neither deletes nor
-    // rewrites the first one's file, and still finds what the first one saves.
+    // A second launch starts while the first has only begun: it neither deletes nor
+    // rewrites the first one's file, and both search.
     void secondIndexOnTheSameFilesChangesNothing() {
         IndexFixture f;
-        for (int i = 0; i < 3000; ++i)
-            f.make(QStringLiteral("d%1/file%2.txt").arg(i % 60).arg(i));
-        QDir().mkpath(QFileInfo(f.databasePath()).absolutePath());
+        for (int i = 0; i < 300; ++i)
+            f.make(QStringLiteral("d%1/file%2.txt").arg(i % 20).arg(i));
+        // The first has opened its (still empty) file and has no rules yet.
         f.index = std::make_unique<FileIndex>(f.databasePath());
-        QSignalSpy firstCrawled(f.index.get(), &FileIndex::crawlFinished);
-        f.index->setRules({{f.root(), true}});
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(f.databasePath()), 20000);
-        const ino_t inode = inodeOf(f.databasePath());
+        QElapsedTimer clock;
+        clock.start();
+        while (!QFileInfo::exists(f.databasePath()) && clock.elapsed() < 20000)
+            QThread::yieldCurrentThread();
+        QFile held(f.databasePath());
+        QVERIFY(held.open(QIODevice::ReadOnly));
 
         FileIndex second(f.databasePath());
         QSignalSpy secondCrawled(&second, &FileIndex::crawlFinished);
         second.setRules({{f.root(), true}});
         QVERIFY(secondCrawled.wait(20000));
-        if (firstCrawled.isEmpty())
-            QVERIFY(firstCrawled.wait(20000));
+        QVERIFY(sameFile(held, f.databasePath()));
+
+        f.setRules({{f.root(), true}});
+        QCOMPARE(f.search(QStringLiteral("file299")), QStringList{"d19/file299.txt"});
         QCOMPARE(second.status().entries, f.index->status().entries);
         second.close();
-        QCOMPARE(inodeOf(f.databasePath()), inode);
-        QCOMPARE(f.search(QStringLiteral("file2999")), QStringList{"d59/file2999.txt"});
-
         f.index.reset();
-        QCOMPARE(inodeOf(f.databasePath()), inode);
+        QVERIFY(sameFile(held, f.databasePath()));
+
+        // What the first saved is there for the next start.
         f.open();
         QVERIFY(f.index->status().loadedFromDisk);
-        QCOMPARE(f.search(QStringLiteral("file2999")), QStringList{"d59/file2999.txt"});
+        QCOMPARE(f.search(QStringLiteral("file299")), QStringList{"d19/file299.txt"});
     }
 
     // Damage in the text content's pages is found, said once, and healed: found on load

@@ -156,7 +156,8 @@ void IndexWorker::open() {
             printErrorLine(QStringLiteral("The file index is damaged: rebuilding it"));
         else if (existed)
             printLine(QStringLiteral("Rebuilding the file index"));
-        if (!openDatabase(true))
+        // A file made just now is empty already; only an old one is replaced.
+        if ((existed || !m_db) && !openDatabase(true))
             reportUnstorable();
         std::unique_lock lock(m_store->lock);
         m_store->clear();
