@@ -147,19 +147,19 @@ int memoryMode(const QString& db, const QString& tree) {
     return 0;
 }
 
-// Time to quit (FileIndex::close) while the content pass runs and a short content query
-// scans every text.
-double quitTime(const QString& texts, const QString& db) {
+// Time to quit (FileIndex::close) while the content pass runs (`intoPassMs` after the
+// names are in) and a short content query scans every text stored so far.
+double quitTime(const QString& texts, const QString& db, int intoPassMs) {
     for (const char* s : {"", "-wal", "-shm"})
         QFile::remove(db + QLatin1String(s));
     auto index = std::make_unique<FileIndex>(db);
     index->setRules({{texts, true}});
     waitFor(index.get(), &FileIndex::crawlFinished, 600000);
     QEventLoop loop;
-    QTimer::singleShot(1500, &loop, &QEventLoop::quit); // well into the content pass
+    QTimer::singleShot(intoPassMs, &loop, &QEventLoop::quit);
     loop.exec();
     MetadataQuery query(index.get());
-    query.setPredicate({QStringLiteral("e "), true});
+    query.setPredicate({QStringLiteral("qz"), true}); // in no file: the scan reads every text
     query.setSearchScopes({texts});
     query.start();
     QTimer::singleShot(20, &loop, &QEventLoop::quit);
@@ -206,6 +206,7 @@ int contentBench(const QString& work) {
     for (const char* s : {"", "-wal", "-shm"})
         QFile::remove(textDb + QLatin1String(s));
     QElapsedTimer clock;
+    double contentBuild = 0;
     {
         FileIndex textIndex(textDb);
         clock.start();
@@ -229,7 +230,8 @@ int contentBench(const QString& work) {
     extensionlessNames(work);
     std::vector<double> quits;
     for (int i = 0; i < 5; ++i)
-        quits.push_back(quitTime(texts, work + QStringLiteral("/quit.sqlite")));
+        quits.push_back(
+            quitTime(texts, work + QStringLiteral("/quit.sqlite"), int(contentBuild * 0.6)));
     std::printf("quit mid-content pass with a short content query running: median %.0f ms, "
                 "worst %.0f ms (goal <= 300)\n",
                 median(quits), *std::max_element(quits.begin(), quits.end()));

@@ -4,6 +4,7 @@
 #include <QList>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
+#include <unordered_map>
 
 namespace {
 bool isMark(char32_t c) {
@@ -34,6 +35,25 @@ QString fullCaseFold(const QString& text) {
                            int32_t(text.size()), U_FOLD_CASE_DEFAULT, &status);
     return U_SUCCESS(status) ? out.left(length) : text;
 }
+
+// One character: decomposed, fully folded, without its marks. Full folding may bring
+// marks of its own ("İ" becomes "i" and a dot above).
+QByteArray foldCharacter(const QString& character) {
+    const QString decomposed = fullCaseFold(character.normalized(QString::NormalizationForm_D))
+                                   .normalized(QString::NormalizationForm_D);
+    QString folded;
+    for (uint code : decomposed.toUcs4()) {
+        if (isMark(code))
+            continue;
+        if (QChar::requiresSurrogates(code)) {
+            folded.append(QChar(QChar::highSurrogate(code)));
+            folded.append(QChar(QChar::lowSurrogate(code)));
+        } else {
+            folded.append(QChar(char16_t(code)));
+        }
+    }
+    return folded.toUtf8();
+}
 } // namespace
 
 QByteArray foldText(QStringView text) {
@@ -56,7 +76,9 @@ QByteArray foldText(QStringView text) {
     // here, depends on neighbours).
     QByteArray out;
     out.reserve(text.size() + 8);
-    QString folded;
+    // Each character's fold is the same every time: kept per thread, so long texts pay
+    // for normalising and folding once per distinct character.
+    thread_local std::unordered_map<char32_t, QByteArray> known;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         if (c < 0x80) {
@@ -64,25 +86,16 @@ QByteArray foldText(QStringView text) {
             continue;
         }
         qsizetype length = 1;
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+        char32_t code = c;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
             length = 2;
-        // Full folding may bring marks of its own ("İ" becomes "i" and a dot above).
-        const QString decomposed =
-            fullCaseFold(text.mid(i, length).toString().normalized(QString::NormalizationForm_D))
-                .normalized(QString::NormalizationForm_D);
-        i += length - 1;
-        folded.clear();
-        for (uint code : decomposed.toUcs4()) {
-            if (isMark(code))
-                continue;
-            if (QChar::requiresSurrogates(code)) {
-                folded.append(QChar(QChar::highSurrogate(code)));
-                folded.append(QChar(QChar::lowSurrogate(code)));
-            } else {
-                folded.append(QChar(char16_t(code)));
-            }
+            code = QChar::surrogateToUcs4(c, text[i + 1].unicode());
         }
-        out.append(folded.toUtf8());
+        auto found = known.find(code);
+        if (found == known.end())
+            found = known.emplace(code, foldCharacter(text.mid(i, length).toString())).first;
+        out.append(found->second);
+        i += length - 1;
     }
     return out;
 }

@@ -814,6 +814,8 @@ void IndexWorker::indexContentSlice() {
     // again later.
     std::vector<uint32_t> done;
     const uint32_t sliceStart = m_contentCursor;
+    uint32_t failed = IndexStore::kNone;
+    quint64 added = 0;
     auto exec = [this](const char* sql) {
         return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
     };
@@ -848,10 +850,6 @@ void IndexWorker::indexContentSlice() {
                 m_textBySuffix.insert(suffix, isText);
         }
         const QByteArray path = m_store->path(id);
-        if (!exec("SAVEPOINT doc")) {
-            m_contentRetryFrom = std::min(m_contentRetryFrom, id);
-            continue;
-        }
         deleteContent(path, false);
         QByteArray folded;
         bool hasText =
@@ -866,12 +864,11 @@ void IndexWorker::indexContentSlice() {
                     foldText(QUtf8StringView(bytes).isValidUtf8() ? QString::fromUtf8(bytes)
                                                                   : QString::fromLatin1(bytes));
         }
-        bool stored = true;
         if (hasText) {
             sqlite3_bind_blob(insertDoc, 1, path.constData(), int(path.size()), SQLITE_STATIC);
             sqlite3_bind_int64(insertDoc, 2, sqlite3_int64(m_store->size(id)));
             sqlite3_bind_int64(insertDoc, 3, m_store->mtime(id));
-            stored = m_failContentInserts <= 0 && sqlite3_step(insertDoc) == SQLITE_DONE;
+            bool stored = m_failContentInserts <= 0 && sqlite3_step(insertDoc) == SQLITE_DONE;
             if (stored) {
                 sqlite3_bind_int64(insertBody, 1, sqlite3_last_insert_rowid(m_db));
                 sqlite3_bind_text(insertBody, 2, folded.constData(), int(folded.size()),
@@ -882,29 +879,29 @@ void IndexWorker::indexContentSlice() {
             }
             sqlite3_reset(insertDoc);
             sqlite3_reset(insertBody);
+            if (!stored) {
+                failed = id;
+                break;
+            }
+            ++added;
         }
-        if (stored && exec("RELEASE doc")) {
-            done.push_back(id);
-            if (hasText)
-                ++m_contentAdded;
-        } else {
-            exec("ROLLBACK TO doc");
-            exec("RELEASE doc");
-            m_contentRetryFrom = std::min(m_contentRetryFrom, id);
-        }
+        done.push_back(id);
     }
     sqlite3_finalize(insertDoc);
     sqlite3_finalize(insertBody);
-    if (ok && exec("COMMIT")) {
+    // One transaction per slice (a savepoint per file would make the text index flush a
+    // segment per file): a failure undoes the slice, whose files are tried again later.
+    if (ok && failed == IndexStore::kNone && exec("COMMIT")) {
         std::unique_lock lock(m_store->lock);
         for (uint32_t id : done)
             m_store->setFlags(id, m_store->flags(id) | IndexStore::ContentDone);
+        m_contentAdded += added;
     } else {
-        // Nothing of this slice was stored: try it again later, go on with no more now.
         if (!sqlite3_get_autocommit(m_db))
             exec("ROLLBACK");
         m_contentRetryFrom = std::min(m_contentRetryFrom, sliceStart);
-        m_contentCursor = count;
+        // Go on after a file that failed; when the database itself failed, wait.
+        m_contentCursor = failed == IndexStore::kNone ? count : failed + 1;
     }
     if (m_contentAdded > 0)
         m_changedSinceSave = true;
