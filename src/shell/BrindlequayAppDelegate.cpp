@@ -9,6 +9,7 @@
 #include "core/PreviewPanelManager.h"
 #include "launcher/LauncherView.h"
 #include "shell/FloatingPanel.h"
+#include "shell/LauncherScreens.h"
 #include "shell/UpdateStatusManager.h"
 #include "shell/UpdaterController.h"
 
@@ -60,7 +61,9 @@ QWidget* BrindlequayAppDelegate::makeLauncherRootView() {
     environment.previewPanelManager = [this]() -> PreviewPanelManager& {
         return launcher().previewPanelManager();
     };
-    return new LauncherView(std::move(environment));
+    auto* root = new LauncherView(std::move(environment));
+    installActionScreens(*root);
+    return root;
 }
 
 void BrindlequayAppDelegate::applicationWillFinishLaunching() {
