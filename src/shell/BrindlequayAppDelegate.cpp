@@ -8,6 +8,8 @@
 #include "core/PersistenceController.h"
 #include "core/PreviewPanelManager.h"
 #include "launcher/LauncherView.h"
+#include "launcher/ThemeBackgroundModifier.h"
+#include "settings/OnboardingMainView.h"
 #include "shell/FloatingPanel.h"
 #include "shell/LauncherScreens.h"
 #include "shell/UpdateStatusManager.h"
@@ -63,6 +65,9 @@ QWidget* BrindlequayAppDelegate::makeLauncherRootView() {
     };
     auto* root = new LauncherView(std::move(environment));
     installActionScreens(*root);
+    auto* onboarding = new OnboardingMainView(*m_settings, *m_fileAccessManager);
+    new ThemeBackgroundModifier(onboarding, FloatingPanel::kRootViewBackgroundOpacity);
+    root->setOnboardingView(onboarding);
     return root;
 }
 

@@ -6,9 +6,9 @@
 #include "actions/SelectedFilesView.h"
 #include "launcher/LauncherView.h"
 #include "platform/GlobalHotkeyService.h"
+#include "platform/HotkeyNames.h"
 #include "platform/Updater.h"
 #include "shell/GlobalShortcut.h"
-#include "shell/HotkeyNames.h"
 #include "shell/UpdateStatusManager.h"
 #include "shell/UpdaterController.h"
 

@@ -63,6 +63,27 @@ panel() {
 }
 panel_focused() { local p; p=$(panel) && [[ $(xdotool getwindowfocus 2>/dev/null) == "$p" ]]; }
 
+# The program's icon embedded in the tray host (a small visible window of ours), and its
+# menu when open.
+tray_icon() {
+    local w
+    for w in $(xdotool search --onlyvisible --class '^brindlequay$' 2>/dev/null); do
+        if xdotool getwindowgeometry "$w" 2>/dev/null | grep -Eq 'Geometry: [0-9]{1,2}x[0-9]{1,2}$'; then
+            echo "$w"
+            return 0
+        fi
+    done
+    return 1
+}
+menu_open() {
+    local w
+    for w in $(xdotool search --onlyvisible --class '^brindlequay$' 2>/dev/null); do
+        xdotool getwindowgeometry "$w" 2>/dev/null | grep -Eq 'Geometry: [0-9]{3}x[0-9]{2,3}$' &&
+            ! xdotool getwindowgeometry "$w" | grep -q 'Geometry: 800x' && return 0
+    done
+    return 1
+}
+
 store_onboarding_done() {
     mkdir -p "$(dirname "$defaults")"
     printf '[General]\nappSettings="{\\"showMenuBarIcon\\":true,\\"onboarding\\":5,\\"selectedSettingsTab\\":0}"\n' \
