@@ -334,7 +334,10 @@ bool IndexStore::save(sqlite3* db, const QByteArray& rulesKey) const {
     for (int i = 0; i < 9; ++i)
         put(kBlobs[i], blobs[i]);
     sqlite3_finalize(st);
-    ok = sqlite3_exec(db, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    // A failed save leaves no transaction open behind it.
+    if (!ok && !sqlite3_get_autocommit(db))
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     return ok;
 }
 

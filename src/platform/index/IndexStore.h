@@ -89,7 +89,7 @@ public:
     bool save(sqlite3* db, const QByteArray& rulesKey) const;
     bool load(sqlite3* db, QByteArray* rulesKey);
 
-    static constexpr int kFormatVersion = 2;
+    static constexpr int kFormatVersion = 3; // 3: full case folding
 
 private:
     // Exchanges every array with `other`'s.
