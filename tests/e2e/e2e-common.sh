@@ -80,17 +80,22 @@ ended() { ! running; }
 # The program is up once it owns its clipboard selection window.
 came_up() { xdotool search --name '^Qt Selection Owner for brindlequay$' >/dev/null; }
 
-# The visible 800-pixel-wide window of the program: the launcher panel.
-panel() {
-    local w
-    for w in $(xdotool search --onlyvisible --name '^Brindlequay$' 2>/dev/null); do
-        if xdotool getwindowgeometry "$w" 2>/dev/null | grep -q 'Geometry: 800x'; then
+# The first visible window that `xdotool search --onlyvisible ARGS...` finds whose
+# geometry matches PATTERN (an extended regular expression).
+visible_window() {
+    local pattern=$1 w
+    shift
+    for w in $(xdotool search --onlyvisible "$@" 2>/dev/null); do
+        if xdotool getwindowgeometry "$w" 2>/dev/null | grep -Eq "$pattern"; then
             echo "$w"
             return 0
         fi
     done
     return 1
 }
+
+# The visible 800-pixel-wide window of the program: the launcher panel.
+panel() { visible_window 'Geometry: 800x' --name '^Brindlequay$'; }
 panel_visible() { panel >/dev/null; }
 panel_hidden() { ! panel >/dev/null; }
 panel_focused() { local p; p=$(panel) && [[ $(xdotool getwindowfocus 2>/dev/null) == "$p" ]]; }
@@ -107,16 +112,7 @@ panel_centred() {
 
 # The program's icon embedded in the tray host (a small visible window of ours), and its
 # menu when open.
-tray_icon() {
-    local w
-    for w in $(xdotool search --onlyvisible --class '^brindlequay$' 2>/dev/null); do
-        if xdotool getwindowgeometry "$w" 2>/dev/null | grep -Eq 'Geometry: [0-9]{1,2}x[0-9]{1,2}$'; then
-            echo "$w"
-            return 0
-        fi
-    done
-    return 1
-}
+tray_icon() { visible_window 'Geometry: [0-9]{1,2}x[0-9]{1,2}$' --class '^brindlequay$'; }
 # Clicks the tray icon; succeeds once its menu is open.
 open_tray_menu() {
     local icon X Y WIDTH HEIGHT SCREEN WINDOW
