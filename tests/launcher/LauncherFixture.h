@@ -168,3 +168,15 @@ struct LauncherFixture {
         settle();
     }
 };
+
+// The base of every launcher test class: the tree once, a fresh view for each test.
+class LauncherTestCase : public QObject {
+    Q_OBJECT
+protected:
+    LauncherFixture f;
+
+private slots:
+    void initTestCase() { f.makeTree(); }
+    void init() { f.build(); }
+    void cleanup() { f.tearDown(); }
+};

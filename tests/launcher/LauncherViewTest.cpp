@@ -7,15 +7,10 @@
 
 #include <QLineEdit>
 
-class LauncherViewTest : public QObject {
+class LauncherViewTest : public LauncherTestCase {
     Q_OBJECT
-    LauncherFixture f;
 
 private slots:
-    void initTestCase() { f.makeTree(); }
-    void init() { f.build(); }
-    void cleanup() { f.tearDown(); }
-
     void sizeAndScreensFollowTheState() {
         QCOMPARE(f.view->searchPage()->size(), QSize(800, 500));
         QCOMPARE(f.view->currentScreen(), f.view->searchPage());

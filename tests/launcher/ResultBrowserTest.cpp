@@ -15,9 +15,8 @@
 #include <QMimeData>
 #include <QScrollArea>
 
-class ResultBrowserTest : public QObject {
+class ResultBrowserTest : public LauncherTestCase {
     Q_OBJECT
-    LauncherFixture f;
 
     // Results for `text` with `selected` selected and the keyboard in the list.
     void inTheList(const QString& text, const QString& selected) {
@@ -29,10 +28,6 @@ class ResultBrowserTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { f.makeTree(); }
-    void init() { f.build(); }
-    void cleanup() { f.tearDown(); }
-
     void spaceTogglesThePreview_data() {
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
         QTest::addColumn<bool>("fullScreen");

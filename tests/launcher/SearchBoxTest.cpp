@@ -33,15 +33,10 @@ QWidget* trailing(FileSearchView& view) {
 
 } // namespace
 
-class SearchBoxTest : public QObject {
+class SearchBoxTest : public LauncherTestCase {
     Q_OBJECT
-    LauncherFixture f;
 
 private slots:
-    void initTestCase() { f.makeTree(); }
-    void init() { f.build(); }
-    void cleanup() { f.tearDown(); }
-
     void startsInTheSearchBox() {
         QCOMPARE(f.focusedArea(), FocusArea::search);
         QCOMPARE(f.focusWidget(), &f.field());
