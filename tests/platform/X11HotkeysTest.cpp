@@ -49,7 +49,7 @@ class TestX11Hotkeys : public QObject {
 private slots:
     void initTestCase() {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            QSKIP("needs an X server (run under xvfb-run)");
+            QSKIP("needs an X server (run under tests/support/with-display.sh)");
         if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
             QSKIP("needs xdotool");
         keepAlive = xcb_connect(nullptr, nullptr);
