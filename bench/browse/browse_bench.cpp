@@ -4,6 +4,7 @@
 // index, shows the favourites, and selects a folder whose reads block.
 //   bq_browse_bench [work dir, default /tmp/bq-bench]
 // Expects <work>/tree from bq_gen_tree (see bench/README.md); makes <work>/flat100k.
+#include "Measure.h"
 #include "core/FileBrowserModel.h"
 #include "core/FileSearchService.h"
 #include "core/FolderSort.h"
@@ -92,11 +93,6 @@ void makeFlatFolder(const QString& dir) {
         if (fd >= 0)
             ::close(fd);
     }
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 void selectLongFolder(const QString& flat, LatencyProbe& probe, ManagedObjectContext& context) {

@@ -1,6 +1,7 @@
 // Measures the file index side by side with plocate, updatedb, find and grep.
 //   bq_index_bench [work dir, default /tmp/bq-bench]
 // Expects <work>/tree and <work>/texts from bq_gen_tree (see bench/README.md).
+#include "Measure.h"
 #include "platform/ContentType.h"
 #include "platform/index/FileIndex.h"
 #include "platform/index/MetadataQuery.h"
@@ -28,11 +29,6 @@ extern char** environ;
 namespace {
 double ms(qint64 ns) {
     return double(ns) / 1e6;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // Runs a command with its output discarded; returns the wall time in ms.
@@ -115,14 +111,6 @@ QueryTimes timeQuery(FileIndex& index, const QString& text, const QStringList& s
     loop.exec();
     t.done = ms(clock.nsecsElapsed());
     return t;
-}
-
-long rssKiB() {
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const auto parts = f.readAll().split(' ');
-    return parts.size() > 1 ? parts[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
 }
 
 int memoryMode(const QString& db, const QString& tree) {

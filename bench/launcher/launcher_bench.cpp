@@ -3,6 +3,7 @@
 //   bq_launcher_bench --memory TREE WORK   the program's resident memory, index loaded
 // WORK holds the program's settings, its index and a folder of 10,000 entries; the
 // program's own parts are used as it composes them (delegate, panel, shared service).
+#include "Measure.h"
 #include "core/AppSettings.h"
 #include "core/FileBrowserModel.h"
 #include "core/FileSearchService.h"
@@ -37,19 +38,6 @@ const char* const kTexts[] = {"report", "invoice",  "summer", "kitchen", "alpha"
 
 double ms(qint64 ns) {
     return double(ns) / 1e6;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-long rssKiB() {
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const auto parts = f.readAll().split(' ');
-    return parts.size() > 1 ? parts[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
 }
 
 void useFolders(const QString& work) {
