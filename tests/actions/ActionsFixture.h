@@ -7,11 +7,11 @@
 #include "core/FileSearchService.h"
 #include "core/FinderManager.h"
 #include "core/PreviewPanelManager.h"
+#include "support/HomeFiles.h"
 #include "ui/FocusState.h"
 
 #include <QDBusConnection>
-#include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -67,15 +67,7 @@ struct ActionsFixture {
     QWidget* focusWidget() const { return window.focusWidget(); }
 
     static FilePtr makeFile(const QString& relativePath, bool folder = false) {
-        const QString path = QDir::home().filePath(relativePath);
-        if (folder) {
-            QDir().mkpath(path);
-        } else {
-            QDir().mkpath(QFileInfo(path).path());
-            QFile file(path);
-            file.open(QIODevice::WriteOnly);
-            file.write("x");
-        }
+        const QString path = makeHomeEntry(relativePath, folder, "x");
         return File::make(QFileInfo(path).fileName(), path, folder,
                           folder ? std::nullopt : std::optional<qint64>(1), std::nullopt);
     }

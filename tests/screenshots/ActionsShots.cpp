@@ -15,25 +15,15 @@
 #include "platform/Appcast.h"
 #include "shell/LauncherScreens.h"
 #include "shell/UpdateStatusManager.h"
+#include "support/HomeFiles.h"
 #include "ui/FocusState.h"
 
-#include <QDir>
-#include <QFile>
 #include <QListWidget>
 
 namespace {
 
 FilePtr makeFile(const QString& relativePath, bool folder = false) {
-    const QString path = QDir::home().filePath(relativePath);
-    if (folder) {
-        QDir().mkpath(path);
-    } else {
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write("Brindlequay\n");
-    }
-    return makeFile(QUrl::fromLocalFile(path));
+    return makeFile(QUrl::fromLocalFile(makeHomeEntry(relativePath, folder, "Brindlequay\n")));
 }
 
 struct Launcher {
