@@ -68,11 +68,11 @@ private slots:
     }
 
     void coversIncludedFoldersOnly() {
-        const QStringList hits = sorted(f.search(QStringLiteral("-file")));
-        QCOMPARE(hits.size(), 4);
-        QVERIFY(hits[0].startsWith(QStringLiteral("odd")));
-        QCOMPARE(hits.mid(1),
+        // The name that is not UTF-8 is left out (no path to it could be opened) and
+        // counted.
+        QCOMPARE(sorted(f.search(QStringLiteral("-file"))),
                  (QStringList{"real/target-file.txt", "top-file.txt", "x/keep/kept-file.txt"}));
+        QCOMPARE(f.index->status().skippedNames, 1u);
         // The link itself is an entry, but the crawl does not follow it.
         QCOMPARE(f.search(QStringLiteral("linked-folder")), QStringList{"linked-folder"});
         QCOMPARE(f.search(QStringLiteral("locked")), QStringList{"locked"});
@@ -95,14 +95,14 @@ private slots:
         f.setRules({{f.at(QStringLiteral("real")), true}});
         QCOMPARE(f.search(QStringLiteral("-file")), QStringList{"real/target-file.txt"});
         f.setRules(rules);
-        QCOMPARE(f.search(QStringLiteral("-file")).size(), 4);
+        QCOMPARE(f.search(QStringLiteral("-file")).size(), 3);
     }
 
     void restartLoadsTheIndex() {
         f.index.reset();
         f.open(rules);
         QVERIFY(f.index->status().loadedFromDisk);
-        QCOMPARE(f.search(QStringLiteral("-file")).size(), 4);
+        QCOMPARE(f.search(QStringLiteral("-file")).size(), 3);
     }
 
     void damagedIndexIsRebuilt_data() {
@@ -132,14 +132,14 @@ private slots:
                 damage == "older"
                     ? "UPDATE store SET value = CAST('0' || substr(CAST(value AS TEXT), 2) AS "
                       "BLOB) WHERE key = 'header'"
-                    : "UPDATE store SET value = zeroblob(length(value)) WHERE key = 'parent'";
+                    : "UPDATE chunks SET value = zeroblob(length(value)) WHERE id = 0";
             const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
             sqlite3_close(db);
             QCOMPARE(rc, SQLITE_OK);
         }
         f.open(rules);
         QVERIFY(!f.index->status().loadedFromDisk);
-        QCOMPARE(f.search(QStringLiteral("-file")).size(), 4);
+        QCOMPARE(f.search(QStringLiteral("-file")).size(), 3);
     }
 };
 

@@ -135,6 +135,13 @@ void FileIndex::simulateEventOverflow() {
     QMetaObject::invokeMethod(m_worker, &IndexWorker::simulateOverflow, Qt::QueuedConnection);
 }
 
+void FileIndex::readMountsFrom(const QString& path) {
+    if (m_closed)
+        return;
+    QMetaObject::invokeMethod(
+        m_worker, [this, path] { m_worker->readMountsFrom(path); }, Qt::QueuedConnection);
+}
+
 void FileIndex::startQuery(const std::shared_ptr<QueryRun>& run) {
     m_pool->start([this, run] { runQuery(run); });
 }
