@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -117,6 +118,55 @@ QueryTimes timeQuery(FileIndex& index, const QString& text, const QStringList& s
     return t;
 }
 
+// The index thread (named after its QThread) of this process, or 0.
+int indexThreadId() {
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "FileIndex")
+            return task.toInt();
+    }
+    return 0;
+}
+
+// CPU time a thread has run, in ns (the scheduler's own count).
+qint64 threadCpuNs(int tid) {
+    QFile f(QStringLiteral("/proc/self/task/%1/schedstat").arg(tid));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toLongLong() : 0;
+}
+
+// Bytes a thread has passed to write calls.
+qint64 threadWrittenBytes(int tid) {
+    QFile f(QStringLiteral("/proc/self/task/%1/io").arg(tid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return 0;
+}
+
+// Waits until the thread writes (a save), then until it has been quiet for a second;
+// returns the bytes written, or -1 when nothing was written within `timeoutMs`.
+qint64 waitForSave(int tid, int timeoutMs) {
+    const qint64 start = threadWrittenBytes(tid);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = start, quietSince = -1;
+    while (clock.elapsed() < timeoutMs) {
+        QEventLoop loop;
+        QTimer::singleShot(100, &loop, &QEventLoop::quit);
+        loop.exec();
+        const qint64 now = threadWrittenBytes(tid);
+        if (now != last) {
+            last = now;
+            quietSince = clock.elapsed();
+        } else if (quietSince >= 0 && clock.elapsed() - quietSince > 1000) {
+            return last - start;
+        }
+    }
+    return last == start ? -1 : last - start;
+}
+
 long rssKiB() {
     QFile f(QStringLiteral("/proc/self/statm"));
     if (!f.open(QIODevice::ReadOnly))
@@ -206,8 +256,9 @@ int main(int argc, char** argv) {
 
     // Full build, both sides at the same low priority (the index thread runs at nice 10).
     runCommand({"sync"});
-    const double updatedb =
-        runCommand({"nice", "-n", "10", "updatedb", "-l", "0", "-U", treeS, "-o", plocateDb});
+    const double updatedb = runCommand({"nice", "-n", "10", "updatedb", "-l", "0", "--prunepaths",
+                                        "", "--prunenames", "", "--prunefs", "",
+                                        "--prune-bind-mounts", "no", "-U", treeS, "-o", plocateDb});
     QElapsedTimer clock;
     clock.start();
     auto index = std::make_unique<FileIndex>(db);
@@ -277,6 +328,80 @@ int main(int argc, char** argv) {
     }
     std::printf("created file found after: median %.0f ms, worst %.0f ms (goal < 1000)\n",
                 median(fresh), *std::max_element(fresh.begin(), fresh.end()));
+    // One change at a time in the crowded folder: index-thread CPU per change, and the
+    // time until a query sees it.
+    const int tid = indexThreadId();
+    const QString big = tree + QStringLiteral("/big");
+    if (tid && QFileInfo::exists(big)) {
+        std::vector<double> cpu, seen;
+        auto timed = [&](const std::function<void()>& change, const QString& name, bool present) {
+            const qint64 before = threadCpuNs(tid);
+            clock.restart();
+            change();
+            double at = -1;
+            while (clock.elapsed() < 5000) {
+                waitFor(index.get(), &FileIndex::indexChanged, 100);
+                if ((timeQuery(*index, name, everywhere, false).hits > 0) == present) {
+                    at = ms(clock.nsecsElapsed());
+                    break;
+                }
+            }
+            cpu.push_back(ms(threadCpuNs(tid) - before));
+            seen.push_back(at);
+        };
+        for (int i = 0; i < 334; ++i) {
+            const QString a = QStringLiteral("evt-%1-created.txt").arg(i);
+            const QString b = QStringLiteral("evt-%1-renamed.txt").arg(i);
+            timed([&] { QFile(big + u'/' + a).open(QIODevice::WriteOnly); }, a, true);
+            timed([&] { QFile::rename(big + u'/' + a, big + u'/' + b); }, b, true);
+            timed([&] { QFile::remove(big + u'/' + b); }, b, false);
+        }
+        std::printf("one change in a %lld-entry folder (%zu changes): index-thread CPU median "
+                    "%.3f ms (goal <= 1); seen by a query after median %.0f ms, worst %.0f ms "
+                    "(goal <= 1000)\n",
+                    (long long)QDir(big).count() - 2, cpu.size(), median(cpu), median(seen),
+                    *std::max_element(seen.begin(), seen.end()));
+
+        // A 10,000-entry subtree moved out of the tree.
+        const QString sub = tree + QStringLiteral("/remove-me");
+        for (int d = 0; d < 100; ++d) {
+            const QString folder = sub + QStringLiteral("/folder-%1").arg(d);
+            QDir().mkpath(folder);
+            for (int f = 0; f < 99; ++f)
+                QFile(folder + QStringLiteral("/subtree-file-%1.txt").arg(f))
+                    .open(QIODevice::WriteOnly);
+        }
+        while (timeQuery(*index, QStringLiteral("subtree-file-"), {sub}, false).hits < 100 ||
+               index->status().entries < status.entries + 10000)
+            waitFor(index.get(), &FileIndex::indexChanged, 200);
+        waitFor(index.get(), &FileIndex::indexChanged, 500);
+        const QString away = work + QStringLiteral("/removed-subtree");
+        QDir(away).removeRecursively();
+        cpu.clear();
+        seen.clear();
+        timed([&] { QDir().rename(sub, away); }, QStringLiteral("subtree-file-"), false);
+        QDir(away).removeRecursively();
+        std::printf("10,000-entry subtree removed: index-thread CPU %.1f ms (goal <= 50), gone "
+                    "from queries after %.0f ms\n",
+                    cpu[0], seen[0]);
+
+        // Bytes written by the save after 100 changes (the save timer runs every 30 s;
+        // the save pending from the changes above is let through first).
+        waitForSave(tid, 35000);
+        for (int i = 0; i < 34; ++i) {
+            const QString a = big + QStringLiteral("/save-%1.txt").arg(i);
+            QFile(a).open(QIODevice::WriteOnly);
+            QFile::rename(a, a + QStringLiteral(".moved"));
+            if (i < 33)
+                QFile::remove(a + QStringLiteral(".moved"));
+        }
+        const qint64 saved = waitForSave(tid, 35000);
+        std::printf("bytes written by the save after 100 changes: %lld (goal <= 1048576)\n",
+                    (long long)saved);
+        for (int i = 0; i < 34; ++i)
+            QFile::remove(big + QStringLiteral("/save-%1.txt.moved").arg(i));
+    }
+
     // A full rescan, as after lost events: the index thread re-reads every folder. It is
     // over when no pass of changes follows for 2 s (not counted).
     clock.restart();
@@ -285,7 +410,30 @@ int main(int argc, char** argv) {
     }
     std::printf("rescan after lost events: %.0f ms, %llu folders re-read\n",
                 ms(clock.nsecsElapsed()) - 2000, (unsigned long long)index->status().rescans);
+    // Quitting mid-rescan: closing the index ends its thread.
+    index->simulateEventOverflow();
+    waitFor(index.get(), &FileIndex::indexChanged, 1000);
+    clock.restart();
     index.reset();
+    const double quitRescan = ms(clock.nsecsElapsed());
+    {
+        // And mid-crawl, on a database of its own.
+        const QString crawlDb = work + QStringLiteral("/quit.sqlite");
+        for (const char* s : {"", "-wal", "-shm"})
+            QFile::remove(crawlDb + QLatin1String(s));
+        FileIndex crawling(crawlDb);
+        crawling.setRules({{tree, true}});
+        QEventLoop loop;
+        QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+        loop.exec();
+        const quint64 entries = crawling.status().entries;
+        clock.restart();
+        crawling.close();
+        std::printf("quit: mid-rescan %.0f ms, mid-crawl %.0f ms (at %llu entries) (goal <= 300)\n",
+                    quitRescan, ms(clock.nsecsElapsed()), (unsigned long long)entries);
+        for (const char* s : {"", "-wal", "-shm"})
+            QFile::remove(crawlDb + QLatin1String(s));
+    }
 
     // Memory: a fresh process loads the saved index.
     {

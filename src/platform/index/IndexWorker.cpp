@@ -431,7 +431,12 @@ void IndexWorker::applyChange(uint32_t folder, const QByteArray& name) {
     struct stat st;
     const bool exists = ::lstat(path.constData(), &st) == 0;
     const bool isDir = exists && S_ISDIR(st.st_mode);
-    const bool wanted = exists && checkName(folderPath, name.constData()) == NameCheck::Ok &&
+    const NameCheck check = checkName(folderPath, name.constData());
+    if (exists && check == NameCheck::NotUtf8)
+        ++m_skippedNames;
+    else if (exists && check == NameCheck::TooLong)
+        ++m_skippedLongPaths;
+    const bool wanted = exists && check == NameCheck::Ok &&
                         ((name[0] != '.' && !isDir) || shouldIndex(path, name.constData(), isDir));
     uint32_t existing;
     {
