@@ -167,6 +167,26 @@ qint64 waitForSave(int tid, int timeoutMs) {
     return last == start ? -1 : last - start;
 }
 
+// A full rescan, as after lost events: the index thread re-reads every folder. It is
+// over when no folder has been re-read for 2 s (not counted).
+double timeRescan(FileIndex& index) {
+    QElapsedTimer clock;
+    clock.start();
+    index.simulateEventOverflow();
+    quint64 last = index.status().rescans;
+    qint64 lastChange = 0;
+    while (clock.elapsed() - lastChange < 2000) {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+        if (index.status().rescans != last) {
+            last = index.status().rescans;
+            lastChange = clock.elapsed();
+        }
+    }
+    return double(lastChange);
+}
+
 long rssKiB() {
     QFile f(QStringLiteral("/proc/self/statm"));
     if (!f.open(QIODevice::ReadOnly))
@@ -216,11 +236,7 @@ int main(int argc, char** argv) {
         index.setRules({{QString::fromLocal8Bit(argv[3]), true}});
         waitFor(&index, &FileIndex::crawlFinished, 600000);
         QElapsedTimer clock;
-        clock.start();
-        index.simulateEventOverflow();
-        while (waitFor(&index, &FileIndex::indexChanged, 2000)) {
-        }
-        std::printf("rescan %.0f ms, %llu folders\n", ms(clock.nsecsElapsed()) - 2000,
+        std::printf("rescan %.0f ms, %llu folders\n", timeRescan(index),
                     (unsigned long long)index.status().rescans);
         return 0;
     }
@@ -402,14 +418,10 @@ int main(int argc, char** argv) {
             QFile::remove(big + QStringLiteral("/save-%1.txt.moved").arg(i));
     }
 
-    // A full rescan, as after lost events: the index thread re-reads every folder. It is
-    // over when no pass of changes follows for 2 s (not counted).
-    clock.restart();
-    index->simulateEventOverflow();
-    while (waitFor(index.get(), &FileIndex::indexChanged, 2000)) {
-    }
-    std::printf("rescan after lost events: %.0f ms, %llu folders re-read\n",
-                ms(clock.nsecsElapsed()) - 2000, (unsigned long long)index->status().rescans);
+    const quint64 rescansBefore = index->status().rescans;
+    const double rescan = timeRescan(*index);
+    std::printf("rescan after lost events: %.0f ms, %llu folders re-read\n", rescan,
+                (unsigned long long)(index->status().rescans - rescansBefore));
     // Quitting mid-rescan: closing the index ends its thread.
     index->simulateEventOverflow();
     waitFor(index.get(), &FileIndex::indexChanged, 1000);

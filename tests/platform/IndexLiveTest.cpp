@@ -37,10 +37,10 @@ private slots:
         // A name that is not UTF-8 is left out and counted, as in a crawl.
         const quint64 skipped = f.index->status().skippedNames;
         const QByteArray odd = QFile::encodeName(f.root()) + "/docs/odd\xff-name.txt";
-        QVERIFY(applied([&] { ::close(::open(odd.constData(), O_CREAT | O_WRONLY, 0644)); }));
+        ::close(::open(odd.constData(), O_CREAT | O_WRONLY, 0644));
+        QTRY_COMPARE_WITH_TIMEOUT(f.index->status().skippedNames, skipped + 1, 10000);
         ::unlink(odd.constData());
         QCOMPARE(f.search(QStringLiteral("-name")), QStringList{});
-        QCOMPARE(f.index->status().skippedNames, skipped + 1);
         QCOMPARE(f.index->status().rescans, rescans);
     }
 

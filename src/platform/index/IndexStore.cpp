@@ -74,6 +74,7 @@ void IndexStore::rebuildLinks() {
 }
 
 void IndexStore::markUnsaved(uint32_t id) {
+    ++m_modifications;
     const size_t chunk = id / kChunkEntries;
     if (chunk >= m_unsaved.size())
         m_unsaved.resize(chunk + 1, 0);

@@ -106,6 +106,8 @@ public:
     bool load(sqlite3* db, QByteArray* rulesKey);
     // Chunks changed since the last save.
     size_t unsavedChunks() const;
+    // Grows with every change to what a save writes.
+    uint64_t modifications() const { return m_modifications; }
 
     static constexpr int kFormatVersion = 3;
     // Small enough that a hundred scattered changes rewrite well under a megabyte
@@ -143,6 +145,7 @@ private:
     std::unordered_map<uint32_t, NameTable> m_nameTables;
     std::vector<uint8_t> m_unsaved; // per chunk
     bool m_unsavedTail = false;     // chunks past the end are to be dropped
+    uint64_t m_modifications = 0;
     uint32_t m_deleted = 0;
     uint64_t m_generation = 0;
 };

@@ -349,14 +349,15 @@ bool IndexWorker::closing() const {
 }
 
 // One slice of whatever is waiting: named changes first (a user is waiting for them),
-// then loaded folders to verify, folders to re-read, new folders to read.
+// then loaded folders to verify, new folders to read, folders to re-read (a rescan
+// must not hold back a folder that just arrived).
 void IndexWorker::work() {
     m_scheduled = false;
     if (closing())
         return;
     QElapsedTimer clock;
     clock.start();
-    bool changed = false;
+    const uint64_t modifications = m_store->modifications();
     const auto sliceLeft = [&] { return clock.elapsed() < kSliceMs && !closing(); };
     if (!m_dirtyTimer->isActive()) {
         while (!m_changes.empty() && sliceLeft()) {
@@ -364,23 +365,11 @@ void IndexWorker::work() {
             m_changes.pop_front();
             m_changeSet.remove({change.first, change.second});
             applyChange(change.first, change.second);
-            changed = true;
         }
     }
     while (!m_verify.empty() && sliceLeft()) {
         verifyFolder(m_verify.front());
         m_verify.pop_front();
-    }
-    while (!m_dirty.isEmpty() && sliceLeft()) {
-        const auto it = m_dirty.begin();
-        const uint32_t folder = it.key();
-        const bool recursive = it.value();
-        m_dirty.erase(it);
-        if (folder >= m_store->count() || (m_store->flags(folder) & IndexStore::Deleted))
-            continue;
-        ++m_rescans;
-        processFolder(folder, recursive);
-        changed = true;
     }
     while (!m_pending.empty() && sliceLeft()) {
         // New folders are read in parallel and entered in order.
@@ -401,10 +390,20 @@ void IndexWorker::work() {
         for (Job& job : jobs)
             if (!(m_store->flags(job.folder) & IndexStore::Deleted))
                 applyFolder(job, false);
-        changed = true;
+    }
+    while (!m_dirty.isEmpty() && sliceLeft()) {
+        const auto it = m_dirty.begin();
+        const uint32_t folder = it.key();
+        const bool recursive = it.value();
+        m_dirty.erase(it);
+        if (folder >= m_store->count() || (m_store->flags(folder) & IndexStore::Deleted))
+            continue;
+        ++m_rescans;
+        processFolder(folder, recursive);
     }
     if (closing())
         return;
+    const bool changed = m_store->modifications() != modifications;
     if (changed && !m_crawling)
         QMetaObject::invokeMethod(m_owner, &FileIndex::indexChanged, Qt::QueuedConnection);
     if (changed)
@@ -590,9 +589,14 @@ void IndexWorker::readFolder(Job& job) const {
 bool IndexWorker::seenBefore(const Job& job) const {
     {
         std::lock_guard lock(m_seenLock);
+        // The index thread waits while folders are read, so the store holds still.
         const auto [it, added] = m_seen.try_emplace({job.self.st_dev, job.self.st_ino}, job.folder);
-        if (!added && it->second != job.folder)
-            return true;
+        if (!added && it->second != job.folder) {
+            // A folder moved within the pass is the same folder under a new entry.
+            if (!(m_store->flags(it->second) & IndexStore::Deleted))
+                return true;
+            it->second = job.folder;
+        }
     }
     // Outside one pass only a mount can bring a folder back under itself (Linux has no
     // hard links to folders): compare a mount point with every folder above it.
