@@ -134,14 +134,15 @@ qint64 threadCpuNs(int tid) {
     return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toLongLong() : 0;
 }
 
-// Bytes a thread has passed to write calls.
+// Bytes a thread has sent towards the disk (pages it dirtied; wakeups of the event
+// loop, which "wchar" would count, are not).
 qint64 threadWrittenBytes(int tid) {
     QFile f(QStringLiteral("/proc/self/task/%1/io").arg(tid));
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("wchar:"))
-            return line.mid(6).trimmed().toLongLong();
+        if (line.startsWith("write_bytes:"))
+            return line.mid(12).trimmed().toLongLong();
     return 0;
 }
 
@@ -187,6 +188,40 @@ double timeRescan(FileIndex& index) {
     return double(lastChange);
 }
 
+// Single changes, each timed: index-thread CPU and the time until a query sees it.
+struct Changes {
+    FileIndex& index;
+    int tid;
+    std::vector<double> cpu, seen;
+
+    void timed(const std::function<void()>& change, const QString& name, bool present) {
+        const qint64 before = threadCpuNs(tid);
+        QElapsedTimer clock;
+        clock.start();
+        change();
+        double at = -1;
+        while (clock.elapsed() < 5000) {
+            waitFor(&index, &FileIndex::indexChanged, 100);
+            if ((timeQuery(index, name, {kMetadataQueryLocalComputerScope}, false).hits > 0) ==
+                present) {
+                at = ms(clock.nsecsElapsed());
+                break;
+            }
+        }
+        cpu.push_back(ms(threadCpuNs(tid) - before));
+        seen.push_back(at);
+    }
+
+    // A file created, renamed and deleted in `folder`.
+    void cycle(const QString& folder, int i) {
+        const QString a = QStringLiteral("evt-%1-created.txt").arg(i);
+        const QString b = QStringLiteral("evt-%1-renamed.txt").arg(i);
+        timed([&] { QFile(folder + u'/' + a).open(QIODevice::WriteOnly); }, a, true);
+        timed([&] { QFile::rename(folder + u'/' + a, folder + u'/' + b); }, b, true);
+        timed([&] { QFile::remove(folder + u'/' + b); }, b, false);
+    }
+};
+
 long rssKiB() {
     QFile f(QStringLiteral("/proc/self/statm"));
     if (!f.open(QIODevice::ReadOnly))
@@ -220,6 +255,7 @@ int memoryMode(const QString& db, const QString& tree) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as soon as it is measured
     if (argc >= 4 && QByteArray(argv[1]) == "--build") { // one full build, for perf
         for (const char* suffix : {"", "-wal", "-shm"})
             QFile::remove(QString::fromLocal8Bit(argv[2]) + QLatin1String(suffix));
@@ -252,6 +288,17 @@ int main(int argc, char** argv) {
         std::printf("median first batch %.2f ms\n", median(t));
         return 0;
     }
+    if (argc >= 5 && QByteArray(argv[1]) == "--changes") { // changes in one folder, for perf
+        FileIndex index(QString::fromLocal8Bit(argv[2]));
+        index.setRules({{QString::fromLocal8Bit(argv[3]), true}});
+        waitFor(&index, &FileIndex::crawlFinished, 600000);
+        waitFor(&index, &FileIndex::contentIndexingFinished, 600000);
+        Changes changes{index, indexThreadId()};
+        for (int i = 0; i < 100; ++i)
+            changes.cycle(QString::fromLocal8Bit(argv[4]), i);
+        std::printf("index-thread CPU per change: median %.3f ms\n", median(changes.cpu));
+        return 0;
+    }
     if (argc >= 4 && QByteArray(argv[1]) == "--memory")
         return memoryMode(argv[2], argv[3]);
 
@@ -270,11 +317,15 @@ int main(int argc, char** argv) {
         QFile::remove(db + QLatin1String(s));
     std::printf("cores: %u\n", std::thread::hardware_concurrency());
 
-    // Full build, both sides at the same low priority (the index thread runs at nice 10).
+    // Full build, both sides at the same low priority (the index thread runs at nice 10),
+    // after a warm-up run of updatedb, so both read the tree from warm caches. No prune
+    // rules: updatedb indexes the whole tree, as we do.
     runCommand({"sync"});
-    const double updatedb = runCommand({"nice", "-n", "10", "updatedb", "-l", "0", "--prunepaths",
-                                        "", "--prunenames", "", "--prunefs", "",
-                                        "--prune-bind-mounts", "no", "-U", treeS, "-o", plocateDb});
+    const double updatedb = medianCommand({"nice", "-n", "10", "updatedb", "-l", "0",
+                                           "--prunepaths", "", "--prunenames", "", "--prunefs", "",
+                                           "--prune-bind-mounts", "no", "-U", treeS, "-o",
+                                           plocateDb},
+                                          1);
     QElapsedTimer clock;
     clock.start();
     auto index = std::make_unique<FileIndex>(db);
@@ -349,57 +400,44 @@ int main(int argc, char** argv) {
     const int tid = indexThreadId();
     const QString big = tree + QStringLiteral("/big");
     if (tid && QFileInfo::exists(big)) {
-        std::vector<double> cpu, seen;
-        auto timed = [&](const std::function<void()>& change, const QString& name, bool present) {
-            const qint64 before = threadCpuNs(tid);
-            clock.restart();
-            change();
-            double at = -1;
-            while (clock.elapsed() < 5000) {
-                waitFor(index.get(), &FileIndex::indexChanged, 100);
-                if ((timeQuery(*index, name, everywhere, false).hits > 0) == present) {
-                    at = ms(clock.nsecsElapsed());
-                    break;
-                }
-            }
-            cpu.push_back(ms(threadCpuNs(tid) - before));
-            seen.push_back(at);
-        };
-        for (int i = 0; i < 334; ++i) {
-            const QString a = QStringLiteral("evt-%1-created.txt").arg(i);
-            const QString b = QStringLiteral("evt-%1-renamed.txt").arg(i);
-            timed([&] { QFile(big + u'/' + a).open(QIODevice::WriteOnly); }, a, true);
-            timed([&] { QFile::rename(big + u'/' + a, big + u'/' + b); }, b, true);
-            timed([&] { QFile::remove(big + u'/' + b); }, b, false);
-        }
+        Changes changes{*index, tid};
+        for (int i = 0; i < 334; ++i)
+            changes.cycle(big, i);
+        std::vector<double>& cpu = changes.cpu;
+        std::vector<double>& seen = changes.seen;
         std::printf("one change in a %lld-entry folder (%zu changes): index-thread CPU median "
                     "%.3f ms (goal <= 1); seen by a query after median %.0f ms, worst %.0f ms "
                     "(goal <= 1000)\n",
                     (long long)QDir(big).count() - 2, cpu.size(), median(cpu), median(seen),
                     *std::max_element(seen.begin(), seen.end()));
 
-        // A 10,000-entry subtree moved out of the tree.
+        // A 10,000-entry subtree moved into the tree and, once indexed, out again. (Made
+        // outside: on a tree past the watch budget a new folder has no watch of its own.)
         const QString sub = tree + QStringLiteral("/remove-me");
+        const QString made = work + QStringLiteral("/subtree");
+        QDir(made).removeRecursively();
         for (int d = 0; d < 100; ++d) {
-            const QString folder = sub + QStringLiteral("/folder-%1").arg(d);
+            const QString folder = made + QStringLiteral("/folder-%1").arg(d);
             QDir().mkpath(folder);
             for (int f = 0; f < 99; ++f)
                 QFile(folder + QStringLiteral("/subtree-file-%1.txt").arg(f))
                     .open(QIODevice::WriteOnly);
         }
-        while (timeQuery(*index, QStringLiteral("subtree-file-"), {sub}, false).hits < 100 ||
-               index->status().entries < status.entries + 10000)
+        const quint64 entriesBefore = index->status().entries;
+        QDir().rename(made, sub);
+        clock.restart();
+        while (index->status().entries < entriesBefore + 10001 && clock.elapsed() < 60000)
             waitFor(index.get(), &FileIndex::indexChanged, 200);
-        waitFor(index.get(), &FileIndex::indexChanged, 500);
+        const quint64 indexed = index->status().entries;
         const QString away = work + QStringLiteral("/removed-subtree");
         QDir(away).removeRecursively();
         cpu.clear();
         seen.clear();
-        timed([&] { QDir().rename(sub, away); }, QStringLiteral("subtree-file-"), false);
+        changes.timed([&] { QDir().rename(sub, away); }, QStringLiteral("subtree-file-"), false);
         QDir(away).removeRecursively();
-        std::printf("10,000-entry subtree removed: index-thread CPU %.1f ms (goal <= 50), gone "
+        std::printf("%llu-entry subtree removed: index-thread CPU %.1f ms (goal <= 50), gone "
                     "from queries after %.0f ms\n",
-                    cpu[0], seen[0]);
+                    (unsigned long long)(indexed - entriesBefore), cpu[0], seen[0]);
 
         // Bytes written by the save after 100 changes (the save timer runs every 30 s;
         // the save pending from the changes above is let through first).
