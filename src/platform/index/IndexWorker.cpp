@@ -79,7 +79,6 @@ struct IndexWorker::Job {
     struct stat self {};
     bool exists = false;
     bool readable = false;
-    bool repeated = false; // read before in this pass, or its own ancestor
     quint64 skippedNames = 0, skippedLongPaths = 0;
 };
 
@@ -546,8 +545,7 @@ void IndexWorker::readFolder(Job& job) const {
     const QByteArray& path = job.path;
     job.exists = ::lstat(path.constData(), &job.self) == 0 && S_ISDIR(job.self.st_mode);
     if (job.exists && seenBefore(job)) {
-        job.repeated = true;
-        job.readable = true;
+        job.readable = true; // entered as an empty folder: its entries are indexed once
         return;
     }
     DIR* dir = job.exists ? ::opendir(path.constData()) : nullptr;
