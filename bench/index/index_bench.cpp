@@ -134,38 +134,37 @@ qint64 threadCpuNs(int tid) {
     return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toLongLong() : 0;
 }
 
-// Bytes a thread has sent towards the disk (pages it dirtied; wakeups of the event
-// loop, which "wchar" would count, are not).
+// Bytes a thread has passed to write calls.
 qint64 threadWrittenBytes(int tid) {
     QFile f(QStringLiteral("/proc/self/task/%1/io").arg(tid));
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("write_bytes:"))
-            return line.mid(12).trimmed().toLongLong();
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toLongLong();
     return 0;
 }
 
-// Waits until the thread writes (a save), then until it has been quiet for a second;
-// returns the bytes written, or -1 when nothing was written within `timeoutMs`.
+// Waits until the thread writes a page or more (a save; the event loop's wakeups write
+// 8 bytes each), then until it has been quiet for a second; returns the bytes written
+// since the call (wakeups included), or -1 when no save came within `timeoutMs`.
 qint64 waitForSave(int tid, int timeoutMs) {
     const qint64 start = threadWrittenBytes(tid);
     QElapsedTimer clock;
     clock.start();
-    qint64 last = start, quietSince = -1;
+    qint64 last = start, savingSince = -1;
     while (clock.elapsed() < timeoutMs) {
         QEventLoop loop;
         QTimer::singleShot(100, &loop, &QEventLoop::quit);
         loop.exec();
         const qint64 now = threadWrittenBytes(tid);
-        if (now != last) {
-            last = now;
-            quietSince = clock.elapsed();
-        } else if (quietSince >= 0 && clock.elapsed() - quietSince > 1000) {
-            return last - start;
-        }
+        if (now - last >= 4096)
+            savingSince = clock.elapsed();
+        else if (savingSince >= 0 && clock.elapsed() - savingSince > 1000)
+            return now - start;
+        last = now;
     }
-    return last == start ? -1 : last - start;
+    return savingSince >= 0 ? last - start : -1;
 }
 
 // A full rescan, as after lost events: the index thread re-reads every folder. It is
