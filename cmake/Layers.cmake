@@ -11,3 +11,14 @@ function(brindlequay_layer name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
+
+# Links `name` to the first of the layers below it that exists, so a layer without
+# code yet is skipped over.
+function(brindlequay_link_below name)
+  foreach(below ${ARGN})
+    if(TARGET ${below})
+      target_link_libraries(${name} PUBLIC ${below})
+      return()
+    endif()
+  endforeach()
+endfunction()

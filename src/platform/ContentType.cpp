@@ -144,7 +144,8 @@ const Entry kTable[] = {
     {"public.database", {"public.data"}, "Database", {}, {}},
     {"org.sqlite.sqlite3", {"public.database"}, "SQLite database",
      {"application/vnd.sqlite3", "application/x-sqlite3"}, {"sqlite", "sqlite3", "db"}},
-    {"public.email-message", {"public.data", "public.content"}, "E-mail message",
+    // Not content: the file-kind icons tell an e-mail apart from a document.
+    {"public.email-message", {"public.data"}, "E-mail message",
      {"message/rfc822"}, {"eml"}},
     {"org.idpf.epub-container", {"public.zip-archive", "public.composite-content"},
      "EPUB document", {"application/epub+zip"}, {"epub"}},

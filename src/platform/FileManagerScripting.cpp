@@ -7,6 +7,7 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QUrl>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -64,6 +65,40 @@ bool isValidObjectPath(const QString& path) {
     return true;
 }
 
+enum class Exported { yes, no, unknown };
+
+// Whether `path` is an object on `owner`: its introspection names an interface of its
+// own, beyond the ones every object of a bus library answers. Unknown when the owner
+// cannot be asked or does not answer.
+Exported isExported(const QDBusConnection& bus, const QString& owner, const QString& path) {
+    if (owner.isEmpty() || !isValidObjectPath(path))
+        return Exported::unknown;
+    const QDBusMessage reply = bus.call(QDBusMessage::createMethodCall(
+        owner, path, QStringLiteral("org.freedesktop.DBus.Introspectable"),
+        QStringLiteral("Introspect")));
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return Exported::unknown;
+    QXmlStreamReader xml(reply.arguments().first().toString());
+    int depth = 0;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            // Interfaces of the node itself, not of its children.
+            if (depth == 2 && xml.name() == u"interface" &&
+                !xml.attributes().value(QLatin1String("name")).startsWith(u"org.freedesktop.DBus."))
+                return Exported::yes;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return xml.hasError() ? Exported::unknown : Exported::no;
+}
+
 } // namespace
 
 std::optional<QString> FileManagerWindow::target() const {
@@ -111,8 +146,17 @@ std::optional<QList<FileManagerWindow>> FileManagerApplication::windows(QString*
     std::optional<QList<FileManagerWindow>> windows;
     if (value.canConvert<QDBusArgument>())
         windows = readWindows(value.value<QDBusArgument>());
-    if (!windows && error)
-        *error = QStringLiteral("The file manager lists its windows in an unknown form.");
+    if (!windows) {
+        if (error)
+            *error = QStringLiteral("The file manager lists its windows in an unknown form.");
+        return std::nullopt;
+    }
+    // GNOME Files goes on listing a window closed through its actions until another
+    // window opens or moves; the window's object is gone from the bus at once, though.
+    const QString owner = reply.service();
+    windows->removeIf([&](const FileManagerWindow& window) {
+        return isExported(m_bus, owner, window.objectPath) == Exported::no;
+    });
     return windows;
 }
 

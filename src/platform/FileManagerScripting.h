@@ -27,8 +27,9 @@ public:
     // or can be started by it.
     static std::optional<FileManagerApplication> connect(const QDBusConnection& bus);
 
-    // The open windows in the order the file manager lists them; none when it does not
-    // list its windows (most file managers other than GNOME Files) or does not answer.
+    // The open windows in the order the file manager lists them, without those it lists
+    // but no longer has on the bus; none when it does not list its windows (most file
+    // managers other than GNOME Files) or does not answer.
     std::optional<QList<FileManagerWindow>> windows(QString* error = nullptr) const;
     // Closes the window's current view; false with the reason when that fails.
     bool close(const FileManagerWindow& window, QString* error = nullptr) const;

@@ -43,6 +43,26 @@ constexpr std::array<KeyPair, 12> kFunctionKeys{{
 }};
 // clang-format on
 
+bool isModifierKey(int qtKey) {
+    switch (qtKey) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_Mode_switch:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 std::optional<quint16> KeyEvent::keyCodeForQtKey(int qtKey) {
@@ -93,8 +113,8 @@ Qt::KeyboardModifiers KeyEvent::qtModifiersForFlags(quint64 flags) {
 }
 
 std::optional<KeyEvent> KeyEvent::fromQt(const QKeyEvent& event) {
-    const auto code = keyCodeForQtKey(event.key());
-    if (!code)
+    if (isModifierKey(event.key()))
         return std::nullopt;
-    return KeyEvent{*code, flagsForQtModifiers(event.modifiers()), event.text()};
+    return KeyEvent{keyCodeForQtKey(event.key()).value_or(Unmapped),
+                    flagsForQtModifiers(event.modifiers()), event.text()};
 }

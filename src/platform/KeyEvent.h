@@ -60,6 +60,10 @@ struct KeyEvent {
         RightArrow = 124,
         DownArrow = 125,
         UpArrow = 126,
+        // Any key outside the table (a letter of another layout, Insert, F13 and up,
+        // media keys): it matches no key a handler compares with, and its characters
+        // tell what it is.
+        Unmapped = 0xFFFF,
     };
 
     quint16 keyCode = 0;
@@ -69,7 +73,8 @@ struct KeyEvent {
     quint64 modifiers() const { return modifierFlags & ModifierMask; }
     bool isReturn() const { return keyCode == Return || keyCode == KeypadEnter; }
 
-    // None for keys the table does not know (a lone modifier, media keys, ...).
+    // Every key press, with `Unmapped` for keys the table does not know; none only for a
+    // lone modifier or lock key, which changes the flags and is no press of its own.
     static std::optional<KeyEvent> fromQt(const QKeyEvent& event);
     static std::optional<quint16> keyCodeForQtKey(int qtKey);
     static quint64 flagsForQtModifiers(Qt::KeyboardModifiers modifiers);

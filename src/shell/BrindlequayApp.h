@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/NotificationNames.h"
+
 #include "core/CodableAppStorage.h"
 #include "shell/GlobalShortcut.h"
 
@@ -18,10 +20,10 @@ class QSystemTrayIcon;
 class BrindlequayApp : public QObject {
     Q_OBJECT
 public:
-    static inline const QString selectedFilesFromFinderNotification =
-        QStringLiteral("SelectedFilesFromFinderNotification");
-    static inline const QString browseFinderWindowsNotification =
-        QStringLiteral("BrowseFinderWindowsNotification");
+    static inline const QString& selectedFilesFromFinderNotification =
+        NotificationNames::selectedFilesFromFinder;
+    static inline const QString& browseFinderWindowsNotification =
+        NotificationNames::browseFinderWindows;
 
     BrindlequayApp();
     ~BrindlequayApp() override;

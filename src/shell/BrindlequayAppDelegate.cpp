@@ -3,6 +3,10 @@
 #include "core/AppSettings.h"
 #include "core/FileAccessManager.h"
 #include "core/FileSearchService.h"
+#include "core/FinderManager.h"
+#include "core/PathHelpers.h"
+#include "core/PersistenceController.h"
+#include "core/PreviewPanelManager.h"
 #include "launcher/LauncherView.h"
 #include "shell/FloatingPanel.h"
 #include "shell/UpdateStatusManager.h"
@@ -44,7 +48,19 @@ void BrindlequayAppDelegate::presentLauncher() {
 }
 
 QWidget* BrindlequayAppDelegate::makeLauncherRootView() {
-    return new LauncherView(m_settings.get());
+    LauncherEnvironment environment;
+    environment.fileAccessManager = m_fileAccessManager.get();
+    environment.settings = m_settings.get();
+    environment.updateStatusManager = &UpdateStatusManager::shared();
+    environment.updaterController = m_updaterController.get();
+    environment.fileSearchService = &fileSearchService();
+    environment.finderManager = &finderManager();
+    environment.managedObjectContext = &PersistenceController::shared().viewContext();
+    environment.appDelegate = this;
+    environment.previewPanelManager = [this]() -> PreviewPanelManager& {
+        return launcher().previewPanelManager();
+    };
+    return new LauncherView(std::move(environment));
 }
 
 void BrindlequayAppDelegate::applicationWillFinishLaunching() {

@@ -98,7 +98,7 @@ std::optional<QString> CheckForUpdatesView::versionString(const std::optional<QV
 }
 
 CheckForUpdatesView::CheckForUpdatesView(QMenu* menu, Updater* updater)
-    : QObject(menu), m_viewModel(new CheckForUpdatesViewModel(updater, this)) {}
+    : QObject(menu), m_menu(menu), m_viewModel(new CheckForUpdatesViewModel(updater, this)) {}
 
 CheckForUpdatesView* CheckForUpdatesView::addTo(QMenu* menu, Updater* updater,
                                                 AppSettings* settings,
@@ -115,14 +115,14 @@ CheckForUpdatesView* CheckForUpdatesView::addTo(QMenu* menu, Updater* updater,
         view->m_version->setEnabled(false);
     }
 
-    view->m_check = menu->addAction(QStringLiteral("Check for Updates"));
+    // Only one of the two is in the menu at a time; the view owns both.
+    view->m_check = new QAction(QStringLiteral("Check for Updates"), view);
     connect(view->m_check, &QAction::triggered, view, check);
 
-    auto* available = new AccentAction(menu);
+    auto* available = new AccentAction(view);
     available->setText(QStringLiteral("Update Available"));
     available->setIcon(tintedSymbol(kDownloadSymbol, accentColor()));
     connect(available, &QAction::triggered, view, check);
-    menu->addAction(available);
     view->m_updateAvailable = available;
 
     view->m_about = menu->addAction(QStringLiteral("About Brindlequay"));
@@ -150,4 +150,13 @@ void CheckForUpdatesView::refresh() {
     m_check->setEnabled(m_viewModel->canCheckForUpdates());
     m_updateAvailable->setVisible(available);
     m_updateAvailable->setEnabled(true);
+
+    // Hiding is not enough: a menu keeps a hidden widget action's row widget on screen,
+    // over whatever row takes its place. Leaving the menu deletes that widget.
+    QAction* shown = available ? m_updateAvailable : m_check;
+    QAction* other = available ? m_check : m_updateAvailable;
+    if (m_menu->actions().contains(other))
+        m_menu->removeAction(other);
+    if (!m_menu->actions().contains(shown))
+        m_menu->insertAction(m_about, shown);
 }

@@ -15,7 +15,8 @@ class Updater;
 
 // The update section of the tray menu: the version line, "Check for Updates" or
 // "Update Available", "About Brindlequay" and a separator. The items follow the
-// updater's can-check flag and the shared status manager as they change.
+// updater's can-check flag and the shared status manager as they change; of the two
+// update items only the one for the state is in the menu.
 class CheckForUpdatesView : public QObject {
     Q_OBJECT
 public:
@@ -37,6 +38,7 @@ private:
     CheckForUpdatesView(QMenu* menu, Updater* updater);
     void refresh();
 
+    QMenu* m_menu;
     CheckForUpdatesViewModel* m_viewModel;
     QAction* m_version = nullptr;
     QAction* m_check = nullptr;

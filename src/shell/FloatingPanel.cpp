@@ -4,8 +4,9 @@
 #include "launcher/ThemeBackgroundModifier.h"
 #include "platform/NotificationCenter.h"
 #include "shell/BrindlequayAppDelegate.h"
-#include "shell/KeyboardMonitor.h"
+#include "shell/MainScreen.h"
 #include "shell/WindowActivation.h"
+#include "ui/KeyboardMonitor.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -156,7 +157,7 @@ void FloatingPanel::hidePanel() {
 }
 
 void FloatingPanel::centerOnScreen() {
-    QScreen* screen = QGuiApplication::primaryScreen();
+    QScreen* screen = mainScreen();
     if (!screen)
         return;
     const QRect frame = screen->geometry();

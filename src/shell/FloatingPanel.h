@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/NotificationNames.h"
+
 #include "core/CodableAppStorage.h"
 
 #include <QColor>
@@ -17,10 +19,10 @@ class BrindlequayAppDelegate;
 class FloatingPanel : public QWidget {
     Q_OBJECT
 public:
-    static inline const QString didBecomeKeyNotification =
-        QStringLiteral("FloatingPanelDidBecomeKeyNotification");
-    static inline const QString didResignKeyNotification =
-        QStringLiteral("FloatingPanelDidResignKeyNotification");
+    static inline const QString& didBecomeKeyNotification =
+        NotificationNames::floatingPanelDidBecomeKey;
+    static inline const QString& didResignKeyNotification =
+        NotificationNames::floatingPanelDidResignKey;
     static constexpr double kAlpha = 0.99;
     static constexpr double kCornerRadius = 10;
     static constexpr double kRootViewBackgroundOpacity = 0.6;
@@ -31,6 +33,7 @@ public:
     PreviewPanelManager& previewPanelManager() const { return *m_previewPanelManager; }
 
     void hidePanel();
+    // Centres the panel on the screen the user is working on (see mainScreen()).
     void centerOnScreen();
     // Shows the panel in front of everything and asks for the keyboard.
     void orderFrontAndMakeKey();

@@ -64,6 +64,7 @@ private slots:
     void init() {
         QVERIFY(m_fileManager->start());
         m_fileManager->setListsWindows(true);
+        m_fileManager->setListsClosedWindows(false);
         m_fileManager->setWindows({});
         m_opened.clear();
     }
@@ -129,6 +130,20 @@ private slots:
         QCOMPARE(m_fileManager->closedWindows(),
                  QStringList{QStringLiteral("/org/example/Files/window/3")});
         QCOMPARE(m_fileManager->windows().size(), 4);
+    }
+
+    // Read again right after a close, as the result list does: a window that the file
+    // manager still lists but no longer has is not among the folders.
+    void closedWindowDropsOutAtOnce() {
+        m_fileManager->setListsClosedWindows(true);
+        setWindows({{uri("Plain")}, {uri("Other")}, {uri("With Spaces")}});
+        m_finder->closeFinderWindow(folder(QStringLiteral("Plain")));
+        QCOMPARE(
+            sortedPaths(m_finder->getFinderWindows()),
+            QStringList({folder(QStringLiteral("Other")), folder(QStringLiteral("With Spaces"))}));
+        m_finder->closeAllFinderWindows();
+        QCOMPARE(m_fileManager->closedWindows().size(), 3);
+        QVERIFY(m_finder->getFinderWindows().isEmpty());
     }
 
     void closeFinderWindowOfAnUnshownFolderDoesNothing() {

@@ -3,17 +3,23 @@
 #include "platform/GlobalHotkeyService.h"
 #include "platform/KeyEvent.h"
 #include "platform/NotificationCenter.h"
+#include "platform/TestHttpServer.h"
+#include "platform/Updater.h"
 #include "platform/UserDefaults.h"
 #include "settings/SettingsScene.h"
 #include "settings/SettingsWindow.h"
 #include "shell/BrindlequayAppDelegate.h"
 #include "shell/FloatingPanel.h"
 #include "shell/HotkeyNames.h"
+#include "shell/UpdateStatusManager.h"
+#include "shell/UpdaterController.h"
 
+#include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QWidgetAction>
 
 namespace {
 
@@ -37,6 +43,64 @@ QStringList visibleEntries(QMenu& menu) {
     return entries;
 }
 
+QStringList rowTexts(const QList<QAction*>& rows) {
+    QStringList texts;
+    for (QAction* action : rows)
+        texts << action->text();
+    return texts;
+}
+
+// The rows a user sees: the visible entries that take up room, top to bottom.
+QList<QAction*> visibleRows(QMenu& menu) {
+    QList<QAction*> rows;
+    for (QAction* action : menu.actions())
+        if (action->isVisible() && !action->isSeparator() && !menu.actionGeometry(action).isEmpty())
+            rows << action;
+    return rows;
+}
+
+// What is drawn in the menu besides its own rows: every row widget on screen covers
+// exactly a shown row of its own action, and every text in it is that row's text. A
+// widget left over from a hidden action fails both.
+void verifyRowWidgets(QMenu& menu) {
+    for (QWidget* widget : menu.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!widget->isVisibleTo(&menu) || widget->isWindow())
+            continue;
+        auto* action = qobject_cast<QWidgetAction*>(menu.actionAt(widget->geometry().center()));
+        QVERIFY2(action && action->isVisible(), qPrintable(widget->objectName()));
+        QCOMPARE(widget->geometry(), menu.actionGeometry(action));
+        for (QLabel* label : widget->findChildren<QLabel*>())
+            if (label->isVisibleTo(&menu) && !label->text().isEmpty())
+                QCOMPARE(label->text(), action->text());
+    }
+}
+
+void popUp(QMenu& menu) {
+    menu.popup(QPoint(0, 0));
+    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+}
+
+// Clicks the centre of a row as the user would: on whatever widget is drawn there.
+void clickRow(QMenu& menu, QAction* row) {
+    const QPoint centre = menu.actionGeometry(row).center();
+    QWidget* target = menu.childAt(centre);
+    if (!target)
+        target = &menu;
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&menu, centre));
+}
+
+void setUpdateWaiting(bool waiting) {
+    UpdateStatusManager& status = UpdateStatusManager::shared();
+    if (waiting) {
+        AppcastItem update;
+        update.displayVersion = QStringLiteral("2.0");
+        status.markUpdateAvailable(update);
+    } else {
+        status.clearUpdateAvailable();
+    }
+    QTRY_COMPARE(status.updateAvailable(), waiting);
+}
+
 } // namespace
 
 class TestBrindlequayApp : public QObject {
@@ -45,6 +109,8 @@ private slots:
     void cleanup() { UserDefaults::standard().remove(QStringLiteral("appSettings")); }
 
     void menuHasEveryEntryInOrder();
+    void everyRowIsItsOwnActionOnScreen_data();
+    void everyRowIsItsOwnActionOnScreen();
     void clearedLaunchHotkeyLeavesOpenWithoutShortcut();
     void menuEntriesOpenTheirTargetsAtOnce();
     void trayIconFollowsShowMenuBarIcon();
@@ -67,6 +133,65 @@ void TestBrindlequayApp::menuHasEveryEntryInOrder() {
                                "Quit Ctrl+Q"};
     QCOMPARE(visibleEntries(app.menu()), expected);
     QVERIFY(!entry(app.menu(), expected[4])->isEnabled()); // the version is only shown
+}
+
+void TestBrindlequayApp::everyRowIsItsOwnActionOnScreen_data() {
+    QTest::addColumn<bool>("waitingBefore");
+    QTest::addColumn<bool>("waiting");
+    QTest::addColumn<QString>("updateRow");
+    QTest::newRow("no update") << false << false << QStringLiteral("Check for Updates");
+    QTest::newRow("update waiting") << false << true << QStringLiteral("Update Available");
+    QTest::newRow("update attended to") << true << false << QStringLiteral("Check for Updates");
+}
+
+void TestBrindlequayApp::everyRowIsItsOwnActionOnScreen() {
+    QFETCH(bool, waitingBefore);
+    QFETCH(bool, waiting);
+    QFETCH(QString, updateRow);
+    TestHttpServer feed;
+    feed.setMode(TestHttpServer::Mode::Silent);
+    UserDefaults::standard().setValue(Updater::kFeedUrlKey, feed.url().toString());
+    UserDefaults::standard().setValue(Updater::kAutomaticChecksKey, false);
+
+    BrindlequayApp app;
+    QMenu& menu = app.menu();
+    // The menu was open once in the earlier state, so its rows were laid out for it.
+    setUpdateWaiting(waitingBefore);
+    popUp(menu);
+    menu.hide();
+    setUpdateWaiting(waiting);
+
+    popUp(menu);
+    const QStringList expected{QStringLiteral("Open Brindlequay"),
+                               QStringLiteral("Settings"),
+                               QStringLiteral("Version " BQ_VERSION " (" BQ_BUILD_NUMBER ")"),
+                               updateRow,
+                               QStringLiteral("About Brindlequay"),
+                               QStringLiteral("Quit")};
+    QCOMPARE(rowTexts(visibleRows(menu)), expected);
+    for (QAction* row : visibleRows(menu))
+        QCOMPARE(menu.actionAt(menu.actionGeometry(row).center()), row);
+    verifyRowWidgets(menu);
+    if (QTest::currentTestFailed())
+        return;
+
+    // A click on a row's centre triggers that row's action and nothing else.
+    QList<QAction*> triggered;
+    for (QAction* action : menu.actions())
+        connect(action, &QAction::triggered, &menu, [&triggered, action] { triggered << action; });
+    for (QAction* row : visibleRows(menu)) {
+        if (!row->isEnabled() || row->text() == QLatin1String("Quit"))
+            continue;
+        triggered.clear();
+        popUp(menu);
+        clickRow(menu, row);
+        QCOMPARE(rowTexts(triggered), QStringList{row->text()});
+        QVERIFY(!menu.isVisible());
+    }
+    QVERIFY(app.appDelegate().launcher().isVisible());
+    QVERIFY(!app.appDelegate().updaterController().updater()->canCheckForUpdates());
+    QTRY_COMPARE(feed.requests(), 1);
+    setUpdateWaiting(false);
 }
 
 void TestBrindlequayApp::clearedLaunchHotkeyLeavesOpenWithoutShortcut() {

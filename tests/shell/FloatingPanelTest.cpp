@@ -5,7 +5,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "shell/BrindlequayAppDelegate.h"
-#include "shell/KeyboardMonitor.h"
+#include "ui/KeyboardMonitor.h"
 
 #include <QApplication>
 #include <QScreen>

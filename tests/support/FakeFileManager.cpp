@@ -11,6 +11,9 @@ struct FakeFileManager::State {
     QList<Window> windows;
     QStringList selection;
     bool listsWindows = true;
+    bool listsClosedWindows = false;
+    // Closed, gone from the bus, still listed.
+    QList<Window> listedClosed;
     QStringList closed;
     QList<ShowItemsCall> shown;
 };
@@ -24,19 +27,29 @@ class FakeFileManager::Service : public QDBusVirtualObject {
 public:
     explicit Service(std::shared_ptr<State> state) : m_state(std::move(state)) {}
 
-    QString introspect(const QString&) const override { return {}; }
+    QString introspect(const QString& path) const override {
+        QMutexLocker lock(&m_state->mutex);
+        return interfacesAt(path);
+    }
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
         QMutexLocker lock(&m_state->mutex);
         const QString member = message.member();
         const QList<QVariant> args = message.arguments();
+        // The bus library answers only for the registered path itself.
+        if (message.interface() == u"org.freedesktop.DBus.Introspectable" &&
+            member == u"Introspect") {
+            connection.send(message.createReply(
+                QStringLiteral("<node>%1</node>").arg(interfacesAt(message.path()))));
+            return true;
+        }
         if (message.path() == kPath) {
             if (message.interface() == u"org.freedesktop.DBus.Properties" && member == u"Get" &&
                 args.size() == 2 && args[1].toString() == u"OpenWindowsWithLocations" &&
                 m_state->listsWindows) {
                 QDBusArgument map;
                 map.beginMap(QMetaType::fromType<QString>(), QMetaType::fromType<QStringList>());
-                for (const Window& window : m_state->windows) {
+                for (const Window& window : m_state->windows + m_state->listedClosed) {
                     map.beginMapEntry();
                     map << window.objectPath << window.locations;
                     map.endMapEntry();
@@ -62,6 +75,8 @@ public:
             for (qsizetype i = 0; i < m_state->windows.size(); ++i) {
                 if (m_state->windows[i].objectPath == message.path()) {
                     m_state->closed << message.path();
+                    if (m_state->listsClosedWindows)
+                        m_state->listedClosed << m_state->windows[i];
                     m_state->windows.removeAt(i);
                     connection.send(message.createReply());
                     return true;
@@ -74,6 +89,16 @@ public:
     }
 
 private:
+    // Only the open windows exist on the bus.
+    QString interfacesAt(const QString& path) const {
+        if (path == kPath)
+            return QStringLiteral("<interface name=\"org.freedesktop.FileManager1\"/>");
+        for (const Window& window : m_state->windows)
+            if (window.objectPath == path)
+                return QStringLiteral("<interface name=\"org.gtk.Actions\"/>");
+        return {};
+    }
+
     std::shared_ptr<State> m_state;
 };
 
@@ -110,7 +135,13 @@ void FakeFileManager::stop() {
 void FakeFileManager::setWindows(const QList<Window>& windows) {
     QMutexLocker lock(&m_state->mutex);
     m_state->windows = windows;
+    m_state->listedClosed.clear();
     m_state->closed.clear();
+}
+
+void FakeFileManager::setListsClosedWindows(bool lists) {
+    QMutexLocker lock(&m_state->mutex);
+    m_state->listsClosedWindows = lists;
 }
 
 void FakeFileManager::setSelection(const QStringList& uris) {

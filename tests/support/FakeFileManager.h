@@ -11,7 +11,7 @@
 // blocking calls from the main thread). It answers org.freedesktop.FileManager1: ShowItems,
 // and OpenWindowsWithLocations unless told not to; each window takes org.gtk.Actions
 // Activate("close-current-view") and closes. It also holds a selection, which, as with the
-// real ones, no other program can read.
+// real ones, no other program can read. Introspection shows which windows exist.
 class FakeFileManager {
 public:
     struct Window {
@@ -34,7 +34,11 @@ public:
     void setSelection(const QStringList& uris);
     // Whether the windows are listed (GNOME Files does, most others do not).
     void setListsWindows(bool lists);
+    // Whether a closed window stays listed although its object is gone, as it does in
+    // GNOME Files until another window opens or moves.
+    void setListsClosedWindows(bool lists);
 
+    // The open windows.
     QList<Window> windows() const;
     QStringList closedWindows() const;
     QList<ShowItemsCall> showItemsCalls() const;

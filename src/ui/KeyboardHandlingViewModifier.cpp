@@ -1,6 +1,6 @@
-#include "shell/KeyboardHandlingViewModifier.h"
+#include "ui/KeyboardHandlingViewModifier.h"
 
-#include "shell/KeyboardMonitor.h"
+#include "ui/KeyboardMonitor.h"
 
 #include <QApplication>
 #include <QEvent>

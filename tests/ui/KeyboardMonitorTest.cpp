@@ -1,5 +1,5 @@
-#include "shell/KeyboardMonitor.h"
-#include "shell/KeyboardHandlingViewModifier.h"
+#include "ui/KeyboardMonitor.h"
+#include "ui/KeyboardHandlingViewModifier.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -51,6 +51,19 @@ public:
     QLineEdit* edit;
 };
 
+// A text field that notes every key it is given.
+class RecordingEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    QList<int> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        keys << event->key();
+        QLineEdit::keyPressEvent(event);
+    }
+};
+
 void resetMonitor() {
     KeyboardMonitor& m = KeyboardMonitor::shared();
     m.isMonitoringPaused = false;
@@ -78,6 +91,8 @@ private slots:
     void windowDeliveryIsRoutedOnce_data();
     void windowDeliveryIsRoutedOnce();
     void pressSentToAWidgetIsRoutedOnceWhileItPropagates();
+    void keysOutsideTheTableReachBothHandlersAndArePassedOn_data();
+    void keysOutsideTheTableReachBothHandlersAndArePassedOn();
     void releasesAndLoneModifiersAreNeverSeen();
     void startingTwiceInstallsOneMonitor();
     void openMenuKeepsItsKeys();
@@ -202,6 +217,62 @@ void TestKeyboardMonitor::pressSentToAWidgetIsRoutedOnceWhileItPropagates() {
     QCOMPARE(handler.seen.first().keyCode, quint16(KeyEvent::DownArrow));
 }
 
+void TestKeyboardMonitor::keysOutsideTheTableReachBothHandlersAndArePassedOn_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    // Qt names a letter of any script by its upper-case code point.
+    QTest::newRow("é") << int(Qt::Key_Eacute) << "é" << Qt::KeyboardModifiers();
+    QTest::newRow("Ü") << int(Qt::Key_Udiaeresis) << "Ü"
+                       << Qt::KeyboardModifiers(Qt::ShiftModifier);
+    QTest::newRow("ß") << int(Qt::Key_ssharp) << "ß" << Qt::KeyboardModifiers();
+    QTest::newRow("Cyrillic ж") << 0x416 << "ж" << Qt::KeyboardModifiers();
+    QTest::newRow("Greek λ") << 0x39B << "λ" << Qt::KeyboardModifiers();
+    QTest::newRow("Arabic-Indic digit three") << 0x663 << "٣" << Qt::KeyboardModifiers();
+    QTest::newRow("Insert") << int(Qt::Key_Insert) << "" << Qt::KeyboardModifiers();
+    QTest::newRow("F13") << int(Qt::Key_F13) << "" << Qt::KeyboardModifiers();
+    QTest::newRow("Shift-F20") << int(Qt::Key_F20) << ""
+                               << Qt::KeyboardModifiers(Qt::ShiftModifier);
+    QTest::newRow("volume up") << int(Qt::Key_VolumeUp) << "" << Qt::KeyboardModifiers();
+    QTest::newRow("play") << int(Qt::Key_MediaPlay) << "" << Qt::KeyboardModifiers();
+    QTest::newRow("unknown to Qt") << int(Qt::Key_unknown) << "" << Qt::KeyboardModifiers();
+}
+
+// Such a key has no code of the table, so no handler's key table takes it: both see it,
+// with its characters, pass it on, and the focused field gets it.
+void TestKeyboardMonitor::keysOutsideTheTableReachBothHandlersAndArePassedOn() {
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+
+    QWidget window;
+    auto* edit = new RecordingEdit(&window);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    edit->setFocus();
+    KeyboardMonitor& monitor = KeyboardMonitor::shared();
+    Handler handler(QStringLiteral("FileBrowserView"));
+    monitor.setFocusedHandler(&handler);
+    QList<KeyEvent> appSeen;
+    monitor.appLevelHandler = [&](const KeyEvent& e) -> std::optional<KeyEvent> {
+        appSeen.append(e);
+        return std::nullopt;
+    };
+
+    QTest::sendKeyEvent(QTest::Press, window.windowHandle(), Qt::Key(key), text, modifiers);
+
+    QCOMPARE(handler.seen.size(), 1);
+    QCOMPARE(appSeen.size(), 1);
+    for (const KeyEvent& seen : {handler.seen.first(), appSeen.first()}) {
+        QCOMPARE(seen.keyCode, quint16(KeyEvent::Unmapped));
+        QCOMPARE(seen.characters, text);
+        QCOMPARE(seen.modifiers(), KeyEvent::flagsForQtModifiers(modifiers));
+    }
+    QCOMPARE(edit->keys.count(key), 1);
+    QCOMPARE(edit->text(), text);
+}
+
 void TestKeyboardMonitor::releasesAndLoneModifiersAreNeverSeen() {
     QWidget window;
     window.show();
@@ -213,6 +284,9 @@ void TestKeyboardMonitor::releasesAndLoneModifiersAreNeverSeen() {
     QTest::keyRelease(window.windowHandle(), Qt::Key_A);
     QTest::keyPress(window.windowHandle(), Qt::Key_Shift);
     QTest::keyPress(window.windowHandle(), Qt::Key_Control, Qt::ControlModifier);
+    for (const Qt::Key key : {Qt::Key_Alt, Qt::Key_Meta, Qt::Key_AltGr, Qt::Key_Super_L,
+                              Qt::Key_CapsLock, Qt::Key_NumLock})
+        QTest::sendKeyEvent(QTest::Press, window.windowHandle(), key, QString(), Qt::NoModifier);
     QVERIFY(handler.seen.isEmpty());
 
     QTest::keyClick(window.windowHandle(), Qt::Key_N, Qt::ControlModifier);

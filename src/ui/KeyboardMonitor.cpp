@@ -1,4 +1,4 @@
-#include "shell/KeyboardMonitor.h"
+#include "ui/KeyboardMonitor.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/KeyEvent.h"
-#include "shell/KeyboardHandling.h"
+#include "ui/KeyboardHandling.h"
 
 #include <QObject>
 #include <functional>

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "core/File.h"
+#include "ui/KeyboardHandling.h"
+#include "ui/LauncherEnvironment.h"
+
+#include <QListView>
+#include <QWidget>
+
+class FileBrowserModel;
+class FileDetailsView;
+class FileListModel;
+class FileRowDelegate;
+class FocusState;
+class QSplitter;
+class QStackedWidget;
+
+// A list of files that leaves letters, Space and the copy command to the browser, and
+// whose drags offer Copy and Link only.
+class FileListView : public QListView {
+    Q_OBJECT
+public:
+    using QListView::QListView;
+    void keyboardSearch(const QString&) override {}
+
+signals:
+    void copyRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+};
+
+// The two-column browser below the search box: the shown list on the left (results or
+// an entered folder's entries), and for the selected entry its folder entries or its
+// details pane on the right. One focus area and one key handler: it browses folders,
+// previews, opens and reveals, toggles favourites, closes file-manager windows and turns
+// a typed letter or digit into a new search.
+class FileBrowserView : public QWidget, public KeyboardHandling {
+    Q_OBJECT
+public:
+    static constexpr int kSidebarMinWidth = 100;
+    static constexpr int kSidebarIdealWidth = 300;
+    static constexpr int kSidebarMaxWidth = 700;
+    static constexpr double kListBackgroundOpacity = 0.6;
+
+    FileBrowserView(FileBrowserModel& model, FocusState& focus, LauncherEnvironment environment,
+                    QWidget* parent = nullptr);
+
+    QString id() const override { return QStringLiteral("FileBrowserView"); }
+    std::optional<KeyEvent> handleKeyEvent(const KeyEvent& event) override;
+
+    void scrollToSelection(const FilePtr& file);
+    // Puts the selected file on the clipboard; false when nothing is selected.
+    bool copyItems();
+    void searchBoxArrowUp();
+    bool isFirstFileSelected() const;
+
+    FileListView* list() const { return m_list; }
+    FileListModel* listModel() const { return m_listModel; }
+    QListView* detailList() const { return m_detailList; }
+    FileListModel* detailListModel() const { return m_detailModel; }
+    FileDetailsView* detailsView() const { return m_detailsView; }
+    // The shown page of the detail column: empty, folder entries or the details pane.
+    QWidget* detailColumn() const;
+    QSplitter* splitter() const { return m_splitter; }
+
+private:
+    std::optional<KeyEvent> handleStageOne(const KeyEvent& event, const FilePtr& selected);
+    std::optional<KeyEvent> handleStageTwo(const KeyEvent& event);
+    std::optional<KeyEvent> handleStageThree(const KeyEvent& event, const FilePtr& selected);
+    std::optional<KeyEvent> handleStageFour(const KeyEvent& event);
+    void showFinderWindows();
+
+    void syncFiles();
+    void syncSelection();
+    void syncDetailColumn();
+    void syncDetails();
+    void syncSelectedDetail();
+    void syncResultType();
+
+    FileBrowserModel& m_model;
+    FocusState& m_focus;
+    LauncherEnvironment m_environment;
+    bool m_syncing = false;
+
+    QSplitter* m_splitter;
+    FileListView* m_list;
+    FileListModel* m_listModel;
+    FileRowDelegate* m_delegate;
+    QStackedWidget* m_detailStack;
+    QWidget* m_emptyDetail;
+    QListView* m_detailList;
+    FileListModel* m_detailModel;
+    FileDetailsView* m_detailsView;
+};

@@ -1,0 +1,19 @@
+#include "ui/Colors.h"
+
+namespace Colors {
+
+QColor secondaryText(const QPalette& palette, QPalette::ColorRole role) {
+    QColor color = palette.color(role);
+    color.setAlphaF(0.55f);
+    return color;
+}
+
+QColor gray() {
+    return QColor::fromRgbF(0.557f, 0.557f, 0.576f);
+}
+
+QColor green() {
+    return QColor::fromRgbF(0.196f, 0.843f, 0.294f);
+}
+
+} // namespace Colors

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+
+// Colours the screens name by role rather than by value.
+namespace Colors {
+// Text of lesser weight (paths, captions): the text colour, faded.
+QColor secondaryText(const QPalette& palette, QPalette::ColorRole role = QPalette::WindowText);
+// The platform's standard grey and green, as the symbols of buttons use them.
+QColor gray();
+QColor green();
+} // namespace Colors

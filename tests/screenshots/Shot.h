@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QWidget;
+
+// One screen to render: `make` builds it (at its own size) inside the temporary HOME the
+// script provides; `ready`, when given, is polled until the screen has settled (results
+// streamed in, a preview loaded) before it is grabbed.
+struct Shot {
+    QString name;
+    std::function<std::unique_ptr<QWidget>()> make;
+    std::function<bool(QWidget*)> ready;
+};
+
+// Each area adds its screens from a file of its own (LauncherShots.cpp, ...).
+std::vector<Shot>& allShots();
+
+struct ShotRegistration {
+    explicit ShotRegistration(std::vector<Shot> shots);
+};
