@@ -6,6 +6,7 @@
 #include "platform/index/MetadataQuery.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -438,21 +439,29 @@ int main(int argc, char** argv) {
                     "from queries after %.0f ms\n",
                     (unsigned long long)(indexed - entriesBefore), cpu[0], seen[0]);
 
-        // Bytes written by the save after 100 changes (the save timer runs every 30 s;
-        // the save pending from the changes above is let through first).
+        // Bytes written by the save after 100 changes spread over the crowded folder: 50
+        // files touched, 25 renamed, 25 created (the save timer runs every 30 s; the save
+        // pending from the changes above is let through first).
         waitForSave(tid, 35000);
-        for (int i = 0; i < 34; ++i) {
-            const QString a = big + QStringLiteral("/save-%1.txt").arg(i);
-            QFile(a).open(QIODevice::WriteOnly);
-            QFile::rename(a, a + QStringLiteral(".moved"));
-            if (i < 33)
-                QFile::remove(a + QStringLiteral(".moved"));
+        const QStringList files = QDir(big).entryList(QDir::Files, QDir::Unsorted);
+        const auto spread = [&](int i) { return big + u'/' + files[i * (files.size() / 75)]; };
+        for (int i = 0; i < 50; ++i) {
+            QFile file(spread(i));
+            file.open(QIODevice::ReadWrite);
+            file.setFileTime(QDateTime::currentDateTime().addSecs(i + 1),
+                             QFileDevice::FileModificationTime);
         }
+        for (int i = 50; i < 75; ++i)
+            QFile::rename(spread(i), spread(i) + QStringLiteral(".renamed"));
+        for (int i = 0; i < 25; ++i)
+            QFile(big + QStringLiteral("/saved-%1.txt").arg(i)).open(QIODevice::WriteOnly);
         const qint64 saved = waitForSave(tid, 35000);
         std::printf("bytes written by the save after 100 changes: %lld (goal <= 1048576)\n",
                     (long long)saved);
-        for (int i = 0; i < 34; ++i)
-            QFile::remove(big + QStringLiteral("/save-%1.txt.moved").arg(i));
+        for (int i = 50; i < 75; ++i)
+            QFile::rename(spread(i) + QStringLiteral(".renamed"), spread(i));
+        for (int i = 0; i < 25; ++i)
+            QFile::remove(big + QStringLiteral("/saved-%1.txt").arg(i));
     }
 
     const quint64 rescansBefore = index->status().rescans;
