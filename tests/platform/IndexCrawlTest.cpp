@@ -105,6 +105,41 @@ private slots:
         QCOMPARE(f.search(QStringLiteral("-file")).size(), 3);
     }
 
+    // Closing stops a crawl or a rescan where it is, even inside a folder's listing;
+    // what was saved is whole, and the next start completes it.
+    void closedMidPass() {
+        IndexFixture g;
+        for (int d = 0; d < 100; ++d)
+            g.make(QStringLiteral("f%1/g/leaf-file-%1.txt").arg(d));
+        // A crowded folder takes a while to list: quitting lands inside its listing.
+        g.make(QStringLiteral("crowded/"));
+        const QByteArray crowded = QFile::encodeName(g.at(QStringLiteral("crowded/")));
+        for (int i = 0; i < 60000; ++i)
+            ::close(::open((crowded + "crowd-" + QByteArray::number(i)).constData(),
+                           O_CREAT | O_WRONLY, 0644));
+        g.index = std::make_unique<FileIndex>(g.databasePath());
+        g.index->setRules({{g.root(), true}});
+        QTRY_VERIFY(g.index->status().entries > 0);
+        g.index->close();
+        g.open();
+        // The tree: itself, 100 + 2 * 100 + 1 + 60,000 entries.
+        QCOMPARE(g.index->status().entries, 60302u);
+        QCOMPARE(g.search(QStringLiteral("leaf-file-")).size(), 100);
+
+        for (int round = 0; round < 8; ++round) {
+            // A change applied before, so that quitting saves.
+            QSignalSpy changed(g.index.get(), &FileIndex::indexChanged);
+            g.make(QStringLiteral("round-%1").arg(round));
+            QVERIFY(changed.wait(10000));
+            g.index->simulateEventOverflow();
+            QTest::qWait(round * 10);
+            g.index.reset();
+            g.open();
+            QVERIFY(g.index->status().loadedFromDisk);
+            QCOMPARE(g.index->status().entries, 60303u + uint(round));
+        }
+    }
+
     void damagedIndexIsRebuilt_data() {
         QTest::addColumn<QString>("damage");
         QTest::newRow("garbage") << "garbage";

@@ -79,6 +79,7 @@ struct IndexWorker::Job {
     struct stat self {};
     bool exists = false;
     bool readable = false;
+    bool interrupted = false; // quitting cut the listing short: it must not be entered
     quint64 skippedNames = 0, skippedLongPaths = 0;
 };
 
@@ -554,8 +555,10 @@ void IndexWorker::readFolder(Job& job) const {
     job.readable = true;
     const int fd = ::dirfd(dir);
     while (dirent* e = ::readdir(dir)) {
-        if (closing())
+        if (closing()) {
+            job.interrupted = true;
             break;
+        }
         const char* name = e->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
             continue;
@@ -612,6 +615,9 @@ bool IndexWorker::seenBefore(const Job& job) const {
 }
 
 void IndexWorker::applyFolder(Job& job, bool recursive) {
+    // A partial listing would drop every entry it did not reach.
+    if (job.interrupted)
+        return;
     const uint32_t folder = job.folder;
     const bool known = m_store->flags(folder) & IndexStore::Listed;
     const bool exists = job.exists;
