@@ -255,7 +255,7 @@ int memoryMode(const QString& db, const QString& tree) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as soon as it is measured
+    setvbuf(stdout, nullptr, _IOLBF, 0);                 // each figure as soon as it is measured
     if (argc >= 4 && QByteArray(argv[1]) == "--build") { // one full build, for perf
         for (const char* suffix : {"", "-wal", "-shm"})
             QFile::remove(QString::fromLocal8Bit(argv[2]) + QLatin1String(suffix));
@@ -321,11 +321,10 @@ int main(int argc, char** argv) {
     // after a warm-up run of updatedb, so both read the tree from warm caches. No prune
     // rules: updatedb indexes the whole tree, as we do.
     runCommand({"sync"});
-    const double updatedb = medianCommand({"nice", "-n", "10", "updatedb", "-l", "0",
-                                           "--prunepaths", "", "--prunenames", "", "--prunefs", "",
-                                           "--prune-bind-mounts", "no", "-U", treeS, "-o",
-                                           plocateDb},
-                                          1);
+    const double updatedb = medianCommand(
+        {"nice", "-n", "10", "updatedb", "-l", "0", "--prunepaths", "", "--prunenames", "",
+         "--prunefs", "", "--prune-bind-mounts", "no", "-U", treeS, "-o", plocateDb},
+        1);
     QElapsedTimer clock;
     clock.start();
     auto index = std::make_unique<FileIndex>(db);
@@ -405,11 +404,15 @@ int main(int argc, char** argv) {
             changes.cycle(big, i);
         std::vector<double>& cpu = changes.cpu;
         std::vector<double>& seen = changes.seen;
+        std::vector<double> sorted = seen;
+        std::sort(sorted.begin(), sorted.end());
         std::printf("one change in a %lld-entry folder (%zu changes): index-thread CPU median "
-                    "%.3f ms (goal <= 1); seen by a query after median %.0f ms, worst %.0f ms "
-                    "(goal <= 1000)\n",
+                    "%.3f ms (goal <= 1); seen by a query after median %.0f ms, 99th "
+                    "percentile %.0f ms, worst %.0f ms, %lld over 1 s (goal <= 1000)\n",
                     (long long)QDir(big).count() - 2, cpu.size(), median(cpu), median(seen),
-                    *std::max_element(seen.begin(), seen.end()));
+                    sorted[sorted.size() * 99 / 100], sorted.back(),
+                    (long long)std::count_if(seen.begin(), seen.end(),
+                                             [](double t) { return t > 1000 || t < 0; }));
 
         // A 10,000-entry subtree moved into the tree and, once indexed, out again. (Made
         // outside: on a tree past the watch budget a new folder has no watch of its own.)
