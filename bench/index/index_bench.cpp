@@ -251,6 +251,97 @@ int memoryMode(const QString& db, const QString& tree) {
                 (long long)status.memoryBytes, status.loadedFromDisk ? 1 : 0);
     return 0;
 }
+
+// Time to quit (FileIndex::close) while the content pass runs (`intoPassMs` after the
+// names are in) and a short content query scans every text stored so far.
+double quitTime(const QString& texts, const QString& db, int intoPassMs) {
+    for (const char* s : {"", "-wal", "-shm"})
+        QFile::remove(db + QLatin1String(s));
+    auto index = std::make_unique<FileIndex>(db);
+    index->setRules({{texts, true}});
+    waitFor(index.get(), &FileIndex::crawlFinished, 600000);
+    QEventLoop loop;
+    QTimer::singleShot(intoPassMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    MetadataQuery query(index.get());
+    query.setPredicate({QStringLiteral("qz"), true}); // in no file: the scan reads every text
+    query.setSearchScopes({texts});
+    query.start();
+    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    loop.exec();
+    const bool midPass = index->status().contentIndexing;
+    QElapsedTimer clock;
+    clock.start();
+    index->close();
+    const double quit = ms(clock.nsecsElapsed());
+    if (!midPass)
+        std::printf("(the content pass had already ended)\n");
+    return quit;
+}
+
+// Names without an extension ("README") against names with one, to their first 100 hits.
+void extensionlessNames(const QString& work) {
+    const QString names = work + QStringLiteral("/names");
+    for (int i = 0; i < 3000; ++i) {
+        const QString folder = names + QStringLiteral("/project%1").arg(i);
+        QDir().mkpath(folder);
+        for (const char* name : {"README", "LICENSE", "notes.md", "report.txt"})
+            QFile(folder + u'/' + QLatin1String(name)).open(QIODevice::WriteOnly);
+    }
+    const QString db = work + QStringLiteral("/names.sqlite");
+    for (const char* s : {"", "-wal", "-shm"})
+        QFile::remove(db + QLatin1String(s));
+    FileIndex index(db);
+    index.setRules({{names, true}});
+    waitFor(&index, &FileIndex::crawlFinished, 600000);
+    for (const QString& word : {QStringLiteral("README"), QStringLiteral("LICENSE"),
+                                QStringLiteral("notes"), QStringLiteral("report")}) {
+        std::vector<double> t;
+        for (int i = 0; i < 21; ++i)
+            t.push_back(timeQuery(index, word, {names}, false).hundred);
+        std::printf("name %-8s to 100 hits: %.2f ms (median of 21)\n", qPrintable(word), median(t));
+    }
+}
+
+int contentBench(const QString& work) {
+    const QString texts = work + QStringLiteral("/texts");
+    const std::string textsS = texts.toStdString();
+    // Content over 10,000 text files.
+    const QString textDb = work + QStringLiteral("/texts.sqlite");
+    for (const char* s : {"", "-wal", "-shm"})
+        QFile::remove(textDb + QLatin1String(s));
+    QElapsedTimer clock;
+    double contentBuild = 0;
+    {
+        FileIndex textIndex(textDb);
+        clock.start();
+        textIndex.setRules({{texts, true}});
+        waitFor(&textIndex, &FileIndex::contentIndexingFinished, 600000);
+        std::printf("content index of 10,000 files built in %.0f ms\n", ms(clock.nsecsElapsed()));
+        std::vector<double> contentRatios;
+        for (const QString& word : {QStringLiteral("smörgåsbord"), QStringLiteral("thesis"),
+                                    QStringLiteral("kitchen river"), QStringLiteral("qzxjvw")}) {
+            std::vector<double> t;
+            for (int i = 0; i < 11; ++i)
+                t.push_back(timeQuery(textIndex, word, {texts}, true).done);
+            const double grep = medianCommand({"grep", "-rli", word.toStdString(), textsS}, 3);
+            contentRatios.push_back(grep / median(t));
+            std::printf("content %-14s ours %.2f ms, grep -rli %.0f ms, speed-up %.0fx\n",
+                        qPrintable(word), median(t), grep, grep / median(t));
+        }
+        std::printf("content speed-up: worst %.0fx (goal >= 50)\n",
+                    *std::min_element(contentRatios.begin(), contentRatios.end()));
+    }
+    extensionlessNames(work);
+    std::vector<double> quits;
+    for (int i = 0; i < 5; ++i)
+        quits.push_back(
+            quitTime(texts, work + QStringLiteral("/quit.sqlite"), int(contentBuild * 0.6)));
+    std::printf("quit mid-content pass with a short content query running: median %.0f ms, "
+                "worst %.0f ms (goal <= 300)\n",
+                median(quits), *std::max_element(quits.begin(), quits.end()));
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -301,6 +392,8 @@ int main(int argc, char** argv) {
     }
     if (argc >= 4 && QByteArray(argv[1]) == "--memory")
         return memoryMode(argv[2], argv[3]);
+    if (argc >= 3 && QByteArray(argv[1]) == "--content") // the content part alone
+        return contentBench(QString::fromLocal8Bit(argv[2]));
 
     const QString work =
         argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/bq-bench");
@@ -512,27 +605,5 @@ int main(int argc, char** argv) {
         }
     }
 
-    // Content over 10,000 text files.
-    const QString textDb = work + QStringLiteral("/texts.sqlite");
-    for (const char* s : {"", "-wal", "-shm"})
-        QFile::remove(textDb + QLatin1String(s));
-    FileIndex textIndex(textDb);
-    clock.restart();
-    textIndex.setRules({{texts, true}});
-    waitFor(&textIndex, &FileIndex::contentIndexingFinished, 600000);
-    std::printf("content index of 10,000 files built in %.0f ms\n", ms(clock.nsecsElapsed()));
-    std::vector<double> contentRatios;
-    for (const QString& word : {QStringLiteral("smörgåsbord"), QStringLiteral("thesis"),
-                                QStringLiteral("kitchen river"), QStringLiteral("qzxjvw")}) {
-        std::vector<double> t;
-        for (int i = 0; i < 11; ++i)
-            t.push_back(timeQuery(textIndex, word, {texts}, true).done);
-        const double grep = medianCommand({"grep", "-rli", word.toStdString(), textsS}, 3);
-        contentRatios.push_back(grep / median(t));
-        std::printf("content %-14s ours %.2f ms, grep -rli %.0f ms, speed-up %.0fx\n",
-                    qPrintable(word), median(t), grep, grep / median(t));
-    }
-    std::printf("content speed-up: worst %.0fx (goal >= 50)\n",
-                *std::min_element(contentRatios.begin(), contentRatios.end()));
-    return 0;
+    return contentBench(work);
 }

@@ -20,10 +20,7 @@ FilePtr File::make(QString fileName, QString path, bool isDirectory, std::option
 }
 
 QString File::displayPath() const {
-    QString shown = m_path;
-    const QString& home = homeDirectoryPath();
-    if (shown.startsWith(home))
-        shown = u'~' + shown.mid(home.size());
+    QString shown = abbreviateHome(m_path);
     if (m_isDirectory && !shown.endsWith(u'/'))
         shown += u'/';
     return shown;

@@ -72,7 +72,8 @@ public:
         if (!v.isDouble())
             return std::nullopt;
         const double d = v.toDouble();
-        if (d != static_cast<double>(static_cast<qint64>(d)) || d < -9.2e18 || d > 9.2e18)
+        // Range first: converting a double outside qint64's range is undefined.
+        if (!(d >= -9.2e18 && d <= 9.2e18) || d != static_cast<double>(static_cast<qint64>(d)))
             return std::nullopt;
         return static_cast<qint64>(d);
     }

@@ -176,10 +176,17 @@ std::optional<QString> parentFolderPath(const QString& text) {
         return std::nullopt;
     if (slash == 0)
         return QStringLiteral("/");
-    QString result = expanded.left(slash) + u'/';
-    if (result.startsWith(homeDirectoryPath()))
-        result = u'~' + result.mid(homeDirectoryPath().size());
-    return result;
+    return abbreviateHome(expanded.left(slash) + u'/');
+}
+
+QString abbreviateHome(const QString& path) {
+    const QString& home = homeDirectoryPath();
+    if (!path.startsWith(home))
+        return path;
+    // A folder whose name merely begins with the home folder's name is not inside it.
+    if (path.size() > home.size() && path.at(home.size()) != u'/')
+        return path;
+    return u'~' + path.mid(home.size());
 }
 
 std::optional<Error> copyToClipboard(const File& file) {

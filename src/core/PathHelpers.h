@@ -12,6 +12,10 @@
 // The user's home folder: absolute, without a trailing "/".
 const QString& homeDirectoryPath();
 
+// The path with the home folder written as "~": only the home folder itself or a path
+// inside it ("/home/al/x" for "/home/al", never "/home/alice").
+QString abbreviateHome(const QString& path);
+
 // A leading "~" stands for the home folder: "~" gives the home path, "~x" gives the
 // home path, "/" and "x". Any other text is returned unchanged.
 QString expandTilde(const QString& text);

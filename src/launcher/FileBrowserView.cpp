@@ -16,7 +16,6 @@
 #include "ui/NotificationNames.h"
 #include "ui/QuickLook.h"
 
-#include <QDrag>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QSplitter>
@@ -109,9 +108,12 @@ FileBrowserView::FileBrowserView(FileBrowserModel& model, FocusState& focus,
             });
 
     connect(&m_model, &FileBrowserModel::filesChanged, this, &FileBrowserView::syncFiles);
+    m_detailColumnUpdate.setSingleShot(true);
+    m_detailColumnUpdate.setInterval(0);
+    connect(&m_detailColumnUpdate, &QTimer::timeout, this, &FileBrowserView::syncDetailColumn);
     connect(&m_model, &FileBrowserModel::selectedFileChanged, this, [this] {
         syncSelection();
-        syncDetailColumn();
+        m_detailColumnUpdate.start();
     });
     connect(&m_model, &FileBrowserModel::detailsChanged, this, &FileBrowserView::syncDetails);
     connect(&m_model, &FileBrowserModel::selectedDetailChanged, this,
@@ -182,7 +184,7 @@ void FileBrowserView::syncDetailColumn() {
         syncDetails();
         m_detailStack->setCurrentWidget(m_detailList);
     } else {
-        if (m_detailsView->file() != selected)
+        if (m_detailsView->file() != selected || detailColumn() != m_detailsView)
             m_detailsView->setFile(selected);
         m_detailStack->setCurrentWidget(m_detailsView);
     }

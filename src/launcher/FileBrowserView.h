@@ -5,6 +5,7 @@
 #include "ui/LauncherEnvironment.h"
 
 #include <QListView>
+#include <QTimer>
 #include <QWidget>
 
 class FileBrowserModel;
@@ -83,6 +84,9 @@ private:
     FocusState& m_focus;
     LauncherEnvironment m_environment;
     bool m_syncing = false;
+    // Coalesces the detail column's rebuilds: every batch of hits selects the first row
+    // again, and the list's rows are painted before the pane is built.
+    QTimer m_detailColumnUpdate;
 
     QSplitter* m_splitter;
     FileListView* m_list;

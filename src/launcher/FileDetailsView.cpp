@@ -38,7 +38,8 @@ FileDetailsView::FileDetailsView(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("FileDetailsView"));
     setFocusPolicy(Qt::NoFocus);
     auto* stack = new QVBoxLayout(this);
-    stack->setContentsMargins(0, 0, 0, 0);
+    // Keeps the preview's frame off the panel's rounded edge.
+    stack->setContentsMargins(0, 0, Metrics::kSpacing, 0);
     stack->setSpacing(Metrics::kSpacing);
 
     m_preview = new FilePreviewView(nullptr, this);
@@ -96,7 +97,8 @@ void FileDetailsView::setFile(FilePtr file) {
 }
 
 void FileDetailsView::renewPreview() {
-    if (m_file)
+    // Only the pane of a selected file is there to renew; a hidden one is rebuilt when shown.
+    if (m_file && isVisibleTo(window()))
         m_preview->updateView();
 }
 

@@ -166,7 +166,8 @@ void LauncherView::updateContent() {
     m_middle->setCurrentWidget(m_model->searchStatus().kind == SearchStatus::Kind::noResults
                                    ? m_homeSlot
                                    : static_cast<QWidget*>(m_browserView));
-    if (m_pages->currentWidget() != before)
+    // The actions palette gives its list the keyboard itself once it is up.
+    if (m_pages->currentWidget() != before && m_pages->currentWidget() != m_palettePage)
         runOnMain([this] { setInitialFocus(); });
     else if (m_middle->currentWidget() != middleBefore)
         m_focus->reapply();

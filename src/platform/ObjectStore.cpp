@@ -1,5 +1,6 @@
 #include "platform/ObjectStore.h"
 
+#include "platform/FileLock.h"
 #include "platform/Log.h"
 #include "platform/ManagedObjectContext.h"
 
@@ -13,6 +14,8 @@
 namespace {
 
 const QString kErrorDomain = QStringLiteral("ObjectStoreError");
+// A store another connection is writing to is waited for, never taken for damaged.
+constexpr int kBusyTimeoutMs = 2000;
 
 QByteArray quoted(const QString& identifier) {
     QString escaped = identifier;
@@ -98,13 +101,28 @@ ObjectStore::ObjectStore(ObjectModel model, QString filePath)
     : m_model(std::move(model)), m_filePath(std::move(filePath)),
       m_context(std::make_unique<ManagedObjectContext>(*this)) {
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    m_loadError = open(m_filePath);
-    if (!m_loadError)
+    m_lock = std::make_unique<FileLock>(m_filePath + QStringLiteral(".lock"));
+    if (m_lock->isHeld()) {
+        m_loadError = open(m_filePath);
+        if (!m_loadError)
+            return;
+        printErrorLine(QStringLiteral("Error: ") + m_loadError->localizedDescription());
+        close();
+    }
+    // Another process writes this file, or it cannot be used for now (busy, no access):
+    // show what it holds and change nothing.
+    if (!m_lock->isHeld() || !isDamage(*m_loadError)) {
+        if (auto error = openReadOnly(m_filePath)) {
+            if (!m_loadError)
+                m_loadError = error;
+            printErrorLine(QStringLiteral("Error: ") + error->localizedDescription());
+            close();
+            openInMemory();
+        }
         return;
+    }
 
-    // The user's file is kept: moved aside, and a new store takes its place.
-    printErrorLine(QStringLiteral("Error: ") + m_loadError->localizedDescription());
-    close();
+    // The user's damaged file is kept: moved aside, and a new store takes its place.
     std::optional<Error> retry =
         Error{kErrorDomain, SQLITE_CANTOPEN,
               QStringLiteral("The damaged store could not be moved aside.")};
@@ -114,9 +132,23 @@ ObjectStore::ObjectStore(ObjectModel model, QString filePath)
         return;
     printErrorLine(QStringLiteral("Error: ") + retry->localizedDescription());
     close();
+    openInMemory();
+}
+
+void ObjectStore::openInMemory() {
     m_inMemory = true;
+    m_readOnly = false;
     if (auto memoryError = open(QStringLiteral(":memory:")))
         printErrorLine(QStringLiteral("Error: ") + memoryError->localizedDescription());
+}
+
+bool ObjectStore::isDamage(const Error& error) const {
+    const int primary = error.code & 0xff;
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+        return true;
+    // Something else in the file's place (a folder) cannot be a store either.
+    const QFileInfo info(m_filePath);
+    return primary == SQLITE_CANTOPEN && info.exists() && !info.isFile();
 }
 
 ObjectStore::~ObjectStore() {
@@ -138,26 +170,43 @@ std::optional<Error> ObjectStore::open(const QString& path) {
     if (rc != SQLITE_OK)
         return lastError(QStringLiteral("Cannot open the store at %1").arg(path));
     sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     if (sqlite3_db_readonly(m_db, "main") == 1)
         return Error{kErrorDomain, SQLITE_READONLY,
                      QStringLiteral("The store at %1 cannot be written").arg(path)};
     if (sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_exec(m_db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK)
         return lastError(QStringLiteral("Cannot read the store at %1").arg(path));
-
-    {
-        Statement check(m_db, "PRAGMA quick_check");
-        if (!check.ok())
-            return lastError(QStringLiteral("Cannot read the store at %1").arg(path));
-        const int step = sqlite3_step(check.get());
-        if (step != SQLITE_ROW)
-            return lastError(QStringLiteral("Cannot read the store at %1").arg(path));
-        const QString verdict = check.column(0, AttributeType::Text).toString();
-        if (verdict != u"ok")
-            return Error{kErrorDomain, SQLITE_CORRUPT,
-                         QStringLiteral("The store at %1 is damaged: %2").arg(path, verdict)};
-    }
+    if (auto error = quickCheck(path))
+        return error;
     return prepareSchema();
+}
+
+std::optional<Error> ObjectStore::openReadOnly(const QString& path) {
+    const QByteArray name = path.toUtf8();
+    if (sqlite3_open_v2(name.constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return lastError(QStringLiteral("Cannot open the store at %1").arg(path));
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    m_readOnly = true;
+    if (auto error = quickCheck(path))
+        return error;
+    Statement read(m_db, "SELECT value FROM StoreMetadata WHERE key = 'identifier'");
+    if (!read.ok() || sqlite3_step(read.get()) != SQLITE_ROW)
+        return lastError(QStringLiteral("Cannot read the store at %1").arg(path));
+    m_storeIdentifier = read.column(0, AttributeType::Text).toString();
+    return std::nullopt;
+}
+
+std::optional<Error> ObjectStore::quickCheck(const QString& path) {
+    Statement check(m_db, "PRAGMA quick_check");
+    if (!check.ok() || sqlite3_step(check.get()) != SQLITE_ROW)
+        return lastError(QStringLiteral("Cannot read the store at %1").arg(path));
+    const QString verdict = check.column(0, AttributeType::Text).toString();
+    if (verdict != u"ok")
+        return Error{kErrorDomain, SQLITE_CORRUPT,
+                     QStringLiteral("The store at %1 is damaged: %2").arg(path, verdict)};
+    return std::nullopt;
 }
 
 std::optional<Error> ObjectStore::prepareSchema() {
@@ -280,6 +329,11 @@ std::optional<Error> ObjectStore::countRows(const EntityDescription& entity, qin
 std::optional<Error> ObjectStore::commit(const QList<Change>& deletes, const QList<Change>& updates,
                                          const QList<Change>& inserts, QList<qint64>& insertedIds) {
     insertedIds.clear();
+    if (m_readOnly)
+        return Error{kErrorDomain, SQLITE_READONLY,
+                     QStringLiteral("Cannot save: the store at %1 is in use by another "
+                                    "Brindlequay or cannot be written")
+                         .arg(m_filePath)};
     if (!m_db || sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         return lastError(QStringLiteral("Cannot save"));
     auto fail = [this](const Error& e) {

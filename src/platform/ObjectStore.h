@@ -11,6 +11,7 @@
 #include <optional>
 
 struct sqlite3;
+class FileLock;
 class ManagedObjectContext;
 class ManagedObject;
 
@@ -18,9 +19,15 @@ class ManagedObject;
 // model, and the main-thread context every read and write goes through.
 //
 // A store file that cannot be opened or read is reported as "Error: " and the
-// error's description on standard error; the file is moved aside (never deleted)
-// next to the new, empty store that replaces it. When no file can be used at all,
-// the store lives in memory for this run.
+// error's description on standard error. A damaged file (not a database, failed
+// checks) is moved aside (never deleted) next to the new, empty store that replaces
+// it; a file that is only busy or unreadable for now is left as it is and read
+// without writing. When no file can be used at all, the store lives in memory for
+// this run.
+//
+// One process writes a store file: the one holding the lock file beside it. Another
+// (a second launch, a second store on the same file) opens it read-only: it sees
+// everything saved, and its own saves fail, keeping their changes pending.
 class ObjectStore {
 public:
     ObjectStore(ObjectModel model, QString filePath);
@@ -35,6 +42,8 @@ public:
     // The failure of loading the file given, if loading it failed.
     const std::optional<Error>& loadError() const { return m_loadError; }
     bool isInMemory() const { return m_inMemory; }
+    // The file is shown but not written: another holder has it, or it is unwritable.
+    bool isReadOnly() const { return m_readOnly; }
     // Identifies this store in object URIs; kept in the file.
     const QString& storeIdentifier() const { return m_storeIdentifier; }
 
@@ -61,6 +70,10 @@ public:
 
 private:
     std::optional<Error> open(const QString& path);
+    std::optional<Error> openReadOnly(const QString& path);
+    std::optional<Error> quickCheck(const QString& path);
+    void openInMemory();
+    bool isDamage(const Error& error) const;
     std::optional<Error> prepareSchema();
     void close();
     bool moveAside(const QString& path);
@@ -71,6 +84,8 @@ private:
     QString m_movedAsidePath;
     std::optional<Error> m_loadError;
     bool m_inMemory = false;
+    bool m_readOnly = false;
+    std::unique_ptr<FileLock> m_lock;
     QString m_storeIdentifier;
     sqlite3* m_db = nullptr;
     std::unique_ptr<ManagedObjectContext> m_context;

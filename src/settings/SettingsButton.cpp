@@ -2,6 +2,9 @@
 
 #include "core/AppSettings.h"
 #include "settings/SettingsScene.h"
+#include "ui/Symbols.h"
+
+#include <QEvent>
 
 #include <QMenu>
 
@@ -9,11 +12,7 @@ SettingsButton::SettingsButton(AppSettings& settings, const QString& label, bool
                                SettingsTab tab, QWidget* parent)
     : QPushButton(parent), m_settings(settings), m_label(label), m_iconOnly(iconOnly), m_tab(tab) {
     if (iconOnly) {
-        const QIcon gear = QIcon::fromTheme(QStringLiteral("preferences-system"));
-        if (gear.isNull())
-            setText(QStringLiteral("\u2699"));
-        else
-            setIcon(gear);
+        updateSymbol();
     } else {
         setText(label);
     }
@@ -36,4 +35,14 @@ QAction* SettingsButton::addToMenu(QMenu& menu, AppSettings& settings, const QSt
     QObject::connect(action, &QAction::triggered, &settings,
                      [&settings, tab] { openSettings(settings, tab); });
     return action;
+}
+
+void SettingsButton::updateSymbol() {
+    setIcon(Symbols::icon(QStringLiteral("gearshape"), palette().color(QPalette::ButtonText)));
+}
+
+void SettingsButton::changeEvent(QEvent* event) {
+    QPushButton::changeEvent(event);
+    if (m_iconOnly && event->type() == QEvent::PaletteChange)
+        updateSymbol();
 }

@@ -26,7 +26,12 @@ public:
     static QAction* addToMenu(QMenu& menu, AppSettings& settings, const QString& label,
                               SettingsTab tab);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void updateSymbol();
+
     AppSettings& m_settings;
     QString m_label;
     bool m_iconOnly;

@@ -1,7 +1,17 @@
 #include "settings/SettingsWindow.h"
 
 #include "core/AppSettings.h"
+#include "platform/BundleInfo.h"
+#include "settings/AboutSettingsView.h"
+#include "settings/FileSystemSettingsView.h"
+#include "settings/GeneralSettingsView.h"
+#include "settings/HomeScreenSettingsView.h"
+#include "settings/SearchFiltersSettingsView.h"
+#include "settings/SearchSettingsView.h"
+#include "ui/Symbols.h"
+#include "ui/TextStyles.h"
 
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -23,7 +33,8 @@ const QList<SettingsWindow::Tab>& SettingsWindow::tabs() {
     return list;
 }
 
-SettingsWindow::SettingsWindow(AppSettings& settings, QWidget* parent)
+SettingsWindow::SettingsWindow(AppSettings& settings, FileAccessManager& fileAccessManager,
+                               Updater* updater, QWidget* parent)
     : QWidget(parent, Qt::Window), m_settings(settings), m_tabWidget(new QTabWidget(this)) {
     setObjectName(QStringLiteral("SettingsView"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -32,10 +43,34 @@ SettingsWindow::SettingsWindow(AppSettings& settings, QWidget* parent)
     layout->addWidget(m_tabWidget);
     setFixedSize(600, 500);
 
+    auto makePage = [&](SettingsTab tab) -> QWidget* {
+        switch (tab) {
+        case SettingsTab::general:
+            return new GeneralSettingsView(settings, updater);
+        case SettingsTab::search:
+            return new SearchSettingsView(settings);
+        case SettingsTab::searchFilters:
+            return new SearchFiltersSettingsView(settings);
+        case SettingsTab::fileSystem:
+            return new FileSystemSettingsView(settings, fileAccessManager);
+        case SettingsTab::homeScreen:
+            return new HomeScreenSettingsView(settings);
+        case SettingsTab::about:
+            return new AboutSettingsView(BundleInfo::infoDictionary());
+        }
+        return new QWidget;
+    };
+    // Six tabs fit the 560 between the window's margins only when kept compact.
+    QTabBar* bar = m_tabWidget->tabBar();
+    bar->setFont(TextStyles::font(TextStyle::Subheadline));
+    bar->setIconSize(QSize(12, 12));
+    bar->setExpanding(false);
+    bar->setUsesScrollButtons(false);
+    const QColor ink = palette().color(QPalette::WindowText);
     for (const Tab& tab : tabs()) {
-        auto* page = new QWidget;
+        QWidget* page = makePage(tab.tag);
         page->setObjectName(tab.view);
-        m_tabWidget->addTab(page, tab.title);
+        m_tabWidget->addTab(page, Symbols::icon(tab.symbol, ink), tab.title);
     }
     showStoredTab();
 

@@ -6,9 +6,12 @@
 #include <QWidget>
 
 class AppSettings;
+class FileAccessManager;
 class QTabWidget;
+class Updater;
 
-// The settings window: six tabs whose selection is the stored `selectedSettingsTab`.
+// The settings window: six tabs whose selection is the stored `selectedSettingsTab`,
+// every control bound to its setting.
 // Choosing a tab stores it; storing another tab (a settings button did) switches to it.
 class SettingsWindow : public QWidget {
     Q_OBJECT
@@ -22,7 +25,9 @@ public:
     // In the order shown, which is not the order of the stored values.
     static const QList<Tab>& tabs();
 
-    explicit SettingsWindow(AppSettings& settings, QWidget* parent = nullptr);
+    // `updater` is the update controller's updater; null in a build without updates.
+    SettingsWindow(AppSettings& settings, FileAccessManager& fileAccessManager, Updater* updater,
+                   QWidget* parent = nullptr);
 
     SettingsTab selectedTab() const;
     QWidget* page(SettingsTab tab) const;

@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "platform/GlobalHotkeyService.h"
+#include "platform/HotkeyNames.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/widgets/PreviewPanelWindow.h"
@@ -11,7 +12,6 @@
 #include "shell/BrindlequayAppDelegate.h"
 #include "shell/CheckForUpdatesView.h"
 #include "shell/FloatingPanel.h"
-#include "shell/HotkeyNames.h"
 #include "shell/UpdaterController.h"
 
 #include <QApplication>
@@ -42,7 +42,10 @@ BrindlequayApp::BrindlequayApp()
       m_launchBrindlequay(HotkeyNames::launchBrindlequay()), m_menu(std::make_unique<QMenu>()) {
     registerGlobalShortcuts();
 
-    SettingsScene::declare([this] { return new SettingsWindow(m_appDelegate->settings()); });
+    SettingsScene::declare([this] {
+        return new SettingsWindow(m_appDelegate->settings(), m_appDelegate->fileAccessManager(),
+                                  m_appDelegate->updaterController().updater());
+    });
 
     menuBarContent();
     m_menu->installEventFilter(this);

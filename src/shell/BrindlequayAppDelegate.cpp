@@ -8,7 +8,10 @@
 #include "core/PersistenceController.h"
 #include "core/PreviewPanelManager.h"
 #include "launcher/LauncherView.h"
+#include "launcher/ThemeBackgroundModifier.h"
+#include "settings/OnboardingMainView.h"
 #include "shell/FloatingPanel.h"
+#include "shell/LauncherScreens.h"
 #include "shell/UpdateStatusManager.h"
 #include "shell/UpdaterController.h"
 
@@ -60,7 +63,12 @@ QWidget* BrindlequayAppDelegate::makeLauncherRootView() {
     environment.previewPanelManager = [this]() -> PreviewPanelManager& {
         return launcher().previewPanelManager();
     };
-    return new LauncherView(std::move(environment));
+    auto* root = new LauncherView(std::move(environment));
+    installActionScreens(*root);
+    auto* onboarding = new OnboardingMainView(*m_settings, *m_fileAccessManager);
+    new ThemeBackgroundModifier(onboarding, FloatingPanel::kRootViewBackgroundOpacity);
+    root->setOnboardingView(onboarding);
+    return root;
 }
 
 void BrindlequayAppDelegate::applicationWillFinishLaunching() {

@@ -5,6 +5,7 @@
 #include "platform/Updater.h"
 #include "shell/CheckForUpdatesViewModel.h"
 #include "shell/UpdateStatusManager.h"
+#include "ui/Symbols.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -13,34 +14,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
-#include <QSvgRenderer>
 #include <QWidgetAction>
 
 namespace {
 
-const QString kDownloadSymbol = QStringLiteral(":/symbols/square.and.arrow.down.fill.svg");
-
 QColor accentColor() {
     return QGuiApplication::palette().color(QPalette::Highlight);
-}
-
-QIcon tintedSymbol(const QString& path, const QColor& color, int size = 16) {
-    QSvgRenderer renderer(path);
-    if (!renderer.isValid())
-        return {};
-    QIcon icon;
-    for (const qreal scale : {1.0, 2.0}) {
-        QPixmap pixmap(QSize(size, size) * scale);
-        pixmap.setDevicePixelRatio(scale);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        renderer.render(&painter, QRectF(0, 0, size, size));
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(QRectF(0, 0, size, size), color);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
 }
 
 // In a menu drawn by the program the row shows symbol and text in the accent colour;
@@ -121,7 +100,7 @@ CheckForUpdatesView* CheckForUpdatesView::addTo(QMenu* menu, Updater* updater,
 
     auto* available = new AccentAction(view);
     available->setText(QStringLiteral("Update Available"));
-    available->setIcon(tintedSymbol(kDownloadSymbol, accentColor()));
+    available->setIcon(Symbols::icon(QStringLiteral("square.and.arrow.down.fill"), accentColor()));
     connect(available, &QAction::triggered, view, check);
     view->m_updateAvailable = available;
 

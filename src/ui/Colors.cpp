@@ -16,4 +16,16 @@ QColor green() {
     return QColor::fromRgbF(0.196f, 0.843f, 0.294f);
 }
 
+QColor red() {
+    return QColor::fromRgbF(1.0f, 0.231f, 0.188f);
+}
+
+QColor blue() {
+    return QColor::fromRgbF(0.0f, 0.478f, 1.0f);
+}
+
+bool isDark(const QPalette& palette) {
+    return palette.color(QPalette::Window).lightnessF() < 0.5;
+}
+
 } // namespace Colors

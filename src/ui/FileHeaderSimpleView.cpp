@@ -24,8 +24,8 @@ void FileHeaderSimpleView::paint(QPainter& painter, const QRect& rect, const Fil
                                  const QPalette& palette, QPalette::ColorRole textRole) {
     const QFont body = TextStyles::font(TextStyle::Body);
     const int iconSide = FileIconView::symbolSize(body);
-    FileIconView::paint(painter, QRect(rect.x(), rect.y(), iconSide, rect.height()), file,
-                        iconSide);
+    FileIconView::paint(painter, QRect(rect.x(), rect.y(), iconSide, rect.height()), file, iconSide,
+                        FileIconView::selectionTint(palette, textRole));
     const int left = rect.x() + iconSide + Metrics::kSpacing;
     const QRect name(left, rect.y(), rect.right() + 1 - left, rect.height());
     painter.setFont(body);

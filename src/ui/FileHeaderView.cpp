@@ -56,7 +56,8 @@ void FileHeaderView::paint(QPainter& painter, const QRect& rect, const File& fil
                            const QPalette& palette, QPalette::ColorRole textRole) {
     const Lines lines = rowLayout(rect);
     const QFont body = TextStyles::font(TextStyle::Body);
-    FileIconView::paint(painter, lines.icon, file, FileIconView::symbolSize(body));
+    FileIconView::paint(painter, lines.icon, file, FileIconView::symbolSize(body),
+                        FileIconView::selectionTint(palette, textRole));
     painter.setFont(body);
     painter.setPen(palette.color(textRole));
     painter.drawText(

@@ -35,14 +35,23 @@ int FileIconView::symbolSize(const QFont& font) {
     return qRound(QFontInfo(font).pixelSize() * 1.25);
 }
 
-void FileIconView::paint(QPainter& painter, const QRect& rect, const File& file, int size) {
+void FileIconView::paint(QPainter& painter, const QRect& rect, const File& file, int size,
+                         const std::optional<QColor>& tint) {
     const IconInfo info = iconInfo(file);
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QRect square(rect.x() + (rect.width() - size) / 2, rect.y() + (rect.height() - size) / 2,
                        size, size);
     painter.drawPixmap(square.translated(0, kShadowOffsetY),
                        Symbols::pixmap(info.symbolName, size, kShadowColor, ratio));
-    painter.drawPixmap(square, Symbols::pixmap(info.symbolName, size, info.color, ratio));
+    painter.drawPixmap(square,
+                       Symbols::pixmap(info.symbolName, size, tint.value_or(info.color), ratio));
+}
+
+std::optional<QColor> FileIconView::selectionTint(const QPalette& palette,
+                                                  QPalette::ColorRole textRole) {
+    if (textRole != QPalette::HighlightedText)
+        return std::nullopt;
+    return palette.color(textRole);
 }
 
 QSize FileIconView::sizeHint() const {

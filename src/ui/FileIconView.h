@@ -4,6 +4,7 @@
 #include "ui/IconInfo.h"
 
 #include <QWidget>
+#include <optional>
 
 class QPainter;
 
@@ -21,8 +22,14 @@ public:
     static IconInfo iconInfo(const File& file);
     // The symbol's side for a font: a little larger than its letters, as symbols are.
     static int symbolSize(const QFont& font);
-    // Draws the file's symbol, with its shadow, centred in `rect`.
-    static void paint(QPainter& painter, const QRect& rect, const File& file, int size);
+    // Draws the file's symbol, with its shadow, centred in `rect`; `tint` replaces the
+    // kind's colour (on a selected row, where the kind's blue would vanish in the highlight).
+    static void paint(QPainter& painter, const QRect& rect, const File& file, int size,
+                      const std::optional<QColor>& tint = std::nullopt);
+
+    // The tint for a row whose text is drawn in `textRole`: none unless it is selected.
+    static std::optional<QColor> selectionTint(const QPalette& palette,
+                                               QPalette::ColorRole textRole);
 
     QSize sizeHint() const override;
 

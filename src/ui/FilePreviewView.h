@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QWidget>
 
-
 // A live preview of a file, embedded. Every update throws the previous preview away and
 // builds a new one that fills the container, so it shows the file's current contents.
 class FilePreviewView : public QWidget {

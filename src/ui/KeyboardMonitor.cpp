@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QWidget>
 #include <QWindow>
 
 KeyboardMonitor& KeyboardMonitor::shared() {
@@ -91,13 +92,40 @@ bool sameEvent(const KeyEvent& a, const KeyEvent& b) {
 
 } // namespace
 
+void KeyboardMonitor::addKeyEquivalents(QWidget* owner, KeyEquivalentHandler handler) {
+    m_keyEquivalents.push_back({owner, std::move(handler)});
+    connect(owner, &QObject::destroyed, this, [this] {
+        std::erase_if(m_keyEquivalents, [](const KeyEquivalents& k) { return !k.owner; });
+    });
+}
+
+bool KeyboardMonitor::performKeyEquivalent(QObject* receiver, const KeyEvent& event) {
+    QWindow* window = receiver->isWindowType() ? static_cast<QWindow*>(receiver) : nullptr;
+    QWidget* widgetWindow =
+        receiver->isWidgetType() ? static_cast<QWidget*>(receiver)->window() : nullptr;
+    // A handler may show or hide views and so change the list: walk a copy.
+    const std::vector<KeyEquivalents> candidates = m_keyEquivalents;
+    for (const KeyEquivalents& k : candidates) {
+        if (!k.owner || !k.owner->isVisible())
+            continue;
+        QWidget* ownerWindow = k.owner->window();
+        if (ownerWindow != widgetWindow && (!window || ownerWindow->windowHandle() != window))
+            continue;
+        if (k.handler(event))
+            return true;
+    }
+    return false;
+}
+
 bool KeyboardMonitor::route(QObject* receiver, QKeyEvent* event) {
     const std::optional<KeyEvent> key = KeyEvent::fromQt(*event);
     if (!key || isMonitoringPaused)
         return false;
     const std::optional<KeyEvent> result = handleEvent(*key);
-    if (!result)
+    if (!result || performKeyEquivalent(receiver, *result)) {
+        event->accept();
         return true;
+    }
 
     QPointer<KeyboardMonitor> self(this);
     QPointer<QObject> target(receiver);

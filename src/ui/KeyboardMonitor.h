@@ -4,10 +4,13 @@
 #include "ui/KeyboardHandling.h"
 
 #include <QObject>
+#include <QPointer>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QKeyEvent;
+class QWidget;
 
 // The one application-wide key-down monitor. Each key press is offered first to the
 // focused launcher view's handler, then to the launcher's application-level handler.
@@ -35,6 +38,14 @@ public:
     bool isMonitoringPaused = false;
     AppLevelHandler appLevelHandler;
 
+    // A view's key equivalents (the keyboard shortcuts of its buttons): offered every press
+    // that the handlers above pass on, while `owner` is shown in the window the press is
+    // for; returning true consumes the press. A focused field never sees it then, so
+    // Ctrl+K reaches a button even where a line edit would delete to the end of the line.
+    // Dropped when the owner goes.
+    using KeyEquivalentHandler = std::function<bool(const KeyEvent&)>;
+    void addKeyEquivalents(QWidget* owner, KeyEquivalentHandler handler);
+
     KeyboardHandling* focusedHandler() const { return m_focusedHandler; }
     void setFocusedHandler(KeyboardHandling* handler);
 
@@ -47,6 +58,13 @@ protected:
 private:
     KeyboardMonitor();
     bool route(QObject* receiver, QKeyEvent* event);
+    bool performKeyEquivalent(QObject* receiver, const KeyEvent& event);
+
+    struct KeyEquivalents {
+        QPointer<QWidget> owner;
+        KeyEquivalentHandler handler;
+    };
+    std::vector<KeyEquivalents> m_keyEquivalents;
 
     bool m_monitoring = false;
     bool m_delivering = false;

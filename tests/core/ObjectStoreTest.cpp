@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <sqlite3.h>
+#include <thread>
 
 namespace {
 
@@ -169,6 +170,68 @@ private slots:
         QCOMPARE(paths(onDisk), QStringList{"/kept"});
         QCOMPARE(onDisk.first()->order(), 7);
         QCOMPARE(other.viewContext().count(FileSearch::entityName).value, 1);
+    }
+
+    // Another connection is mid-write when the store opens: it waits, and neither moves
+    // the file aside nor takes it for damaged.
+    void busyStoreIsWaitedForNotMovedAside() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("DataModel.sqlite"));
+        {
+            PersistenceController first(file);
+            addFavorite(first.viewContext(), QStringLiteral("/kept"), 0);
+            QVERIFY(!first.viewContext().save());
+        }
+        sqlite3* writer = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &writer), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        std::thread release([writer] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr);
+        });
+        PersistenceController store(file);
+        release.join();
+        sqlite3_close(writer);
+
+        QVERIFY(store.container().movedAsidePath().isEmpty());
+        QVERIFY(!store.container().loadError());
+        QVERIFY(!store.container().isReadOnly());
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.damaged-*")}), QStringList());
+        const auto favorites =
+            store.viewContext().fetchAs<Favorite>(Favorite::fetchRequest()).value;
+        QCOMPARE(paths(favorites), QStringList{"/kept"});
+    }
+
+    // A second launch opens the same file while the first runs: it reads everything,
+    // writes nothing, and the first keeps saving.
+    void secondHolderReadsAndNeverWrites() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("DataModel.sqlite"));
+        PersistenceController first(file);
+        addFavorite(first.viewContext(), QStringLiteral("/first"), 0);
+        QVERIFY(!first.viewContext().save());
+
+        StreamCapture capture(stderr, dir.filePath(QStringLiteral("stderr.txt")));
+        auto second = std::make_unique<PersistenceController>(file);
+        capture.finish();
+        QVERIFY(second->container().isReadOnly());
+        QVERIFY(!second->container().isInMemory());
+        QVERIFY(second->container().movedAsidePath().isEmpty());
+        QCOMPARE(second->container().storeIdentifier(), first.container().storeIdentifier());
+        QCOMPARE(paths(second->viewContext().fetchAs<Favorite>(Favorite::fetchRequest()).value),
+                 QStringList{"/first"});
+        FavoritePtr refused = addFavorite(second->viewContext(), QStringLiteral("/second"), 1);
+        QVERIFY(second->viewContext().save());
+        QVERIFY(refused->isInserted());
+        second.reset();
+
+        addFavorite(first.viewContext(), QStringLiteral("/later"), 1);
+        QVERIFY(!first.viewContext().save());
+        QStringList kept =
+            paths(first.viewContext().fetchAs<Favorite>(Favorite::fetchRequest()).value);
+        kept.sort();
+        QCOMPARE(kept, (QStringList{"/first", "/later"}));
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.damaged-*")}), QStringList());
     }
 
     void damagedStoreIsMovedAsideAndReplaced_data() {

@@ -101,6 +101,9 @@ void PathHelpersTest::displayPath_data() {
     QTest::newRow("folder outside") << "/usr/share" << true << "/usr/share/";
     QTest::newRow("file outside") << "/etc/hosts" << false << "/etc/hosts";
     QTest::newRow("root") << "/" << true << "/";
+    // "/home/al" against "/home/alice": a shared beginning of the name is not the home.
+    QTest::newRow("sibling named like home") << "Hice/notes.txt" << false << "Hice/notes.txt";
+    QTest::newRow("sibling folder named like home") << "Hice" << true << "Hice/";
 }
 
 void PathHelpersTest::displayPath() {
@@ -109,7 +112,7 @@ void PathHelpersTest::displayPath() {
     QFETCH(QString, shown);
     const File file(QStringLiteral("x"), path.replace(QStringLiteral("H"), m_home), isDirectory, {},
                     {});
-    QCOMPARE(file.displayPath(), shown);
+    QCOMPARE(file.displayPath(), shown.replace(QStringLiteral("H"), m_home));
 }
 
 void PathHelpersTest::fileIdentity() {
@@ -148,11 +151,15 @@ void PathHelpersTest::parentFolderPath_data() {
                                 << "none";
     QTest::newRow("absolute outside home") << "/usr/share/doc"
                                            << "/usr/share/";
+    QTest::newRow("sibling named like home") << "Hice/Work/x"
+                                             << "Hice/Work/";
 }
 
 void PathHelpersTest::parentFolderPath() {
     QFETCH(QString, text);
     QFETCH(QString, parent);
+    text.replace(QStringLiteral("H"), m_home);
+    parent.replace(QStringLiteral("H"), m_home);
     const auto result = ::parentFolderPath(text);
     if (parent == u"none") {
         QVERIFY(!result);

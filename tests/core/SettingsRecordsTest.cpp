@@ -77,6 +77,9 @@ void SettingsRecordsTest::searchSettingsFailures_data() {
                                 << true;
     QTest::newRow("count as string") << QByteArray(R"({"searchHistoryCount":"7"})") << false;
     QTest::newRow("count fractional") << QByteArray(R"({"searchHistoryCount":7.5})") << false;
+    // Far outside a 64-bit integer's range: refused before any conversion.
+    QTest::newRow("count huge") << QByteArray(R"({"searchHistoryCount":1e300})") << false;
+    QTest::newRow("count huge negative") << QByteArray(R"({"searchHistoryCount":-1e300})") << false;
     QTest::newRow("bool as number") << QByteArray(R"({"searchByContent":1})") << false;
     QTest::newRow("unknown behaviour") << QByteArray(R"({"startupBehavior":"Sometimes"})") << false;
     QTest::newRow("behaviour text")

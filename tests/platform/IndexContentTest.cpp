@@ -1,6 +1,31 @@
 // Text content: indexed after the names, folded like names, limited in size.
 #include "IndexFixture.h"
 
+#include <QMutex>
+#include <QSet>
+#include <chrono>
+#include <sqlite3.h>
+#include <thread>
+
+namespace {
+// A LIKE that takes 50 ms a row and records which connection ran it: a short content
+// query over a few hundred files then scans for many seconds unless it is interrupted.
+QMutex scanLock;
+QSet<sqlite3*> scanning;
+void slowLike(sqlite3_context* context, int, sqlite3_value**) {
+    {
+        QMutexLocker locker(&scanLock);
+        scanning.insert(sqlite3_context_db_handle(context));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    sqlite3_result_int(context, 0);
+}
+qsizetype scanningConnections() {
+    QMutexLocker locker(&scanLock);
+    return scanning.size();
+}
+} // namespace
+
 class IndexContentTest : public QObject {
     Q_OBJECT
     IndexFixture f;
@@ -52,6 +77,43 @@ private slots:
 
     void onlyNamesWithoutContentMatching() {
         QCOMPARE(f.search(QStringLiteral("creme brulee")), QStringList{"creme brulee notes.txt"});
+    }
+
+    // The disk refuses a file's text once: the file is not taken as done, and its text
+    // is stored on a later try.
+    void failedInsertIsRetried() {
+        f.index->failContentInserts(1);
+        QSignalSpy indexed(f.index.get(), &FileIndex::contentIndexingFinished);
+        f.make(QStringLiteral("retry.txt"), "quince marmalade");
+        QVERIFY(indexed.wait(20000));
+        QCOMPARE(contentSearch(QStringLiteral("quince marm")), QStringList{"retry.txt"});
+    }
+
+    // Two abandoned short content queries must not hold both query threads: a later
+    // query still runs, and so does closing.
+    void stoppedShortContentQueryFreesItsThread() {
+        for (int i = 0; i < 400; ++i)
+            f.make(QStringLiteral("slow/note%1.txt").arg(i), "plain words");
+        QSignalSpy indexed(f.index.get(), &FileIndex::contentIndexingFinished);
+        QVERIFY(indexed.wait(20000));
+        f.index->setReaderSetup([](sqlite3* db) {
+            sqlite3_create_function(db, "like", 2, SQLITE_UTF8, nullptr, slowLike, nullptr,
+                                    nullptr);
+            sqlite3_create_function(db, "like", 3, SQLITE_UTF8, nullptr, slowLike, nullptr,
+                                    nullptr);
+        });
+        std::vector<std::unique_ptr<MetadataQuery>> abandoned;
+        for (int i = 0; i < 2; ++i) {
+            abandoned.push_back(std::make_unique<MetadataQuery>(f.index.get()));
+            abandoned.back()->setPredicate({QStringLiteral("qz"), true});
+            abandoned.back()->setSearchScopes({kMetadataQueryLocalComputerScope});
+            abandoned.back()->start();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(scanningConnections(), qsizetype(2), 20000);
+        abandoned.clear(); // stops both
+
+        QCOMPARE(f.search(QStringLiteral("note17.")), QStringList{"slow/note17.txt"});
+        f.index->setReaderSetup({});
     }
 
     void changedTextIsReindexed() {

@@ -18,6 +18,9 @@ private slots:
         f.make(QStringLiteral("fold/MiXeD Case.TXT"));
         f.make(QStringLiteral("fold/100% real_file \"quoted\" *star* it's.txt"));
         f.make(QStringLiteral("fold/100x realxfile.txt"));
+        f.make(QString::fromUtf8("fold/Stra\xC3\x9F"
+                                 "e.txt"));
+        f.make(QString::fromUtf8("fold/\xEF\xAC\x81le.md"));
 
         // Ranking: start of name, then start of a word, then inside; shorter, then newer.
         f.make(QStringLiteral("rank/note/"), {}, 1000);
@@ -61,6 +64,18 @@ private slots:
         QTest::newRow("apostrophe") << "it's" << special;
         QTest::newRow("one character") << "%" << special;
         QTest::newRow("no hit") << "zzqqzz" << QStringList{};
+        // Full case folding: one character may fold to two.
+        const QStringList street{QString::fromUtf8("fold/Stra\xC3\x9F"
+                                                   "e.txt")};
+        QTest::newRow("sharp s by ss") << "STRASSE" << street;
+        QTest::newRow("sharp s by itself") << QString::fromUtf8("stra\xC3\x9F"
+                                                                "e")
+                                           << street;
+        QTest::newRow("capital sharp s") << QString::fromUtf8("STRA\xE1\xBA\x9E"
+                                                              "E")
+                                         << street;
+        QTest::newRow("ligature by letters")
+            << "FILE.md" << QStringList{QString::fromUtf8("fold/\xEF\xAC\x81le.md")};
     }
     void folding() {
         QFETCH(QString, text);
@@ -215,10 +230,11 @@ private slots:
         QTest::newRow("ascii") << "ReadMe.TXT" << QByteArray("readme.txt");
         QTest::newRow("german") << QString::fromUtf8("Stra\xC3\x9F"
                                                      "e \xC3\x9C")
-                                << QByteArray("stra\xC3\x9F"
-                                              "e u");
+                                << QByteArray("strasse u");
         QTest::newRow("greek") << QString::fromUtf8("\xCE\x86\xCE\xA3")
                                << QByteArray("\xCE\xB1\xCF\x83");
+        QTest::newRow("dotted capital i")
+            << QString::fromUtf8("\xC4\xB0stanbul") << QByteArray("istanbul");
     }
     void foldFunction() {
         QFETCH(QString, text);

@@ -151,7 +151,8 @@ private slots:
         view.resize(400, 300);
         view.show();
         view.setPreviewItem(item(name));
-        QCOMPARE(view.kind(), kind);
+        QCOMPARE(view.kind(), Kind::None); // read off the UI thread, shown when it arrives
+        QTRY_COMPARE(view.kind(), kind);
         QCOMPARE(describe(view), shown);
         QCOMPARE(view.findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 1);
     }
@@ -159,7 +160,7 @@ private slots:
     void longTextShowsOnlyItsFirstPart() {
         PreviewView view;
         view.setPreviewItem(item(QStringLiteral("long.txt")));
-        QCOMPARE(view.kind(), Kind::Text);
+        QTRY_COMPARE(view.kind(), Kind::Text);
         const QString text = view.findChild<QPlainTextEdit*>()->toPlainText();
         QVERIFY(text.startsWith(QStringLiteral("line 0 é\nline 1 é\n")));
         QVERIFY(text.toUtf8().size() <= PreviewView::kTextPreviewBytes);
@@ -170,6 +171,9 @@ private slots:
         PreviewView view;
         view.setPreviewItem(item(QStringLiteral("notes.txt")));
         view.setPreviewItem(item(QStringLiteral("picture.png")));
+        QTRY_COMPARE(view.kind(), Kind::Image);
+        // The text's contents, read meanwhile, never show.
+        QTest::qWait(50);
         QCOMPARE(view.findChildren<QPlainTextEdit*>().size(), 0);
         QCOMPARE(view.kind(), Kind::Image);
         view.setPreviewItem(std::nullopt);
@@ -189,7 +193,7 @@ private slots:
         manager.showPreview(file, false);
         QVERIFY(window.isVisible());
         QCOMPARE(window.windowTitle(), QStringLiteral("long.txt"));
-        QCOMPARE(window.previewView()->kind(), Kind::Text);
+        QTRY_COMPARE(window.previewView()->kind(), Kind::Text);
         QCOMPARE(window.level(), 4);
         QVERIFY(window.windowFlags() & Qt::WindowStaysOnTopHint);
 

@@ -1,5 +1,5 @@
-#include "TestHttpServer.h"
 #include "platform/Updater.h"
+#include "TestHttpServer.h"
 #include "platform/UserDefaults.h"
 #include "platform/VersionComparator.h"
 

@@ -1,7 +1,7 @@
+#include "settings/ShortcutRecorder.h"
 #include "platform/GlobalHotkeyService.h"
 #include "platform/KeyEvent.h"
 #include "platform/UserDefaults.h"
-#include "settings/ShortcutRecorder.h"
 
 #include <QPushButton>
 #include <QTest>

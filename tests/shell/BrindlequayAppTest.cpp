@@ -1,6 +1,9 @@
 #include "shell/BrindlequayApp.h"
 #include "core/AppSettings.h"
+#include "core/FileBrowserModel.h"
+#include "launcher/LauncherView.h"
 #include "platform/GlobalHotkeyService.h"
+#include "platform/HotkeyNames.h"
 #include "platform/KeyEvent.h"
 #include "platform/NotificationCenter.h"
 #include "platform/TestHttpServer.h"
@@ -10,9 +13,9 @@
 #include "settings/SettingsWindow.h"
 #include "shell/BrindlequayAppDelegate.h"
 #include "shell/FloatingPanel.h"
-#include "shell/HotkeyNames.h"
 #include "shell/UpdateStatusManager.h"
 #include "shell/UpdaterController.h"
+#include "support/StdoutCapture.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -266,11 +269,22 @@ void TestBrindlequayApp::finderHotkeysPostOnlyOnceThePanelListens() {
     NotificationCenter::defaultCenter().addObserver(
         notification, &context, [&] { panelExistedAtPost = app.appDelegate().hasLauncher(); });
 
+    StdoutCapture out;
     if (notification == BrindlequayApp::selectedFilesFromFinderNotification)
         app.onLoadSelectedFilesFromFinder();
     else
         app.onBrowseFinderWindows();
     QVERIFY(panelExistedAtPost);
+    // No file manager answers here: the list comes up empty and the bridge says why.
+    const QString printed = out.text();
+    QVERIFY2(!printed.isEmpty(), "the bridge printed nothing");
+    auto& view = *static_cast<LauncherView*>(app.appDelegate().launcher().rootView());
+    const ResultType type = notification == BrindlequayApp::selectedFilesFromFinderNotification
+                                ? ResultType::selectedFilesFromFinder
+                                : ResultType::browseFinderWindows;
+    QTRY_COMPARE(view.model().resultType(), type);
+    QCOMPARE(view.model().searchStatus(), SearchStatus::results(0));
+    QVERIFY(view.model().files().isEmpty());
     // The panel itself comes up after the hotkey delay.
     QVERIFY(!app.appDelegate().launcher().isVisible());
     QTRY_VERIFY(app.appDelegate().launcher().isVisible());

@@ -1,8 +1,8 @@
+#include "shell/GlobalShortcut.h"
 #include "platform/GlobalHotkeyService.h"
+#include "platform/HotkeyNames.h"
 #include "platform/KeyEvent.h"
 #include "platform/UserDefaults.h"
-#include "shell/GlobalShortcut.h"
-#include "shell/HotkeyNames.h"
 
 #include <QTest>
 

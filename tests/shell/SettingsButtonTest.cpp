@@ -1,5 +1,6 @@
 #include "settings/SettingsButton.h"
 #include "core/AppSettings.h"
+#include "core/FileAccessManager.h"
 #include "platform/UserDefaults.h"
 #include "settings/SettingsScene.h"
 #include "settings/SettingsWindow.h"
@@ -14,7 +15,8 @@ class TestSettingsButton : public QObject {
     Q_OBJECT
 private slots:
     void init() {
-        SettingsScene::declare([this] { return new SettingsWindow(*settings); });
+        SettingsScene::declare(
+            [this] { return new SettingsWindow(*settings, fileAccessManager, nullptr); });
     }
     void cleanup() {
         SettingsScene::declare({});
@@ -35,6 +37,7 @@ private:
         return qobject_cast<SettingsWindow*>(SettingsScene::window());
     }
     std::unique_ptr<AppSettings> settings = std::make_unique<AppSettings>();
+    FileAccessManager fileAccessManager;
 };
 
 void TestSettingsButton::clickStoresTheTabAndOpensTheWindowThere_data() {

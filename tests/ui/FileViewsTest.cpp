@@ -93,7 +93,7 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!first);
         QCOMPARE(preview.findChildren<PreviewView*>().size(), 1);
-        QCOMPARE(preview.previewView()->kind(), PreviewView::Kind::Text);
+        QTRY_COMPARE(preview.previewView()->kind(), PreviewView::Kind::Text);
         QTRY_COMPARE(preview.previewView()->size(), preview.size());
         preview.setItem(nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

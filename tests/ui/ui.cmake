@@ -3,3 +3,5 @@ brindlequay_test(test_keyboard_monitor SOURCES KeyboardMonitorTest.cpp LIBS bq_u
 brindlequay_test(test_symbols SOURCES SymbolsTest.cpp LIBS bq_ui LABELS ui)
 brindlequay_test(test_icon_info SOURCES IconInfoTest.cpp LIBS bq_ui LABELS ui)
 brindlequay_test(test_file_views SOURCES FileViewsTest.cpp LIBS bq_ui LABELS ui)
+brindlequay_test(test_keyboard_shortcut_view SOURCES KeyboardShortcutViewTest.cpp LIBS bq_ui
+                 LABELS ui)

@@ -30,6 +30,7 @@
 struct FileIndex::ReaderPool {
     QMutex lock;
     std::vector<std::pair<sqlite3*, ino_t>> idle;
+    std::function<void(sqlite3*)> setup;
 
     ~ReaderPool() {
         for (auto& reader : idle)
@@ -60,6 +61,9 @@ struct FileIndex::ReaderPool {
             sqlite3_close(db);
             return {nullptr, ino_t(0)};
         }
+        sqlite3_busy_timeout(db, 2000);
+        if (setup)
+            setup(db);
         return {db, inode};
     }
 
@@ -142,6 +146,21 @@ void FileIndex::readMountsFrom(const QString& path) {
         m_worker, [this, path] { m_worker->readMountsFrom(path); }, Qt::QueuedConnection);
 }
 
+void FileIndex::failContentInserts(int count) {
+    if (m_closed)
+        return;
+    QMetaObject::invokeMethod(
+        m_worker, [this, count] { m_worker->failContentInserts(count); }, Qt::QueuedConnection);
+}
+
+void FileIndex::setReaderSetup(std::function<void(sqlite3*)> setup) {
+    QMutexLocker locker(&m_readers->lock);
+    m_readers->setup = std::move(setup);
+    for (auto& reader : m_readers->idle)
+        sqlite3_close(reader.first);
+    m_readers->idle.clear();
+}
+
 void FileIndex::startQuery(const std::shared_ptr<QueryRun>& run) {
     m_pool->start([this, run] { runQuery(run); });
 }
@@ -172,8 +191,9 @@ int matchClass(const char* name, const char* end, const char* at, const QByteArr
     return best;
 }
 
-// Content types by the text after a name's first dot ("tar.gz", "JPG"), shared by all
-// queries: resolving a type through the MIME database costs more than a whole scan.
+// Content types by the text after a name's first dot ("tar.gz", "JPG"), or by the whole
+// name when it has none, shared by all queries: resolving a type through the MIME
+// database costs more than a whole scan.
 } // namespace
 
 struct FileIndex::TypeCache {
@@ -200,12 +220,14 @@ struct ItemFactory {
                                                  ContentType::folder().identifier(), folderTree);
         }
         const qsizetype dot = name.indexOf(u'.', 1);
-        const QString extension = dot > 0 ? name.mid(dot + 1) : QString();
+        // A name without an extension ("README") is typed by the whole name: cached by
+        // it, behind a "/" no extension can hold.
+        const QString key = dot > 0 ? name.mid(dot + 1) : u'/' + name;
         QPair<QString, QStringList> type;
         {
             QMutexLocker locker(&cache.lock);
-            const auto found = cache.byExtension.constFind(extension);
-            if (!extension.isEmpty() && found != cache.byExtension.cend())
+            const auto found = cache.byExtension.constFind(key);
+            if (found != cache.byExtension.cend())
                 return std::make_shared<IndexedItem>(name, QFile::decodeName(path), false, size,
                                                      found->first, found->second);
         }
@@ -214,37 +236,43 @@ struct ItemFactory {
             resolved = ContentType::fromFilenameExtension(name.mid(name.lastIndexOf(u'.') + 1));
         if (resolved)
             type = {resolved->identifier(), resolved->tree()};
-        if (!extension.isEmpty()) {
+        {
             QMutexLocker locker(&cache.lock);
             if (cache.byExtension.size() > 4096)
                 cache.byExtension.clear();
-            cache.byExtension.insert(extension, type);
+            cache.byExtension.insert(key, type);
         }
         return std::make_shared<IndexedItem>(name, QFile::decodeName(path), false, size, type.first,
                                              type.second);
     }
 };
 
-void post(QueryRun& run, QList<MetadataItemPtr> items) {
+// Batches go through the index, which outlives every run, and the main thread decides
+// whether the run still wants them: a query stopped or deleted meanwhile is never touched.
+void post(FileIndex* index, QueryRun& run, QList<MetadataItemPtr> items) {
     QMetaObject::invokeMethod(
-        run.target,
-        [run = run.shared_from_this(), items = std::move(items)] { run->deliver(items); },
+        index,
+        [run = run.shared_from_this(), items = std::move(items)] {
+            if (!run->cancelled)
+                run->deliver(items);
+        },
         Qt::QueuedConnection);
 }
 
 // Waits until the main thread took the last batch, so a broad query never floods it.
 bool waitConsumed(QueryRun& run, const std::atomic<bool>& closing) {
     while (!run.cancelled && !run.consumed.tryAcquire(1, 50)) {
-        if (!run.target || closing)
+        if (closing)
             return false;
     }
     return !run.cancelled;
 }
 
-bool postAndWait(QueryRun& run, QList<MetadataItemPtr> items, const std::atomic<bool>& closing) {
+bool postAndWait(FileIndex* index, QueryRun& run, QList<MetadataItemPtr> items,
+                 const std::atomic<bool>& closing) {
     if (run.cancelled)
         return false;
-    post(run, std::move(items));
+    post(index, run, std::move(items));
     return waitConsumed(run, closing);
 }
 } // namespace
@@ -252,9 +280,13 @@ bool postAndWait(QueryRun& run, QList<MetadataItemPtr> items, const std::atomic<
 void FileIndex::runQuery(const std::shared_ptr<QueryRun>& runPtr) {
     QueryRun& run = *runPtr;
     auto finish = [&] {
-        if (!run.cancelled && run.target)
-            QMetaObject::invokeMethod(
-                run.target, [runPtr] { runPtr->finish(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [runPtr] {
+                if (!runPtr->cancelled)
+                    runPtr->finish();
+            },
+            Qt::QueuedConnection);
     };
     const QByteArray needle = foldText(run.text);
     if (needle.isEmpty()) {
@@ -388,7 +420,7 @@ void FileIndex::runQuery(const std::shared_ptr<QueryRun>& runPtr) {
         delivered = size_t(last - hits.begin());
         if (run.cancelled)
             return;
-        post(run, std::move(items));
+        post(this, run, std::move(items));
         // Sort the rest while the main thread takes the first batch.
         if (delivered < hits.size() && !sortedRest) {
             std::sort(hits.begin() + qsizetype(delivered), hits.end());
@@ -426,10 +458,24 @@ void FileIndex::runQuery(const std::shared_ptr<QueryRun>& runPtr) {
                 sql = "SELECT d.path, d.size FROM content JOIN docs d ON d.id = content.rowid "
                       "WHERE body LIKE ?1 ESCAPE '\\'";
             }
-            if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
+            // A scan that finds nothing for long (a short text reads every row) still
+            // stops within a few milliseconds of being stopped.
+            struct Stop {
+                const QueryRun& run;
+                const std::atomic<bool>& closing;
+            } stop{run, m_closed};
+            sqlite3_progress_handler(
+                db, 8,
+                [](void* context) {
+                    const auto* stop = static_cast<const Stop*>(context);
+                    return int(stop->run.cancelled || stop->closing);
+                },
+                &stop);
+            int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+            if (rc == SQLITE_OK) {
                 sqlite3_bind_text(st, 1, pattern.constData(), int(pattern.size()), SQLITE_STATIC);
                 QList<MetadataItemPtr> items;
-                while (!run.cancelled && sqlite3_step(st) == SQLITE_ROW) {
+                while (!run.cancelled && (rc = sqlite3_step(st)) == SQLITE_ROW) {
                     const QByteArray path(static_cast<const char*>(sqlite3_column_blob(st, 0)),
                                           sqlite3_column_bytes(st, 0));
                     if (!inScopes(path))
@@ -440,14 +486,25 @@ void FileIndex::runQuery(const std::shared_ptr<QueryRun>& runPtr) {
                         continue; // already a name hit
                     items.append(factory.make(name, path, false, sqlite3_column_int64(st, 1)));
                     if (items.size() >= run.batchSize) {
-                        if (!postAndWait(run, std::exchange(items, {}), m_closed))
+                        if (!postAndWait(this, run, std::exchange(items, {}), m_closed))
                             break;
                     }
                 }
                 if (!items.isEmpty())
-                    postAndWait(run, std::move(items), m_closed);
+                    postAndWait(this, run, std::move(items), m_closed);
             }
             sqlite3_finalize(st);
+            sqlite3_progress_handler(db, 0, nullptr, nullptr);
+            // Anything but a stop or an end is damage: the content index is rebuilt.
+            const int primary = rc & 0xff;
+            if (primary != SQLITE_OK && primary != SQLITE_ROW && primary != SQLITE_DONE &&
+                primary != SQLITE_INTERRUPT && primary != SQLITE_BUSY && primary != SQLITE_NOMEM &&
+                !m_closed) {
+                const quint64 inode = reader.second;
+                QMetaObject::invokeMethod(
+                    m_worker, [worker = m_worker, inode] { worker->contentDamaged(inode); },
+                    Qt::QueuedConnection);
+            }
         }
         m_readers->give(reader);
     }

@@ -5,12 +5,14 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class IndexStore;
 class IndexWorker;
 class QThread;
 class QThreadPool;
+struct sqlite3;
 struct QueryRun;
 
 // One path rule as the index sees it: an absolute folder path ("/" allowed) that is
@@ -62,6 +64,12 @@ public:
     // Reads the mount table from `path` instead of /proc/self/mountinfo (tests give a
     // made-up one, as network mounts cannot be made there). Call before setRules().
     void readMountsFrom(const QString& path);
+
+    // Makes the next `count` stores of a file's text fail, as on a full disk (the retry
+    // that follows cannot be reached otherwise in a test).
+    void failContentInserts(int count);
+    // Runs on each new read connection of content queries (tests slow a scan with it).
+    void setReaderSetup(std::function<void(sqlite3*)> setup);
 
     // Internal: runs one query on a query thread.
     void startQuery(const std::shared_ptr<QueryRun>& run);

@@ -2,6 +2,9 @@
 
 #include <QChar>
 #include <QList>
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+#include <unordered_map>
 
 namespace {
 bool isMark(char32_t c) {
@@ -13,6 +16,43 @@ bool isMark(char32_t c) {
     default:
         return false;
     }
+}
+
+// Unicode's full case folding ("ß" to "ss", "ﬁ" to "fi"), not only one character for one.
+QString fullCaseFold(const QString& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    UChar buffer[32];
+    const auto* source = reinterpret_cast<const UChar*>(text.utf16());
+    int32_t length =
+        u_strFoldCase(buffer, 32, source, int32_t(text.size()), U_FOLD_CASE_DEFAULT, &status);
+    if (U_SUCCESS(status))
+        return QString(reinterpret_cast<const QChar*>(buffer), length);
+    if (status != U_BUFFER_OVERFLOW_ERROR)
+        return text;
+    QString out(length, Qt::Uninitialized);
+    status = U_ZERO_ERROR;
+    length = u_strFoldCase(reinterpret_cast<UChar*>(out.data()), length, source,
+                           int32_t(text.size()), U_FOLD_CASE_DEFAULT, &status);
+    return U_SUCCESS(status) ? out.left(length) : text;
+}
+
+// One character: decomposed, fully folded, without its marks. Full folding may bring
+// marks of its own ("İ" becomes "i" and a dot above).
+QByteArray foldCharacter(const QString& character) {
+    const QString decomposed = fullCaseFold(character.normalized(QString::NormalizationForm_D))
+                                   .normalized(QString::NormalizationForm_D);
+    QString folded;
+    for (uint code : decomposed.toUcs4()) {
+        if (isMark(code))
+            continue;
+        if (QChar::requiresSurrogates(code)) {
+            folded.append(QChar(QChar::highSurrogate(code)));
+            folded.append(QChar(QChar::lowSurrogate(code)));
+        } else {
+            folded.append(QChar(char16_t(code)));
+        }
+    }
+    return folded.toUtf8();
 }
 } // namespace
 
@@ -31,12 +71,14 @@ QByteArray foldText(QStringView text) {
         }
         return out;
     }
-    // ASCII stays on the fast path; each other character is decomposed on its own
-    // (decomposition is per character; only the order of marks, dropped here, depends on
-    // neighbours).
+    // ASCII stays on the fast path; each other character is folded on its own
+    // (decomposition and folding are per character; only the order of marks, dropped
+    // here, depends on neighbours).
     QByteArray out;
     out.reserve(text.size() + 8);
-    QString folded;
+    // Each character's fold is the same every time: kept per thread, so long texts pay
+    // for normalising and folding once per distinct character.
+    thread_local std::unordered_map<char32_t, QByteArray> known;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         if (c < 0x80) {
@@ -44,24 +86,16 @@ QByteArray foldText(QStringView text) {
             continue;
         }
         qsizetype length = 1;
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+        char32_t code = c;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
             length = 2;
-        const QString decomposed =
-            text.mid(i, length).toString().normalized(QString::NormalizationForm_D);
-        i += length - 1;
-        folded.clear();
-        for (uint code : decomposed.toUcs4()) {
-            if (isMark(code))
-                continue;
-            const char32_t lower = QChar::toCaseFolded(char32_t(code));
-            if (QChar::requiresSurrogates(lower)) {
-                folded.append(QChar(QChar::highSurrogate(lower)));
-                folded.append(QChar(QChar::lowSurrogate(lower)));
-            } else {
-                folded.append(QChar(char16_t(lower)));
-            }
+            code = QChar::surrogateToUcs4(c, text[i + 1].unicode());
         }
-        out.append(folded.toUtf8());
+        auto found = known.find(code);
+        if (found == known.end())
+            found = known.emplace(code, foldCharacter(text.mid(i, length).toString())).first;
+        out.append(found->second);
+        i += length - 1;
     }
     return out;
 }

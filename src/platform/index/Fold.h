@@ -4,7 +4,7 @@
 #include <QString>
 #include <string_view>
 
-// Matching text: canonical decomposition, case folding, combining marks dropped, as
+// Matching text: canonical decomposition, full case folding, combining marks dropped, as
 // UTF-8. Names and queries go through the same fold, so "ete" meets "Été" whichever
 // normalisation form the name was written in.
 QByteArray foldText(QStringView text);

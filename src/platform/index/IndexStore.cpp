@@ -81,6 +81,12 @@ void IndexStore::markUnsaved(uint32_t id) {
     m_unsaved[chunk] = 1;
 }
 
+void IndexStore::markAllUnsaved() {
+    m_unsaved.assign((count() + kChunkEntries - 1) / kChunkEntries, 1);
+    m_unsavedTail = true;
+    ++m_modifications;
+}
+
 size_t IndexStore::unsavedChunks() const {
     return size_t(std::count(m_unsaved.begin(), m_unsaved.end(), 1));
 }
@@ -508,8 +514,11 @@ bool IndexStore::save(sqlite3* db, const QByteArray& rulesKey) {
             sqlite3_reset(header.st);
         }
     }
-    if (!ok || sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok) {
+        // A failed save leaves no transaction open behind it; the chunks stay unsaved.
+        if (!sqlite3_get_autocommit(db))
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         return false;
     }
     std::fill(m_unsaved.begin(), m_unsaved.end(), 0);

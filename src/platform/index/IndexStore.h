@@ -106,10 +106,13 @@ public:
     bool load(sqlite3* db, QByteArray* rulesKey);
     // Chunks changed since the last save.
     size_t unsavedChunks() const;
+    // For a new database file: the next save writes every chunk.
+    void markAllUnsaved();
     // Grows with every change to what a save writes.
     uint64_t modifications() const { return m_modifications; }
 
-    static constexpr int kFormatVersion = 3;
+    // 3: full case folding; 4: saved in chunks.
+    static constexpr int kFormatVersion = 4;
     // Small enough that a hundred scattered changes rewrite well under a megabyte
     // (a chunk is about 1.3 KB, a third of a database page).
     static constexpr uint32_t kChunkEntries = 32;

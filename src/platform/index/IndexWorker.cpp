@@ -1,6 +1,7 @@
 #include "platform/index/IndexWorker.h"
 
 #include "platform/ContentType.h"
+#include "platform/FileLock.h"
 #include "platform/Log.h"
 #include "platform/index/Fold.h"
 #include "platform/index/IndexStore.h"
@@ -30,6 +31,10 @@ constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED
                                 IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
 constexpr qint64 kMaxContentBytes = 1 << 20;
 constexpr int kSliceMs = 15;
+// Readers of the file (content queries) may hold it briefly: wait rather than fail.
+constexpr int kBusyTimeoutMs = 2000;
+// A text that could not be stored (busy, disk full) is tried again after this.
+constexpr int kContentRetryMs = 2000;
 
 QByteArray cleanPath(const QString& path) {
     return QFile::encodeName(QDir::cleanPath(path));
@@ -115,6 +120,10 @@ void IndexWorker::open() {
     m_unwatchedTimer->setInterval(5 * 60 * 1000);
     connect(m_unwatchedTimer, &QTimer::timeout, this, &IndexWorker::rescanUnwatched);
     m_unwatchedTimer->start();
+    m_contentRetryTimer = new QTimer(this);
+    m_contentRetryTimer->setSingleShot(true);
+    m_contentRetryTimer->setInterval(kContentRetryMs);
+    connect(m_contentRetryTimer, &QTimer::timeout, this, &IndexWorker::retryContent);
 
     // Leave most watches to other programs.
     m_watchBudget = readWatchLimit() / 2;
@@ -128,20 +137,70 @@ void IndexWorker::open() {
 
     QDir().mkpath(QFileInfo(m_databasePath).absolutePath());
     m_loaded = false;
+    m_lock = std::make_unique<FileLock>(m_databasePath + QStringLiteral(".lock"));
+    if (!m_lock->isHeld()) {
+        // Another Brindlequay keeps this index: start from what it saved, never change
+        // its files, and keep this session's changes in memory.
+        if (!m_lock->isTakenElsewhere())
+            reportUnstorable();
+        loadReadOnly();
+        publishStatus();
+        return;
+    }
     const bool existed = QFileInfo::exists(m_databasePath);
+    bool damaged = false;
     if (openDatabase(false)) {
-        std::unique_lock lock(m_store->lock);
-        m_loaded = m_store->load(m_db, &m_loadedRulesKey);
+        damaged = !passesQuickCheck(m_db);
+        if (!damaged) {
+            std::unique_lock lock(m_store->lock);
+            m_loaded = m_store->load(m_db, &m_loadedRulesKey);
+        }
     }
     if (!m_loaded) {
         // Missing, damaged or from another version: start over in the background.
-        if (existed)
+        if (damaged)
+            printErrorLine(QStringLiteral("The file index is damaged: rebuilding it"));
+        else if (existed)
             printLine(QStringLiteral("Rebuilding the file index"));
-        openDatabase(true);
+        // A file made just now is empty already; only an old one is replaced.
+        if ((existed || !m_db) && !openDatabase(true))
+            reportUnstorable();
         std::unique_lock lock(m_store->lock);
         m_store->clear();
     }
     publishStatus();
+}
+
+bool IndexWorker::passesQuickCheck(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    bool ok = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK &&
+              sqlite3_step(st) == SQLITE_ROW &&
+              qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") == 0;
+    sqlite3_finalize(st);
+    return ok;
+}
+
+void IndexWorker::loadReadOnly() {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(m_databasePath).constData(), &db,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        if (passesQuickCheck(db)) {
+            std::unique_lock lock(m_store->lock);
+            m_loaded = m_store->load(db, &m_loadedRulesKey);
+        }
+    }
+    sqlite3_close(db);
+    if (!m_loaded) {
+        std::unique_lock lock(m_store->lock);
+        m_store->clear();
+    }
+}
+
+void IndexWorker::reportUnstorable() {
+    printErrorLine(QStringLiteral("The file index cannot be stored in %1: it is kept in memory "
+                                  "for this session, without text content")
+                       .arg(m_databasePath));
 }
 
 bool IndexWorker::openDatabase(bool fresh) {
@@ -152,6 +211,8 @@ bool IndexWorker::openDatabase(bool fresh) {
     if (fresh) {
         for (const char* suffix : {"", "-wal", "-shm", "-journal"})
             QFile::remove(m_databasePath + QLatin1String(suffix));
+        // The new file holds none of the index: the next save writes all of it.
+        m_store->markAllUnsaved();
     }
     if (sqlite3_open_v2(QFile::encodeName(m_databasePath).constData(), &m_db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -167,12 +228,10 @@ bool IndexWorker::openDatabase(bool fresh) {
         "CREATE TABLE IF NOT EXISTS docs(id INTEGER PRIMARY KEY, path BLOB UNIQUE, size INTEGER,"
         " mtime INTEGER);"
         "CREATE VIRTUAL TABLE IF NOT EXISTS content USING fts5(body, tokenize='trigram');";
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     if (sqlite3_exec(m_db, schema, nullptr, nullptr, nullptr) != SQLITE_OK) {
         sqlite3_close(m_db);
         m_db = nullptr;
-        if (!fresh)
-            return false;
-        printErrorLine(QStringLiteral("The file index cannot be stored in %1").arg(m_databasePath));
         return false;
     }
     return true;
@@ -493,11 +552,7 @@ void IndexWorker::finishedWork() {
     } else if (m_changedSinceSave && !m_saveTimer->isActive()) {
         m_saveTimer->start();
     }
-    if (!m_contentIndexing) {
-        m_contentIndexing = true;
-        publishStatus();
-        QTimer::singleShot(0, this, &IndexWorker::indexContentSlice);
-    }
+    startContentPass();
 }
 
 bool IndexWorker::shouldIndex(const QByteArray& childPath, const char* name, bool isDir) const {
@@ -872,6 +927,8 @@ void IndexWorker::compactIfWorthIt() {
         }
     }
     m_contentCursor = 0;
+    if (m_contentRetryFrom != IndexStore::kNone)
+        m_contentRetryFrom = 0;
     std::lock_guard lock(m_seenLock);
     m_seen = {};
 }
@@ -923,8 +980,8 @@ void IndexWorker::deleteContent(const QByteArray& path, bool subtree) {
                                 "; DELETE FROM docs WHERE id=" + QByteArray::number(id) + ';';
         sqlite3_exec(m_db, sql2.constData(), nullptr, nullptr, nullptr);
     }
-    if (ownTransaction)
-        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    if (ownTransaction && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void IndexWorker::indexContentSlice() {
@@ -936,24 +993,29 @@ void IndexWorker::indexContentSlice() {
     }
     QElapsedTimer clock;
     clock.start();
-    sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr);
+    // A file counts as done only once its text is committed; one that fails is tried
+    // again later.
+    std::vector<uint32_t> done;
+    const uint32_t sliceStart = m_contentCursor;
+    uint32_t failed = IndexStore::kNone;
+    quint64 added = 0;
+    auto exec = [this](const char* sql) {
+        return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
     sqlite3_stmt* insertDoc = nullptr;
     sqlite3_stmt* insertBody = nullptr;
-    sqlite3_prepare_v2(m_db, "INSERT INTO docs(path, size, mtime) VALUES(?, ?, ?)", -1, &insertDoc,
-                       nullptr);
-    sqlite3_prepare_v2(m_db, "INSERT INTO content(rowid, body) VALUES(?, ?)", -1, &insertBody,
-                       nullptr);
+    bool ok = exec("BEGIN") &&
+              sqlite3_prepare_v2(m_db, "INSERT INTO docs(path, size, mtime) VALUES(?, ?, ?)", -1,
+                                 &insertDoc, nullptr) == SQLITE_OK &&
+              sqlite3_prepare_v2(m_db, "INSERT INTO content(rowid, body) VALUES(?, ?)", -1,
+                                 &insertBody, nullptr) == SQLITE_OK;
     const uint32_t count = m_store->count();
-    while (m_contentCursor < count && clock.elapsed() < kSliceMs) {
+    while (ok && m_contentCursor < count && clock.elapsed() < kSliceMs) {
         const uint32_t id = m_contentCursor++;
         const uint8_t flags = m_store->flags(id);
         if (flags &
             (IndexStore::Dir | IndexStore::Deleted | IndexStore::ContentDone | IndexStore::Symlink))
             continue;
-        {
-            std::unique_lock lock(m_store->lock);
-            m_store->setFlags(id, flags | IndexStore::ContentDone);
-        }
         const auto raw = m_store->rawName(id);
         const QString name = QFile::decodeName(QByteArray(raw.data(), qsizetype(raw.size())));
         const qsizetype dot = name.lastIndexOf(u'.');
@@ -972,32 +1034,58 @@ void IndexWorker::indexContentSlice() {
         }
         const QByteArray path = m_store->path(id);
         deleteContent(path, false);
-        if (!isText || m_store->size(id) == 0 || m_store->size(id) > uint64_t(kMaxContentBytes))
-            continue;
-        QFile file(QFile::decodeName(path));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray bytes = file.read(kMaxContentBytes + 1);
-        if (bytes.size() > kMaxContentBytes || bytes.contains('\0'))
-            continue;
-        const QString text = QUtf8StringView(bytes).isValidUtf8() ? QString::fromUtf8(bytes)
-                                                                  : QString::fromLatin1(bytes);
-        const QByteArray folded = foldText(text);
-        sqlite3_bind_blob(insertDoc, 1, path.constData(), int(path.size()), SQLITE_STATIC);
-        sqlite3_bind_int64(insertDoc, 2, sqlite3_int64(m_store->size(id)));
-        sqlite3_bind_int64(insertDoc, 3, m_store->mtime(id));
-        ++m_contentAdded;
-        if (sqlite3_step(insertDoc) == SQLITE_DONE) {
-            sqlite3_bind_int64(insertBody, 1, sqlite3_last_insert_rowid(m_db));
-            sqlite3_bind_text(insertBody, 2, folded.constData(), int(folded.size()), SQLITE_STATIC);
-            sqlite3_step(insertBody);
-            sqlite3_reset(insertBody);
+        QByteArray folded;
+        bool hasText =
+            isText && m_store->size(id) > 0 && m_store->size(id) <= uint64_t(kMaxContentBytes);
+        if (hasText) {
+            QFile file(QFile::decodeName(path));
+            const QByteArray bytes =
+                file.open(QIODevice::ReadOnly) ? file.read(kMaxContentBytes + 1) : QByteArray();
+            hasText = !bytes.isEmpty() && bytes.size() <= kMaxContentBytes && !bytes.contains('\0');
+            if (hasText)
+                folded =
+                    foldText(QUtf8StringView(bytes).isValidUtf8() ? QString::fromUtf8(bytes)
+                                                                  : QString::fromLatin1(bytes));
         }
-        sqlite3_reset(insertDoc);
+        if (hasText) {
+            sqlite3_bind_blob(insertDoc, 1, path.constData(), int(path.size()), SQLITE_STATIC);
+            sqlite3_bind_int64(insertDoc, 2, sqlite3_int64(m_store->size(id)));
+            sqlite3_bind_int64(insertDoc, 3, m_store->mtime(id));
+            bool stored = m_failContentInserts <= 0 && sqlite3_step(insertDoc) == SQLITE_DONE;
+            if (stored) {
+                sqlite3_bind_int64(insertBody, 1, sqlite3_last_insert_rowid(m_db));
+                sqlite3_bind_text(insertBody, 2, folded.constData(), int(folded.size()),
+                                  SQLITE_STATIC);
+                stored = sqlite3_step(insertBody) == SQLITE_DONE;
+            } else if (m_failContentInserts > 0) {
+                --m_failContentInserts;
+            }
+            sqlite3_reset(insertDoc);
+            sqlite3_reset(insertBody);
+            if (!stored) {
+                failed = id;
+                break;
+            }
+            ++added;
+        }
+        done.push_back(id);
     }
     sqlite3_finalize(insertDoc);
     sqlite3_finalize(insertBody);
-    sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    // One transaction per slice (a savepoint per file would make the text index flush a
+    // segment per file): a failure undoes the slice, whose files are tried again later.
+    if (ok && failed == IndexStore::kNone && exec("COMMIT")) {
+        std::unique_lock lock(m_store->lock);
+        for (uint32_t id : done)
+            m_store->setFlags(id, m_store->flags(id) | IndexStore::ContentDone);
+        m_contentAdded += added;
+    } else {
+        if (!sqlite3_get_autocommit(m_db))
+            exec("ROLLBACK");
+        m_contentRetryFrom = std::min(m_contentRetryFrom, sliceStart);
+        // Go on after a file that failed; when the database itself failed, wait.
+        m_contentCursor = failed == IndexStore::kNone ? count : failed + 1;
+    }
     if (m_contentAdded > 0)
         m_changedSinceSave = true;
     if (m_contentCursor < m_store->count()) {
@@ -1008,14 +1096,64 @@ void IndexWorker::indexContentSlice() {
     if (m_contentAdded > 0 && !m_saveTimer->isActive())
         m_saveTimer->start();
     m_contentAdded = 0;
+    if (m_contentRetryFrom != IndexStore::kNone) {
+        if (!m_contentRetryTimer->isActive())
+            m_contentRetryTimer->start();
+        publishStatus();
+        return;
+    }
     publishStatus();
     QMetaObject::invokeMethod(m_owner, &FileIndex::contentIndexingFinished, Qt::QueuedConnection);
+}
+
+void IndexWorker::retryContent() {
+    m_contentCursor =
+        std::min(m_contentCursor, std::exchange(m_contentRetryFrom, IndexStore::kNone));
+    startContentPass();
+}
+
+void IndexWorker::startContentPass() {
+    if (m_contentIndexing)
+        return;
+    m_contentIndexing = true;
+    publishStatus();
+    QTimer::singleShot(0, this, &IndexWorker::indexContentSlice);
+}
+
+void IndexWorker::failContentInserts(int count) {
+    m_failContentInserts = count;
+}
+
+void IndexWorker::contentDamaged(quint64 inode) {
+    struct stat st;
+    if (!m_db || ::stat(QFile::encodeName(m_databasePath).constData(), &st) != 0 ||
+        quint64(st.st_ino) != inode)
+        return; // read-only here, or already rebuilt
+    if (!m_reportedDamage)
+        printErrorLine(QStringLiteral("The file index's text content is damaged: rebuilding it"));
+    m_reportedDamage = true;
+    // The damaged pages may lie anywhere in the file: start a new one from the names.
+    if (!openDatabase(true)) {
+        reportUnstorable();
+        return;
+    }
+    {
+        std::unique_lock lock(m_store->lock);
+        for (uint32_t id = 0; id < m_store->count(); ++id)
+            m_store->setFlags(id, m_store->flags(id) & ~IndexStore::ContentDone);
+    }
+    m_contentCursor = 0;
+    m_contentRetryFrom = IndexStore::kNone;
+    m_changedSinceSave = true;
+    if (!m_crawling)
+        save();
+    startContentPass();
 }
 
 void IndexWorker::publishStatus() {
     FileIndex::Status s;
     s.crawling = m_crawling || !m_haveRules;
-    s.contentIndexing = m_contentIndexing;
+    s.contentIndexing = m_contentIndexing || m_contentRetryFrom != IndexStore::kNone;
     {
         std::shared_lock lock(m_store->lock);
         s.entries = m_store->liveCount();

@@ -10,11 +10,13 @@
 #include <QSet>
 #include <QThreadPool>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <sys/types.h>
 #include <unordered_map>
 #include <vector>
 
+class FileLock;
 class IndexStore;
 class QSocketNotifier;
 class QTimer;
@@ -34,6 +36,10 @@ public:
     void simulateOverflow();
     void readMountsFrom(const QString& path);
     void shutdown();
+    // The next `count` text inserts fail as on a full disk (tests reach the retry so).
+    void failContentInserts(int count);
+    // A content query failed on the file with this inode: rebuild the content index.
+    void contentDamaged(quint64 inode);
     FileIndex::Status status() const;
 
 private:
@@ -66,13 +72,18 @@ private:
     void save();
     void compactIfWorthIt();
     bool openDatabase(bool fresh);
+    static bool passesQuickCheck(sqlite3* db);
+    void loadReadOnly();
+    void reportUnstorable();
     void deleteContent(const QByteArray& path, bool subtree);
 
     FileIndex* m_owner;
     IndexStore* m_store;
     QString m_databasePath;
-    sqlite3* m_db = nullptr;
-    QThreadPool m_readers; // reads new folders in parallel during a crawl
+    // Held for the worker's life: only its holder writes, moves or deletes the file.
+    std::unique_ptr<FileLock> m_lock;
+    sqlite3* m_db = nullptr; // none without the lock or where nothing can be stored
+    QThreadPool m_readers;   // reads new folders in parallel during a crawl
 
     QList<QByteArray> m_roots;
     QSet<QByteArray> m_excluded, m_included;
@@ -123,7 +134,13 @@ private:
     mutable QMutex m_statusLock;
     FileIndex::Status m_status;
 
+    void startContentPass();
+    void retryContent();
     uint32_t m_contentCursor = 0;
+    uint32_t m_contentRetryFrom = 0xffffffffu; // first file whose text could not be stored
+    QTimer* m_contentRetryTimer = nullptr;
+    int m_failContentInserts = 0;
+    bool m_reportedDamage = false;
     quint64 m_contentAdded = 0; // files indexed since the content pass started
     bool m_contentIndexing = false;
     QHash<QString, bool> m_textBySuffix;

@@ -57,7 +57,6 @@ bool MetadataQuery::start() {
     run->matchContent = d->predicate.matchContent;
     run->scopes = d->scopes;
     run->batchSize = d->batchSize;
-    run->target = this;
     QueryRun* raw = run.get();
     run->deliver = [this, raw](QList<MetadataItemPtr> items) {
         if (raw->cancelled || d->run.get() != raw)

@@ -2,7 +2,6 @@
 
 #include "platform/index/MetadataQuery.h"
 
-#include <QPointer>
 #include <QSemaphore>
 #include <atomic>
 #include <functional>
@@ -17,8 +16,8 @@ struct QueryRun : std::enable_shared_from_this<QueryRun> {
     int batchSize = 100;
     std::atomic<bool> cancelled{false};
     QSemaphore consumed; // released by the main thread after each delivered batch
-    QPointer<QObject> target;
-    // Run on the target's thread; must check `cancelled` first.
+    // Run on the main thread, only while the run is not cancelled (the main thread
+    // cancels it).
     std::function<void(QList<MetadataItemPtr>)> deliver;
     std::function<void()> finish;
 };

@@ -7,6 +7,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFutureWatcher>
 #include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
@@ -18,6 +20,7 @@
 #include <QStringDecoder>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 namespace {
@@ -25,14 +28,6 @@ namespace {
 constexpr int kLargeIconSize = 128;
 // Images are decoded no larger than this on either side.
 constexpr int kLargestImageSide = 4096;
-
-QIcon iconFor(const QMimeType& mime, bool folder) {
-    QIcon icon = QIcon::fromTheme(mime.iconName(), QIcon::fromTheme(mime.genericIconName()));
-    if (icon.isNull())
-        icon =
-            QApplication::style()->standardIcon(folder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
-    return icon;
-}
 
 // An image that fits itself into the space it gets, never enlarged.
 class ImageLabel : public QLabel {
@@ -111,6 +106,97 @@ std::optional<QString> readTextStart(const QString& path) {
 
 } // namespace
 
+// Everything a preview needs from the disk, read on a worker thread: the UI thread never
+// waits on a slow disk, a large image or a long folder.
+struct PreviewView::Contents {
+    struct Entry {
+        QString name;
+        QString iconName;
+        QString genericIconName;
+        bool isDir = false;
+    };
+    Kind kind = Kind::Facts;
+    QString path;
+    QImage image;
+    QString text;
+    QList<Entry> entries;
+    QString iconName;
+    QString genericIconName;
+    QString comment;
+    bool isDir = false;
+    bool exists = false;
+    qint64 size = 0;
+};
+
+namespace {
+
+PreviewView::Contents readPreview(const QString& path) {
+    PreviewView::Contents read;
+    read.path = path;
+    const QFileInfo info(path);
+    QMimeDatabase mimes;
+    const QMimeType mime = path.isEmpty()
+                               ? mimes.mimeTypeForName(QStringLiteral("application/octet-stream"))
+                               : mimes.mimeTypeForFile(info);
+    read.iconName = mime.iconName();
+    read.genericIconName = mime.genericIconName();
+    read.comment = mime.comment();
+    read.isDir = !path.isEmpty() && info.isDir();
+    read.exists = !path.isEmpty() && info.exists();
+    read.size = info.size();
+
+    if (read.isDir) {
+        QDirIterator it(path,
+                        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden);
+        if (it.hasNext() || info.isReadable()) {
+            QStringList names;
+            while (it.hasNext() && names.size() < PreviewView::kFolderPreviewEntries) {
+                const QString name = it.nextFileInfo().fileName();
+                if (!name.startsWith(u'.'))
+                    names << name;
+            }
+            std::sort(names.begin(), names.end(), naturalLess);
+            for (const QString& name : names) {
+                const QFileInfo entry(QDir(path).filePath(name));
+                const QMimeType entryMime =
+                    mimes.mimeTypeForFile(entry, QMimeDatabase::MatchExtension);
+                read.entries << PreviewView::Contents::Entry{
+                    name, entryMime.iconName(), entryMime.genericIconName(), entry.isDir()};
+            }
+            read.kind = PreviewView::Kind::Folder;
+            return read;
+        }
+    }
+
+    // Only regular files are opened: a pipe or a device could block the reader forever.
+    if (!path.isEmpty() && info.isFile() && info.isReadable()) {
+        if (mime.inherits(QStringLiteral("application/pdf"))) {
+            read.kind = PreviewView::Kind::Pdf;
+        } else if (mime.name().startsWith(QStringLiteral("image/"))) {
+            if (std::optional<QImage> image = readImage(path)) {
+                read.image = std::move(*image);
+                read.kind = PreviewView::Kind::Image;
+            }
+        } else if (mime.inherits(QStringLiteral("text/plain"))) {
+            if (std::optional<QString> text = readTextStart(path)) {
+                read.text = std::move(*text);
+                read.kind = PreviewView::Kind::Text;
+            }
+        }
+    }
+    return read;
+}
+
+QIcon iconFor(const QString& iconName, const QString& genericIconName, bool folder) {
+    QIcon icon = QIcon::fromTheme(iconName, QIcon::fromTheme(genericIconName));
+    if (icon.isNull())
+        icon =
+            QApplication::style()->standardIcon(folder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+    return icon;
+}
+
+} // namespace
+
 PreviewView::PreviewView(QWidget* parent) : QWidget(parent), m_layout(new QVBoxLayout(this)) {
     m_layout->setContentsMargins(0, 0, 0, 0);
     setFocusPolicy(Qt::NoFocus);
@@ -124,78 +210,68 @@ void PreviewView::setPreviewItem(const std::optional<PreviewItem>& item) {
     }
     m_item = item;
     m_kind = Kind::None;
+    // A result still on its way for an earlier item is dropped when it arrives.
+    const quint64 generation = ++m_generation;
     if (!item)
         return;
-    m_content = makeContent(*item);
-    m_content->setFocusPolicy(Qt::NoFocus);
-    for (QWidget* child : m_content->findChildren<QWidget*>())
-        child->setFocusPolicy(Qt::NoFocus);
-    m_layout->addWidget(m_content);
+    const QString path = item->url.isLocalFile() ? FileUrl::path(item->url) : QString();
+    auto* watcher = new QFutureWatcher<Contents>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        if (generation != m_generation)
+            return;
+        m_content = makeContent(watcher->result());
+        m_content->setFocusPolicy(Qt::NoFocus);
+        for (QWidget* child : m_content->findChildren<QWidget*>())
+            child->setFocusPolicy(Qt::NoFocus);
+        m_layout->addWidget(m_content);
+        emit contentChanged();
+    });
+    watcher->setFuture(QtConcurrent::run(readPreview, path));
 }
 
-QWidget* PreviewView::makeContent(const PreviewItem& item) {
-    const QString path = item.url.isLocalFile() ? FileUrl::path(item.url) : QString();
-    const QFileInfo info(path);
-    QMimeDatabase mimes;
-    const QMimeType mime = path.isEmpty()
-                               ? mimes.mimeTypeForName(QStringLiteral("application/octet-stream"))
-                               : mimes.mimeTypeForFile(info);
-
-    if (!path.isEmpty() && info.isDir()) {
-        QDirIterator it(path,
-                        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden);
-        if (it.hasNext() || info.isReadable()) {
-            QStringList names;
-            while (it.hasNext() && names.size() < kFolderPreviewEntries) {
-                const QString name = it.nextFileInfo().fileName();
-                if (!name.startsWith(u'.'))
-                    names << name;
-            }
-            std::sort(names.begin(), names.end(), naturalLess);
-            auto* list = new QListWidget;
-            list->setObjectName(QStringLiteral("previewEntries"));
-            for (const QString& name : names) {
-                const QFileInfo entry(QDir(path).filePath(name));
-                const QMimeType entryMime =
-                    mimes.mimeTypeForFile(entry, QMimeDatabase::MatchExtension);
-                list->addItem(new QListWidgetItem(iconFor(entryMime, entry.isDir()), name));
-            }
-            m_kind = Kind::Folder;
-            return list;
-        }
+QWidget* PreviewView::makeContent(const Contents& read) {
+    switch (read.kind) {
+    case Kind::Folder: {
+        auto* list = new QListWidget;
+        list->setObjectName(QStringLiteral("previewEntries"));
+        for (const Contents::Entry& entry : read.entries)
+            list->addItem(new QListWidgetItem(
+                iconFor(entry.iconName, entry.genericIconName, entry.isDir), entry.name));
+        m_kind = Kind::Folder;
+        return list;
     }
-
-    // Only regular files are opened: a pipe or a device could block the reader forever.
-    if (!path.isEmpty() && info.isFile() && info.isReadable()) {
-        if (mime.inherits(QStringLiteral("application/pdf"))) {
-            auto* view = new PdfPreview;
-            if (view->load(path)) {
-                view->setObjectName(QStringLiteral("previewPdf"));
-                view->setPageMode(QPdfView::PageMode::MultiPage);
-                view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-                m_kind = Kind::Pdf;
-                return view;
-            }
-            delete view;
-        } else if (mime.name().startsWith(QStringLiteral("image/"))) {
-            if (std::optional<QImage> image = readImage(path)) {
-                auto* label = new ImageLabel(std::move(*image));
-                label->setObjectName(QStringLiteral("previewImage"));
-                m_kind = Kind::Image;
-                return label;
-            }
-        } else if (mime.inherits(QStringLiteral("text/plain"))) {
-            if (std::optional<QString> text = readTextStart(path)) {
-                auto* edit = new QPlainTextEdit;
-                edit->setObjectName(QStringLiteral("previewText"));
-                edit->setReadOnly(true);
-                edit->setLineWrapMode(QPlainTextEdit::NoWrap);
-                edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-                edit->setPlainText(*text);
-                m_kind = Kind::Text;
-                return edit;
-            }
+    case Kind::Pdf: {
+        // The document is a main-thread object; it reads the file's pages as it shows them.
+        auto* view = new PdfPreview;
+        if (view->load(read.path)) {
+            view->setObjectName(QStringLiteral("previewPdf"));
+            view->setPageMode(QPdfView::PageMode::MultiPage);
+            view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+            m_kind = Kind::Pdf;
+            return view;
         }
+        delete view;
+        break;
+    }
+    case Kind::Image: {
+        auto* label = new ImageLabel(read.image);
+        label->setObjectName(QStringLiteral("previewImage"));
+        m_kind = Kind::Image;
+        return label;
+    }
+    case Kind::Text: {
+        auto* edit = new QPlainTextEdit;
+        edit->setObjectName(QStringLiteral("previewText"));
+        edit->setReadOnly(true);
+        edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+        edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        edit->setPlainText(read.text);
+        m_kind = Kind::Text;
+        return edit;
+    }
+    default:
+        break;
     }
 
     // The facts: a large icon, the name, the kind and, when known, the size.
@@ -205,7 +281,8 @@ QWidget* PreviewView::makeContent(const PreviewItem& item) {
     auto* icon = new QLabel;
     icon->setObjectName(QStringLiteral("previewIcon"));
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(iconFor(mime, info.isDir()).pixmap(kLargeIconSize, kLargeIconSize));
+    icon->setPixmap(iconFor(read.iconName, read.genericIconName, read.isDir)
+                        .pixmap(kLargeIconSize, kLargeIconSize));
     layout->addWidget(icon);
     auto addLine = [&](const QString& name, const QString& text) {
         auto* label = new QLabel(text);
@@ -218,11 +295,10 @@ QWidget* PreviewView::makeContent(const PreviewItem& item) {
     };
     QFont bold = font();
     bold.setBold(true);
-    addLine(QStringLiteral("previewName"), item.title)->setFont(bold);
-    addLine(QStringLiteral("previewKind"),
-            info.isDir() ? QStringLiteral("Folder") : mime.comment());
-    if (info.exists() && !info.isDir())
-        addLine(QStringLiteral("previewSize"), QLocale().formattedDataSize(info.size()));
+    addLine(QStringLiteral("previewName"), m_item ? m_item->title : QString())->setFont(bold);
+    addLine(QStringLiteral("previewKind"), read.isDir ? QStringLiteral("Folder") : read.comment);
+    if (read.exists && !read.isDir)
+        addLine(QStringLiteral("previewSize"), QLocale().formattedDataSize(read.size));
     layout->addStretch();
     m_kind = Kind::Facts;
     return facts;

@@ -25,17 +25,28 @@ public:
     explicit PreviewView(QWidget* parent = nullptr);
 
     // Throws the current contents away and previews `item` (none leaves the view empty).
+    // The contents are read on a worker thread and shown when they arrive; a newer item
+    // replaces one whose contents are still on their way.
     void setPreviewItem(const std::optional<PreviewItem>& item);
     const std::optional<PreviewItem>& previewItem() const { return m_item; }
+    // None until the contents, read off the UI thread, are shown (contentChanged()).
     Kind kind() const { return m_kind; }
     // The widget that shows the contents now; none while empty.
     QWidget* keyTarget() const { return m_content; }
 
+    // What a preview needs from the disk (defined with the reading).
+    struct Contents;
+
+signals:
+    // The current item's contents are shown.
+    void contentChanged();
+
 private:
-    QWidget* makeContent(const PreviewItem& item);
+    QWidget* makeContent(const Contents& read);
 
     QVBoxLayout* m_layout;
     QWidget* m_content = nullptr;
     std::optional<PreviewItem> m_item;
     Kind m_kind = Kind::None;
+    quint64 m_generation = 0;
 };

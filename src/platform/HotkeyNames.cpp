@@ -1,4 +1,4 @@
-#include "shell/HotkeyNames.h"
+#include "platform/HotkeyNames.h"
 
 #include "platform/GlobalHotkeyService.h"
 #include "platform/KeyEvent.h"

@@ -1,0 +1,128 @@
+#include "actions/Action.h"
+
+#include "core/FileBrowserModel.h"
+#include "core/FinderManager.h"
+#include "core/PathHelpers.h"
+#include "platform/Log.h"
+#include "platform/Workspace.h"
+
+#include <QHash>
+
+size_t qHash(const Action& action, size_t seed) {
+    return qHash(action.id, seed);
+}
+
+bool isFavorite(const FileBrowserModel& model, const File& file) {
+    for (const FavoritePtr& favorite : model.favorites()) {
+        const std::optional<QString> path = favorite->path();
+        if (path && *path == file.path())
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+bool always(const FileBrowserModel&, const File&) {
+    return true;
+}
+
+// A folder listed at the top level of the file-manager windows.
+bool isFinderWindowFolder(const FileBrowserModel& model, const File& file) {
+    return model.resultType() == ResultType::browseFinderWindows && model.root() &&
+           file.isDirectory();
+}
+
+void showFinderWindowsAgain(FileBrowserModel& model) {
+    model.setResults(finderManager().getFinderWindows(), ResultType::browseFinderWindows);
+}
+
+void nothing(FileBrowserModel&, const FilePtr&) {}
+
+QList<Action> makeActions() {
+    const auto command = KeyEvent::Command;
+    return {
+        {QStringLiteral("open"),
+         QStringLiteral("Open"),
+         QStringLiteral("door.right.hand.open"),
+         {},
+         std::nullopt,
+         [](FileBrowserModel&, const FilePtr& file) {
+             Workspace::openUrl(QUrl::fromLocalFile(file->path()));
+         },
+         always},
+        {QStringLiteral("show_in_finder"),
+         QStringLiteral("Show in Finder"),
+         QStringLiteral("folder"),
+         {},
+         KeyboardShortcut{QStringLiteral("\r"), command},
+         [](FileBrowserModel&, const FilePtr& file) { file->showInFinder(); },
+         always},
+        {QStringLiteral("close"),
+         QStringLiteral("Close Finder Window"),
+         QStringLiteral("xmark.circle"),
+         {},
+         KeyboardShortcut{QStringLiteral("w"), command},
+         [](FileBrowserModel& model, const FilePtr& file) {
+             finderManager().closeFinderWindow(file->path());
+             showFinderWindowsAgain(model);
+         },
+         isFinderWindowFolder},
+        {QStringLiteral("close_all"),
+         QStringLiteral("Close All Finder Windows"),
+         QStringLiteral("xmark.circle"),
+         {},
+         KeyboardShortcut{QStringLiteral("w"), command | KeyEvent::Shift},
+         [](FileBrowserModel& model, const FilePtr&) {
+             finderManager().closeAllFinderWindows();
+             showFinderWindowsAgain(model);
+         },
+         isFinderWindowFolder},
+        {QStringLiteral("quick_look"),
+         QStringLiteral("Quick Look"),
+         QStringLiteral("doc.text.magnifyingglass"),
+         {},
+         KeyboardShortcut{QStringLiteral("y"), command},
+         nothing,
+         [](const FileBrowserModel&, const File& file) { return !file.isDirectory(); }},
+        {QStringLiteral("copy"),
+         QStringLiteral("Copy"),
+         QStringLiteral("doc.on.doc"),
+         {},
+         KeyboardShortcut{QStringLiteral("c"), command},
+         [](FileBrowserModel&, const FilePtr& file) {
+             if (const std::optional<Error> error = copyToClipboard(*file))
+                 printLine(QStringLiteral("Error copying file to clipboard: ") +
+                           error->localizedDescription());
+         },
+         always},
+        {QStringLiteral("add_favorite"),
+         QStringLiteral("Add to Favorites"),
+         QStringLiteral("star.fill"),
+         {},
+         KeyboardShortcut{QStringLiteral("t"), command | KeyEvent::Control},
+         [](FileBrowserModel& model, const FilePtr& file) { model.toggleFavorite(file); },
+         [](const FileBrowserModel& model, const File& file) { return !isFavorite(model, file); }},
+        {QStringLiteral("remove_favorite"),
+         QStringLiteral("Remove from Favorites"),
+         QStringLiteral("star.slash.fill"),
+         {},
+         KeyboardShortcut{QStringLiteral("t"), command | KeyEvent::Control},
+         [](FileBrowserModel& model, const FilePtr& file) { model.toggleFavorite(file); },
+         [](const FileBrowserModel& model, const File& file) { return isFavorite(model, file); }},
+        {QStringLiteral("more"),
+         QStringLiteral("Stay tuned for more"),
+         QStringLiteral("ellipsis"),
+         {},
+         std::nullopt,
+         nothing,
+         always},
+    };
+}
+
+} // namespace
+
+const QList<Action>& Action::allActions() {
+    static const QList<Action> actions = makeActions();
+    return actions;
+}

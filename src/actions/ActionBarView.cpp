@@ -1,0 +1,183 @@
+#include "actions/ActionBarView.h"
+
+#include "actions/Action.h"
+#include "core/FileBrowserModel.h"
+#include "core/FileSearchService.h"
+#include "core/FinderManager.h"
+#include "platform/Workspace.h"
+#include "settings/SettingsButton.h"
+#include "ui/FocusState.h"
+#include "ui/KeyboardMonitor.h"
+#include "ui/QuickLook.h"
+#include "ui/TextStyles.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+const KeyboardShortcut kRightArrow{QString(QChar(0xF703)), 0};
+
+void browseFavorite(const ActionsContext& context, const AppAction& row) {
+    const FilePtr file = row.file();
+    if (!file)
+        return;
+    const QString text = file->displayPath();
+    context.model.setSearchText(text);
+    // The search may end after the launcher has gone.
+    const auto focus = [state = QPointer<FocusState>(&context.focusedArea)] {
+        if (state)
+            state->setFocusedArea(FocusArea::results);
+    };
+    // Replaces a running search; the typed-path lookup lists the folder.
+    context.fileSearchService.startSearch(text, &context.model, focus, focus);
+}
+
+void removeFavorite(const ActionsContext& context, const AppAction& row) {
+    const FilePtr file = row.file();
+    // A selection kept from before the removal must not add the favourite back.
+    if (file && isFavorite(context.model, *file))
+        context.model.toggleFavorite(file);
+}
+
+void closeFinderWindow(const ActionsContext& context, const FilePtr& folder) {
+    context.finderManager.closeFinderWindow(folder->path());
+    context.model.setResults(context.finderManager.getFinderWindows(),
+                             ResultType::browseFinderWindows);
+}
+
+} // namespace
+
+ActionBarView::ActionBarView(ActionsContext context, AppActionSelection& selectedAction,
+                             QWidget* parent)
+    : QWidget(parent), m_context(std::move(context)), m_selectedAction(selectedAction) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setSpacing(kSpacing);
+    layout->setContentsMargins(16, 0, 16, 0);
+    m_buttonsLayout = new QHBoxLayout;
+    m_buttonsLayout->setSpacing(kSpacing);
+    m_buttonsLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(m_buttonsLayout);
+    layout->addStretch(1);
+
+    m_settingsButton = new SettingsButton(m_context.settings, QStringLiteral("Settings"), true,
+                                          SettingsTab::general, this);
+    m_settingsButton->setFlat(true);
+    m_settingsButton->setFocusPolicy(Qt::NoFocus);
+    m_settingsButton->setToolTip(QStringLiteral("Settings ⌘,"));
+    m_settingsButton->setAccessibleName(QStringLiteral("Settings ⌘,"));
+    layout->addWidget(m_settingsButton);
+
+    FileBrowserModel& model = m_context.model;
+    for (auto signal :
+         {&FileBrowserModel::searchStatusChanged, &FileBrowserModel::selectedFileChanged,
+          &FileBrowserModel::resultTypeChanged, &FileBrowserModel::rootChanged})
+        connect(&model, signal, this, &ActionBarView::reload);
+    connect(&m_selectedAction, &AppActionSelection::changed, this, &ActionBarView::reload);
+    connect(&m_context.focusedArea, &FocusState::focusedAreaChanged, this, &ActionBarView::reload);
+
+    KeyboardMonitor::shared().addKeyEquivalents(
+        this, [this](const KeyEvent& event) { return performKeyEquivalent(event); });
+    reload();
+}
+
+QList<ActionBarView::Button> ActionBarView::buttons() const {
+    if (m_context.model.searchStatus().kind == SearchStatus::Kind::noResults)
+        return homeButtons();
+    return fileButtons();
+}
+
+QList<ActionBarView::Button> ActionBarView::fileButtons() const {
+    const FilePtr file = m_context.model.selectedFile();
+    if (!file)
+        return {};
+    const ActionsContext& context = m_context;
+    QList<Button> buttons{
+        {QStringLiteral("Open ↵"), QStringLiteral("Open File/Folder ↵"), std::nullopt,
+         QStringLiteral("open"), [file] { Workspace::openUrl(QUrl::fromLocalFile(file->path())); }},
+        {QStringLiteral("Show in Finder ⌘↵"), QStringLiteral("Show in Finder ⌘↵"), std::nullopt,
+         QStringLiteral("show_in_finder"), [file] { file->showInFinder(); }},
+        {QStringLiteral("QuickLook ⌘Y"),
+         context.focusedArea.focusedArea() == FocusArea::search
+             ? QStringLiteral("QuickLook ⌘Y")
+             : QStringLiteral("QuickLook ⎵ or ⌘Y"),
+         std::nullopt, QStringLiteral("quick_look"),
+         [context, file] { QuickLook::toggle(context.previewPanelManager(), file); }},
+    };
+    if (context.model.resultType() == ResultType::browseFinderWindows && context.model.root() &&
+        file->isDirectory())
+        buttons << Button{QStringLiteral("Close Window ⌘W"),
+                          QStringLiteral("Close Finder Window ⌘W"), std::nullopt,
+                          QStringLiteral("close_window"),
+                          [context, file] { closeFinderWindow(context, file); }};
+    buttons << Button{QStringLiteral("More... ⌘K"), QStringLiteral("More Actions ⌘K"),
+                      KeyboardShortcut{QStringLiteral("K"), KeyEvent::Command},
+                      QStringLiteral("more"), [context] { context.model.setShowActions(true); }};
+    return buttons;
+}
+
+QList<ActionBarView::Button> ActionBarView::homeButtons() const {
+    const std::optional<AppAction>& selected = m_selectedAction.value();
+    if (!selected || m_context.focusedArea.focusedArea() != FocusArea::results)
+        return {};
+    const AppAction row = *selected;
+    const ActionsContext& context = m_context;
+    const auto run = [row] { row.action(); };
+    switch (row.category) {
+    case AppActionCategory::favorites:
+        if (row.id == u"more_favorites")
+            return {{QStringLiteral("Browse ↵"), QStringLiteral("Browse Favorites ↵"), kRightArrow,
+                     QStringLiteral("favorite_") + row.id + QStringLiteral("_browse"), run}};
+        return {
+            {QStringLiteral("Open ↵"), QStringLiteral("Open File/Folder ↵"), std::nullopt,
+             QStringLiteral("favorite_") + row.id + QStringLiteral("_open"), run},
+            {QStringLiteral("Browse →"), QStringLiteral("Browse File/Folder →"), kRightArrow,
+             QStringLiteral("favorite_") + row.id + QStringLiteral("_browse"),
+             [context, row] { browseFavorite(context, row); }},
+            {QStringLiteral("Remove ⌘⌃T"), QStringLiteral("Remove from Favorite ⌘⌃T"),
+             KeyboardShortcut{QStringLiteral("T"), KeyEvent::Command | KeyEvent::Control},
+             QStringLiteral("favorite_") + row.id + QStringLiteral("_remove"),
+             [context, row] { removeFavorite(context, row); }},
+        };
+    case AppActionCategory::recentSearches:
+        return {{QStringLiteral("Search ↵"), QStringLiteral("Search ↵"), kRightArrow,
+                 QStringLiteral("recentSearch_") + row.id, run}};
+    case AppActionCategory::finder:
+        return {{QStringLiteral("Browse ↵"), QString(), kRightArrow,
+                 QStringLiteral("finder") + row.id + QStringLiteral("_browse"), run}};
+    case AppActionCategory::appUpdate:
+        return {};
+    }
+    return {};
+}
+
+void ActionBarView::reload() {
+    for (QPushButton* button : m_buttonWidgets) {
+        m_buttonsLayout->removeWidget(button);
+        button->hide();
+        // A button's own click may have caused this rebuild.
+        button->deleteLater();
+    }
+    m_buttonWidgets.clear();
+    for (const Button& button : buttons()) {
+        auto* widget = new QPushButton(button.label, this);
+        widget->setObjectName(button.identity);
+        widget->setFlat(true);
+        widget->setFocusPolicy(Qt::NoFocus);
+        widget->setFont(TextStyles::font(TextStyle::Body));
+        widget->setToolTip(button.help);
+        connect(widget, &QPushButton::clicked, this, [effect = button.effect] { effect(); });
+        m_buttonsLayout->addWidget(widget);
+        m_buttonWidgets << widget;
+    }
+}
+
+bool ActionBarView::performKeyEquivalent(const KeyEvent& event) {
+    for (const Button& button : buttons())
+        if (button.shortcut && button.shortcut->matches(event)) {
+            button.effect();
+            return true;
+        }
+    return false;
+}

@@ -1,0 +1,70 @@
+#include "actions/ActionRowWidget.h"
+
+#include "actions/ActionList.h"
+
+#include "ui/Colors.h"
+#include "ui/ElidedLabel.h"
+#include "ui/KeyboardShortcutView.h"
+#include "ui/Symbols.h"
+#include "ui/TextStyles.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+
+ActionRowWidget::ActionRowWidget(Content content, QWidget* parent)
+    : QWidget(parent), m_content(std::move(content)) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(ActionList::kHorizontalInset, m_content.verticalPadding,
+                               ActionList::kHorizontalInset, m_content.verticalPadding);
+
+    m_icon = new QLabel(this);
+    m_icon->setAlignment(Qt::AlignCenter);
+    if (m_content.iconFrameWidth > 0)
+        m_icon->setFixedWidth(m_content.iconFrameWidth);
+    layout->addWidget(m_icon);
+
+    m_title = new ElidedLabel(m_content.title, this);
+    m_title->setFont(TextStyles::font(TextStyle::Body));
+    // Takes the free width: what follows sits at the right edge.
+    layout->addWidget(m_title, 1);
+
+    if (m_content.secondaryTitle) {
+        m_secondary = new QLabel(*m_content.secondaryTitle, this);
+        m_secondary->setFont(TextStyles::font(TextStyle::Subheadline));
+        // Inside a list a label would take the list's text role; its colour is set below.
+        m_secondary->setForegroundRole(QPalette::WindowText);
+        layout->addWidget(m_secondary);
+    }
+    if (m_content.shortcut)
+        layout->addWidget(new KeyboardShortcutView(*m_content.shortcut, kCharWidth, this));
+
+    setAccessibleName(m_content.title);
+    applyColors();
+}
+
+void ActionRowWidget::setSelected(bool selected) {
+    if (m_selected == selected)
+        return;
+    m_selected = selected;
+    applyColors();
+}
+
+void ActionRowWidget::applyColors() {
+    const QPalette& own = palette();
+    const QPalette::ColorRole role = m_selected ? QPalette::HighlightedText : QPalette::WindowText;
+    const QColor icon = m_content.iconColor.isValid() ? m_content.iconColor : own.color(role);
+    m_icon->setPixmap(Symbols::pixmap(m_content.icon, kIconSize, icon, devicePixelRatioF()));
+    m_title->setColorRole(role);
+    if (m_secondary) {
+        QPalette palette = m_secondary->palette();
+        palette.setColor(QPalette::WindowText, Colors::secondaryText(own, role));
+        m_secondary->setPalette(palette);
+    }
+}
+
+void ActionRowWidget::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange)
+        applyColors();
+    QWidget::changeEvent(event);
+}

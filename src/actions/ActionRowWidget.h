@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ui/KeyboardShortcut.h"
+
+#include <QColor>
+#include <QWidget>
+#include <optional>
+
+class ElidedLabel;
+class QLabel;
+
+// One row of the palette or the home screen: a symbol, the title on one line, then at
+// the right edge an optional dimmer text and the row's shortcut as key caps.
+class ActionRowWidget : public QWidget {
+    Q_OBJECT
+public:
+    struct Content {
+        QString icon;
+        QColor iconColor;       // invalid: the palette's text colour
+        int iconFrameWidth = 0; // 0: the symbol's own width
+        QString title;
+        std::optional<QString> secondaryTitle;
+        std::optional<KeyboardShortcut> shortcut;
+        int verticalPadding = 8;
+    };
+
+    static constexpr int kIconSize = 16;
+    static constexpr int kCharWidth = 16;
+
+    explicit ActionRowWidget(Content content, QWidget* parent = nullptr);
+
+    const Content& content() const { return m_content; }
+    // A selected row is drawn in the highlight's text colour.
+    void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
+    ElidedLabel* titleLabel() const { return m_title; }
+    QLabel* secondaryLabel() const { return m_secondary; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void applyColors();
+
+    Content m_content;
+    QLabel* m_icon;
+    ElidedLabel* m_title;
+    QLabel* m_secondary = nullptr;
+    bool m_selected = false;
+};

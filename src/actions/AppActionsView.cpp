@@ -1,0 +1,380 @@
+#include "actions/AppActionsView.h"
+
+#include "actions/ActionList.h"
+#include "actions/ActionRowWidget.h"
+#include "core/AppSettings.h"
+#include "core/FileBrowserModel.h"
+#include "core/FileSearchService.h"
+#include "core/FinderManager.h"
+#include "core/PathHelpers.h"
+#include "core/PersistenceController.h"
+#include "core/RecentSearchViewModel.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Workspace.h"
+#include "ui/Colors.h"
+#include "ui/KeyboardHandlingViewModifier.h"
+#include "ui/KeyboardMonitor.h"
+#include "ui/NotificationNames.h"
+#include "ui/TextStyles.h"
+
+#include <QDateTime>
+#include <QListWidget>
+#include <QPointer>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+int nonNegative(qint64 count) {
+    return int(std::clamp<qint64>(count, 0, std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
+AppActionsView::AppActionsView(const QString& id, ActionsContext context,
+                               AppActionSelection& selectedAction, QWidget* parent)
+    : QWidget(parent), m_id(id), m_context(std::move(context)), m_selectedAction(selectedAction),
+      m_searchHistoryCount(m_context.settings.searchHistoryCount()) {
+    makeRecentSearchViewModel();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_list = new ActionList(this);
+    m_list->setAccessibleName(QStringLiteral("Home"));
+    layout->addWidget(m_list);
+
+    new KeyboardHandlingViewModifier(m_list, this);
+    setFocusProxy(m_list);
+    m_context.focusedArea.registerArea(m_list, FocusArea::results);
+
+    connect(m_list, &QListWidget::itemSelectionChanged, this,
+            &AppActionsView::userSelectionChanged);
+    connect(m_list, &QListWidget::itemClicked, this, &AppActionsView::runItem);
+    connect(&m_context.model, &FileBrowserModel::favoritesChanged, this, &AppActionsView::reload);
+    connect(&m_selectedAction, &AppActionSelection::changed, this, &AppActionsView::syncSelection);
+    connect(&m_context.settings, &AppSettings::changed, this, [this] {
+        const qint64 count = m_context.settings.searchHistoryCount();
+        if (count != m_searchHistoryCount) {
+            m_searchHistoryCount = count;
+            onAppear();
+        } else {
+            reload();
+        }
+    });
+    NotificationCenter::defaultCenter().addObserver(NotificationNames::searchBoxArrowUpKeyEvent,
+                                                    this, [this] {
+                                                        if (isVisible())
+                                                            onSearchBoxArrowUp();
+                                                    });
+    KeyboardMonitor::shared().addKeyEquivalents(
+        this, [this](const KeyEvent& event) { return performShortcut(event); });
+    reload();
+}
+
+AppActionsView::~AppActionsView() = default;
+
+void AppActionsView::makeRecentSearchViewModel() {
+    // A new one each time the screen comes up seeds the default searches into an empty store.
+    m_recentSearches = std::make_unique<RecentSearchViewModel>(m_context.moc);
+    connect(m_recentSearches.get(), &RecentSearchViewModel::fileSearchesChanged, this,
+            &AppActionsView::reload);
+}
+
+void AppActionsView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    makeRecentSearchViewModel();
+    onAppear();
+}
+
+// Rows
+
+QList<AppAction> AppActionsView::buildActions() const {
+    QList<AppAction> rows;
+    if (m_context.updateAvailable && m_context.updateAvailable()) {
+        const std::optional<QString> version =
+            m_context.newVersion ? m_context.newVersion() : std::nullopt;
+        rows << AppAction{QStringLiteral("appUpdate"),
+                          QStringLiteral("Update to Brindlequay ") + version.value_or(QString()),
+                          std::nullopt,
+                          {QStringLiteral("square.and.arrow.down.fill"), Colors::green()},
+                          AppActionCategory::appUpdate,
+                          {},
+                          std::nullopt,
+                          [context = m_context] { startUpdateCheck(context); }};
+    }
+
+    const FavoriteList& favorites = m_context.model.favorites();
+    const int shown =
+        std::min(nonNegative(m_context.settings.favoritesCount()), int(favorites.size()));
+    for (int i = 0; i < shown; ++i)
+        rows << favoriteAction(*favorites[i]);
+    if (favorites.size() > m_context.settings.favoritesCount())
+        rows << AppAction{QStringLiteral("more_favorites"),
+                          QStringLiteral("More..."),
+                          std::nullopt,
+                          {QStringLiteral("ellipsis.circle"), QColor()},
+                          AppActionCategory::favorites,
+                          {},
+                          std::nullopt,
+                          [context = m_context] { showAllFavorites(context); }};
+
+    for (const FileSearchPtr& search : m_recentSearches->fileSearches())
+        rows << recentSearchAction(search);
+
+    const auto hotkey = [this](const QString& name) -> std::optional<KeyboardShortcut> {
+        return m_context.hotkey ? m_context.hotkey(name) : std::nullopt;
+    };
+    rows << AppAction{QStringLiteral("browseFinderWindows"),
+                      QStringLiteral("Finder Windows"),
+                      std::nullopt,
+                      {QStringLiteral("macwindow.on.rectangle.rtl"), QColor()},
+                      AppActionCategory::finder,
+                      {},
+                      hotkey(QStringLiteral("browseFinderWindows")),
+                      [context = m_context] { listFinderWindows(context); }};
+    rows << AppAction{QStringLiteral("selectedFilesFromFinder"),
+                      QStringLiteral("Selected Files from Finder"),
+                      std::nullopt,
+                      {QStringLiteral("macwindow.and.cursorarrow"), QColor()},
+                      AppActionCategory::finder,
+                      {},
+                      hotkey(QStringLiteral("loadSelectedFilesFromFinder")),
+                      [context = m_context] { listFinderSelection(context); }};
+    return rows;
+}
+
+QList<AppAction> AppActionsView::actionsInCategory(AppActionCategory category) const {
+    QList<AppAction> rows;
+    for (const AppAction& row : buildActions())
+        if (row.category == category)
+            rows << row;
+    return rows;
+}
+
+AppAction AppActionsView::favoriteAction(const Favorite& favorite) const {
+    const QString path = favorite.path().value_or(QString());
+    const FilePtr file = makeFile(QUrl::fromLocalFile(path));
+    const IconInfo icon = favorite.type() == QStringLiteral("file")
+                              ? iconInfoForContentType(file ? file->contentType() : std::nullopt)
+                              : IconInfo::folder();
+    return AppAction{QStringLiteral("favorite_") + favorite.objectUri(),
+                     file ? file->fileName() : QString(),
+                     parentFolderDisplayPath(file),
+                     icon,
+                     AppActionCategory::favorites,
+                     file,
+                     std::nullopt,
+                     [file] { openFile(file); }};
+}
+
+std::optional<QString> AppActionsView::parentFolderDisplayPath(const FilePtr& file) {
+    if (!file)
+        return std::nullopt;
+    // The last component goes, whether or not a folder's path ends in "/".
+    QString path = file->url().path();
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString parent = slash <= 0 ? QStringLiteral("/") : path.left(slash);
+    const QString& home = homeDirectoryPath();
+    if (parent == u"/" || parent == home)
+        return std::nullopt;
+    if (parent.startsWith(home))
+        return QStringLiteral("~") + parent.mid(home.size());
+    return parent;
+}
+
+AppAction AppActionsView::recentSearchAction(const FileSearchPtr& search) const {
+    std::optional<QString> date;
+    if (const std::optional<QDateTime> searchDate = search->searchDate())
+        date = relativeDateFormatter().localizedString(*searchDate, QDateTime::currentDateTime());
+    return AppAction{QStringLiteral("recentSearch_") + search->objectUri(),
+                     search->searchText().value_or(QString()),
+                     date,
+                     {QStringLiteral("magnifyingglass"), QColor()},
+                     AppActionCategory::recentSearches,
+                     search,
+                     std::nullopt,
+                     [context = m_context, search] { runRecentSearch(context, search); }};
+}
+
+// Row actions: each captures a copy of the context, never the view, because the
+// launcher keeps the selected row (and so its action) after the screen has gone.
+
+namespace {
+
+void focusResults(const ActionsContext& context) {
+    context.focusedArea.setFocusedArea(FocusArea::results);
+}
+
+void showFinderResults(const ActionsContext& context, const FileList& files, ResultType type) {
+    context.model.setResults(files, type);
+    focusResults(context);
+}
+
+} // namespace
+
+void AppActionsView::startUpdateCheck(const ActionsContext& context) {
+    if (context.checkForUpdates)
+        context.checkForUpdates();
+}
+
+void AppActionsView::openFile(const FilePtr& file) {
+    if (file)
+        Workspace::openUrl(QUrl::fromLocalFile(file->path()));
+}
+
+void AppActionsView::showAllFavorites(const ActionsContext& context) {
+    QTimer::singleShot(0, &context.model, [context] {
+        context.model.setResultType(ResultType::favorites);
+        context.model.fetchFavorites();
+        const qint64 n = context.settings.favoritesCount();
+        const FileList& files = context.model.files();
+        if (n >= 0 && n < files.size())
+            context.model.setSelectedFile(files[n]);
+        focusResults(context);
+    });
+}
+
+void AppActionsView::runRecentSearch(const ActionsContext& context, const FileSearchPtr& search) {
+    const std::optional<QString> text = search->searchText();
+    if (!text)
+        return;
+    context.model.setSearchText(*text);
+    // The search may end after the launcher has gone.
+    const auto focus = [state = QPointer<FocusState>(&context.focusedArea)] {
+        if (state)
+            state->setFocusedArea(FocusArea::results);
+    };
+    ManagedObjectContext& moc =
+        context.moc ? *context.moc : PersistenceController::shared().viewContext();
+    // Recorded before the search starts, which may already deliver its first results.
+    context.fileSearchService.recordSearch(*text, moc, context.settings.searchHistoryCount());
+    context.fileSearchService.startSearch(*text, &context.model, focus, focus);
+}
+
+void AppActionsView::listFinderWindows(const ActionsContext& context) {
+    const FileList files = context.finderManager.getFinderWindows();
+    QTimer::singleShot(0, &context.model, [context, files] {
+        showFinderResults(context, files, ResultType::browseFinderWindows);
+    });
+}
+
+void AppActionsView::listFinderSelection(const ActionsContext& context) {
+    const FileList files = context.finderManager.getSelectedFiles();
+    QTimer::singleShot(0, &context.model, [context, files] {
+        showFinderResults(context, files, ResultType::selectedFilesFromFinder);
+    });
+}
+
+// Selection and keys
+
+bool AppActionsView::isFirstActionSelected() const {
+    const QList<AppAction> rows = buildActions();
+    return !rows.isEmpty() && m_selectedAction.value() &&
+           m_selectedAction.value()->id == rows[0].id;
+}
+
+void AppActionsView::onAppear() {
+    m_recentSearches->fetchRecentSearches(m_context.settings.searchHistoryCount());
+    if (!m_selectedAction.value())
+        m_selectedAction.setValue(buildActions().value(0));
+    reload();
+}
+
+void AppActionsView::onSearchBoxArrowUp() {
+    if (!isFirstActionSelected())
+        m_context.focusedArea.setFocusedArea(FocusArea::results);
+}
+
+std::optional<KeyEvent> AppActionsView::handleKeyEvent(const KeyEvent& event) {
+    const bool plain = event.modifiers() == 0;
+    if (plain && event.isReturn()) {
+        if (const std::optional<AppAction> selected = m_selectedAction.value()) {
+            selected->action();
+            return std::nullopt;
+        }
+        return event;
+    }
+    if (plain && event.keyCode == KeyEvent::UpArrow && isFirstActionSelected()) {
+        m_context.focusedArea.setFocusedArea(FocusArea::search);
+        return std::nullopt;
+    }
+    return event;
+}
+
+bool AppActionsView::performShortcut(const KeyEvent& event) {
+    for (const AppAction& row : buildActions())
+        if (row.shortcut && row.shortcut->matches(event)) {
+            row.action();
+            return true;
+        }
+    return false;
+}
+
+void AppActionsView::reload() {
+    const QList<AppAction> rows = buildActions();
+    const QSignalBlocker blocker(m_list);
+    m_list->clear();
+    m_shownRows.clear();
+    for (AppActionCategory category : allAppActionCategories()) {
+        QList<AppAction> inCategory;
+        for (const AppAction& row : rows)
+            if (row.category == category)
+                inCategory << row;
+        if (inCategory.isEmpty())
+            continue;
+        auto* header = new QListWidgetItem(rawValue(category), m_list);
+        header->setFlags(Qt::NoItemFlags);
+        QFont font = TextStyles::font(TextStyle::Subheadline);
+        font.setWeight(QFont::DemiBold);
+        header->setFont(font);
+        header->setSizeHint(QSize(0, kHeaderHeight));
+        m_shownRows << std::nullopt;
+        for (const AppAction& row : inCategory) {
+            auto* item = new QListWidgetItem(m_list);
+            item->setData(Qt::AccessibleTextRole, row.title);
+            auto* widget = new ActionRowWidget({row.icon.symbolName, row.icon.color, 0, row.title,
+                                                row.secondaryTitle, row.shortcut, kRowPadding});
+            item->setSizeHint(widget->sizeHint());
+            m_list->setItemWidget(item, widget);
+            m_shownRows << row;
+        }
+    }
+    syncSelection();
+}
+
+void AppActionsView::syncSelection() {
+    const QSignalBlocker blocker(m_list);
+    const std::optional<AppAction>& selected = m_selectedAction.value();
+    for (int i = 0; i < m_shownRows.size(); ++i) {
+        if (m_shownRows[i] && selected && *m_shownRows[i] == *selected) {
+            m_list->setCurrentRow(i);
+            // The rebuilt row (same id) replaces the kept copy without announcing a change.
+            m_selectedAction.setValue(m_shownRows[i]);
+            return;
+        }
+    }
+    m_list->clearSelection();
+}
+
+void AppActionsView::userSelectionChanged() {
+    const int row = m_list->currentRow();
+    if (row >= 0 && row < m_shownRows.size() && m_shownRows[row] &&
+        m_list->currentItem()->isSelected())
+        m_selectedAction.setValue(m_shownRows[row]);
+}
+
+void AppActionsView::runItem(QListWidgetItem* item) {
+    const int row = m_list->row(item);
+    if (row < 0 || row >= m_shownRows.size() || !m_shownRows[row])
+        return;
+    const AppAction action = *m_shownRows[row];
+    m_selectedAction.setValue(action);
+    // Run after the click: the row's work may redraw the list, deleting the clicked row.
+    QMetaObject::invokeMethod(
+        this, [action] { action.action(); }, Qt::QueuedConnection);
+}

@@ -1,0 +1,59 @@
+#include "settings/AcknowledgementsList.h"
+
+#include "platform/Log.h"
+#include "platform/PropertyList.h"
+#include "ui/TextStyles.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QTextBrowser>
+
+AcknowledgementsList::AcknowledgementsList(const QString& title, const QString& resource,
+                                           QWidget* parent)
+    : QWidget(parent), m_titles(new QListWidget(this)), m_text(new QTextBrowser(this)) {
+    setAccessibleName(title);
+    // A few kilobytes compiled into the program: no disk is touched.
+    QFile file(QStringLiteral(":/%1.plist").arg(resource));
+    if (file.open(QIODevice::ReadOnly))
+        m_entries = read(file.readAll());
+    else
+        printLine(QStringLiteral("No acknowledgements resource \"%1\"").arg(resource));
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_titles);
+    layout->addWidget(m_text, 1);
+    m_titles->setFixedWidth(150);
+    m_titles->setFrameShape(QFrame::NoFrame);
+    m_text->setFrameShape(QFrame::NoFrame);
+    m_text->setFont(TextStyles::font(TextStyle::Footnote));
+    m_text->setLineWrapMode(QTextEdit::WidgetWidth);
+    for (const Entry& entry : m_entries)
+        m_titles->addItem(entry.title);
+    connect(m_titles, &QListWidget::currentRowChanged, this, [this](int row) {
+        m_text->setPlainText(row >= 0 && row < m_entries.size() ? m_entries[row].license
+                                                                : QString());
+    });
+    if (!m_entries.isEmpty())
+        m_titles->setCurrentRow(0);
+}
+
+QList<AcknowledgementsList::Entry> AcknowledgementsList::read(const QByteArray& plist) {
+    QString error;
+    const std::optional<QVariant> root = PropertyList::parse(plist, &error);
+    if (!root) {
+        printLine(QStringLiteral("Acknowledgements cannot be read: ") + error);
+        return {};
+    }
+    QList<Entry> entries;
+    for (const QVariant& item : root->toList()) {
+        const QVariantMap entry = item.toMap();
+        const QVariant title = entry.value(QStringLiteral("title"));
+        const QVariant license = entry.value(QStringLiteral("license"));
+        if (title.typeId() == QMetaType::QString && license.typeId() == QMetaType::QString)
+            entries << Entry{title.toString(), license.toString()};
+    }
+    return entries;
+}

@@ -1,0 +1,69 @@
+#include "settings/GeneralSettingsView.h"
+
+#include "core/AppSettings.h"
+#include "platform/HotkeyNames.h"
+#include "platform/Updater.h"
+#include "settings/LoginItemToggle.h"
+#include "settings/SettingsLayout.h"
+#include "settings/ShortcutRecorder.h"
+#include "ui/SettingsSection.h"
+#include "ui/TooltipModifier.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QVBoxLayout>
+
+GeneralSettingsView::GeneralSettingsView(AppSettings& settings, Updater* updater, QWidget* parent)
+    : QWidget(parent), m_settings(settings), m_updater(updater),
+      m_automaticallyChecksForUpdates(updater && updater->automaticallyChecksForUpdates()),
+      m_loginItem(new LoginItemToggle(this)),
+      m_automaticUpdates(new QCheckBox(QStringLiteral("Automatically check for updates"), this)),
+      m_showMenuBarIcon(new QCheckBox(QStringLiteral("Show Menubar Icon"), this)) {
+    setObjectName(QStringLiteral("GeneralSettingsView"));
+    QVBoxLayout* column = SettingsLayout::column(this);
+    column->addWidget(m_loginItem);
+    column->addWidget(m_automaticUpdates);
+    column->addWidget(m_showMenuBarIcon);
+
+    auto* hotkeys = new QWidget(this);
+    auto* form = new QFormLayout(hotkeys);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setLabelAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    auto addRow = [&](const QString& title, const QString& name, const QString& help) {
+        auto* recorder = new ShortcutRecorder(name, hotkeys);
+        recorder->setObjectName(name);
+        form->addRow(title, help.isEmpty() ? static_cast<QWidget*>(recorder)
+                                           : new TooltipModifier(recorder, help, hotkeys));
+    };
+    addRow(QStringLiteral("Launch Brindlequay"), HotkeyNames::launchBrindlequay(), QString());
+    addRow(QStringLiteral("Finder Windows"), HotkeyNames::browseFinderWindows(),
+           kFinderWindowsHelp);
+    addRow(QStringLiteral("Selected Files from Finder"), HotkeyNames::loadSelectedFilesFromFinder(),
+           kSelectedFilesHelp);
+    column->addWidget(new SettingsSection(QStringLiteral("Hotkeys"), hotkeys, this));
+    column->addStretch(1);
+
+    m_automaticUpdates->setChecked(m_automaticallyChecksForUpdates);
+    m_automaticUpdates->setEnabled(updater != nullptr);
+    connect(m_automaticUpdates, &QCheckBox::toggled, this, [this](bool on) {
+        if (on == m_automaticallyChecksForUpdates)
+            return;
+        m_automaticallyChecksForUpdates = on;
+        if (m_updater)
+            m_updater->setAutomaticallyChecksForUpdates(on);
+    });
+    connect(m_showMenuBarIcon, &QCheckBox::clicked, this,
+            [this](bool on) { m_settings.setShowMenuBarIcon(on); });
+    connect(&m_settings, &AppSettings::changed, this, &GeneralSettingsView::sync);
+    sync();
+}
+
+ShortcutRecorder* GeneralSettingsView::recorder(const QString& hotkeyName) const {
+    return findChild<ShortcutRecorder*>(hotkeyName);
+}
+
+void GeneralSettingsView::sync() {
+    const QSignalBlocker blocker(m_showMenuBarIcon);
+    m_showMenuBarIcon->setChecked(m_settings.showMenuBarIcon());
+}

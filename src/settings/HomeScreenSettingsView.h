@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QWidget>
+
+class AppSettings;
+class Stepper;
+
+// The Home Screen tab: how many favourites the home screen shows.
+class HomeScreenSettingsView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr qint64 kFavoritesMinimum = 1;
+    static constexpr qint64 kFavoritesMaximum = 50;
+
+    explicit HomeScreenSettingsView(AppSettings& settings, QWidget* parent = nullptr);
+
+    Stepper* favoritesStepper() const { return m_favorites; }
+
+private:
+    AppSettings& m_settings;
+    Stepper* m_favorites;
+};

@@ -1,0 +1,62 @@
+#include "settings/OnboardingPreferencesView.h"
+
+#include "core/AppSettings.h"
+#include "platform/HotkeyNames.h"
+#include "settings/FileAccessView.h"
+#include "settings/LoginItemToggle.h"
+#include "settings/ShortcutRecorder.h"
+#include "ui/NiceButton.h"
+#include "ui/SettingsSection.h"
+#include "ui/TextStyles.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+QFrame* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+} // namespace
+
+OnboardingPreferencesView::OnboardingPreferencesView(AppSettings& settings,
+                                                     FileAccessManager& fileAccessManager,
+                                                     QWidget* parent)
+    : QWidget(parent), m_settings(settings), m_button(new NiceButton(QStringLiteral("Next"))),
+      m_loginItem(new LoginItemToggle),
+      m_recorder(new ShortcutRecorder(HotkeyNames::launchBrindlequay())),
+      m_access(new FileAccessView(fileAccessManager, settings)) {
+    setObjectName(QStringLiteral("OnboardingPreferencesView"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(150, 0, 150, 20);
+    layout->setSpacing(16);
+    auto* title = new QLabel(QStringLiteral("Settings"), this);
+    TextStyles::apply(title, TextStyle::Title);
+    layout->addWidget(title, 0, Qt::AlignHCenter);
+
+    auto* hotkey = new QWidget(this);
+    auto* hotkeyRow = new QHBoxLayout(hotkey);
+    hotkeyRow->setContentsMargins(0, 0, 0, 0);
+    hotkeyRow->addWidget(new QLabel(QStringLiteral("Launch Brindlequay"), hotkey));
+    hotkeyRow->addWidget(m_recorder);
+
+    auto* column = new QVBoxLayout;
+    column->setSpacing(16);
+    column->addWidget(m_loginItem, 0, Qt::AlignLeading);
+    column->addWidget(divider(this));
+    column->addWidget(new SettingsSection(QStringLiteral("Hotkey"), hotkey, this));
+    column->addWidget(divider(this));
+    column->addWidget(new SettingsSection(QStringLiteral("File Access"), m_access, this));
+    layout->addLayout(column);
+    layout->addStretch(1);
+    layout->addWidget(m_button, 0, Qt::AlignHCenter);
+
+    connect(m_button, &QPushButton::clicked, this,
+            [this] { m_settings.setOnboarding(OnboardingStep::demo); });
+}

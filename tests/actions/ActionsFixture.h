@@ -1,0 +1,82 @@
+#pragma once
+
+#include "actions/ActionsContext.h"
+#include "actions/AppAction.h"
+#include "core/AppSettings.h"
+#include "core/FileBrowserModel.h"
+#include "core/FileSearchService.h"
+#include "core/FinderManager.h"
+#include "core/PreviewPanelManager.h"
+#include "ui/FocusState.h"
+
+#include <QDBusConnection>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+// A window standing in for the launcher: a search box on top, the screen under test
+// below, one model, one focus state and one selected home row, as the root view has.
+struct ActionsFixture {
+    QWidget window;
+    QVBoxLayout* layout = new QVBoxLayout(&window);
+    QLineEdit* searchBox = new QLineEdit(&window);
+    FileBrowserModel model;
+    AppSettings settings;
+    FocusState* focus = new FocusState(&window);
+    FileSearchService searchService{nullptr};
+    // No session bus in the tests: the file manager answers nothing.
+    FinderManager finder{QDBusConnection(QStringLiteral("none"))};
+    // The one to use instead, when a test runs a file manager of its own.
+    FinderManager* finderOverride = nullptr;
+    PreviewPanelManager previewManager;
+    AppActionSelection selection;
+    bool updateAvailable = false;
+    std::optional<QString> newVersion;
+    int updateChecks = 0;
+    std::optional<KeyboardShortcut> finderWindowsHotkey;
+
+    ActionsFixture() {
+        searchBox->setObjectName(QStringLiteral("searchBox"));
+        layout->addWidget(searchBox);
+        focus->registerArea(searchBox, FocusArea::search);
+        window.resize(800, 500);
+    }
+
+    ActionsContext context() {
+        FinderManager& finderManager = finderOverride ? *finderOverride : finder;
+        ActionsContext c{model, settings, *focus, searchService, finderManager, nullptr};
+        c.previewPanelManager = [this]() -> PreviewPanelManager& { return previewManager; };
+        c.updateAvailable = [this] { return updateAvailable; };
+        c.newVersion = [this] { return newVersion; };
+        c.checkForUpdates = [this] { ++updateChecks; };
+        c.hotkey = [this](const QString& name) -> std::optional<KeyboardShortcut> {
+            return name == u"browseFinderWindows" ? finderWindowsHotkey : std::nullopt;
+        };
+        return c;
+    }
+
+    // Shows the window and waits until it has the keyboard, so that focus moves count.
+    bool show() {
+        window.show();
+        return QTest::qWaitForWindowActive(&window);
+    }
+
+    QWidget* focusWidget() const { return window.focusWidget(); }
+
+    static FilePtr makeFile(const QString& relativePath, bool folder = false) {
+        const QString path = QDir::home().filePath(relativePath);
+        if (folder) {
+            QDir().mkpath(path);
+        } else {
+            QDir().mkpath(QFileInfo(path).path());
+            QFile file(path);
+            file.open(QIODevice::WriteOnly);
+            file.write("x");
+        }
+        return File::make(QFileInfo(path).fileName(), path, folder,
+                          folder ? std::nullopt : std::optional<qint64>(1), std::nullopt);
+    }
+};

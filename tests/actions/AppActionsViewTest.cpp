@@ -1,0 +1,356 @@
+#include "ActionsFixture.h"
+
+#include "actions/ActionRowWidget.h"
+#include "actions/AppActionsView.h"
+#include "core/PathHelpers.h"
+#include "core/PersistenceController.h"
+#include "core/RecentSearchViewModel.h"
+#include "platform/NotificationCenter.h"
+#include "ui/KeyboardShortcutView.h"
+#include "ui/NotificationNames.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QSignalSpy>
+
+namespace {
+
+QStringList ids(const QList<AppAction>& rows) {
+    QStringList out;
+    for (const AppAction& row : rows)
+        out << row.id;
+    return out;
+}
+
+QStringList titles(const QList<AppAction>& rows) {
+    QStringList out;
+    for (const AppAction& row : rows)
+        out << row.title;
+    return out;
+}
+
+} // namespace
+
+class AppActionsViewTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ActionsFixture> f;
+    AppActionsView* home = nullptr;
+
+    void makeHome() {
+        home = new AppActionsView(QStringLiteral("AppActionsView"), f->context(), f->selection);
+        f->layout->addWidget(home);
+    }
+    QString selectedId() const {
+        return f->selection.value() ? f->selection.value()->id : QString();
+    }
+    // The texts of the list's rows as shown: headers as they read, rows by title.
+    QStringList shownRows() const {
+        QStringList out;
+        for (int i = 0; i < home->list()->count(); ++i) {
+            QListWidgetItem* item = home->list()->item(i);
+            out << (item->flags() & Qt::ItemIsSelectable ? QStringLiteral("  ") : QString()) +
+                       (item->text().isEmpty() ? item->data(Qt::AccessibleTextRole).toString()
+                                               : item->text());
+        }
+        return out;
+    }
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(f->focusWidget(), Qt::Key(key), modifiers);
+    }
+    static void deleteRecentSearches() {
+        ManagedObjectContext& context = PersistenceController::shared().viewContext();
+        for (const FileSearchPtr& search :
+             context.fetchAs<FileSearch>(FileSearch::fetchRequest()).value)
+            context.deleteObject(search);
+        QVERIFY(!context.save());
+    }
+    // Favourites named 1 to n, each a folder in the home folder; the last is ordered highest.
+    void addFavorites(int n) {
+        for (int i = 1; i <= n; ++i)
+            f->model.toggleFavorite(ActionsFixture::makeFile(QString::number(i), true));
+    }
+
+    // Showing seeds the default searches into an empty store; they go again here.
+    void showWithOnlyTheFinderRows() {
+        QVERIFY(f->show());
+        deleteRecentSearches();
+        f->selection.setValue(std::nullopt);
+        home->onAppear();
+    }
+
+private slots:
+    void init() {
+        f = std::make_unique<ActionsFixture>();
+        makeHome();
+    }
+    void cleanup() {
+        f->settings.setFavoritesCount(3);
+        f->settings.setSearchHistoryCount(5);
+        f.reset();
+        deleteRecentSearches();
+        FileBrowserModel model;
+        const FavoriteList favorites = model.favorites();
+        for (const FavoritePtr& favorite : favorites)
+            model.toggleFavorite(File::make("x", *favorite->path(), true, {}, {}));
+    }
+
+    // A fresh store: the two seeded searches, then the file-manager rows.
+    void freshStore() {
+        QVERIFY(f->show());
+        const QList<AppAction> rows = home->buildActions();
+        QCOMPARE(rows.size(), 4);
+        QStringList seeded = titles(rows.mid(0, 2));
+        seeded.sort();
+        QCOMPARE(seeded, (QStringList{"~/Desktop", "~/Downloads"}));
+        for (const AppAction& row : rows.mid(0, 2)) {
+            QVERIFY(row.id.startsWith("recentSearch_"));
+            QCOMPARE(row.category, AppActionCategory::recentSearches);
+            QCOMPARE(row.icon.symbolName, QStringLiteral("magnifyingglass"));
+            QVERIFY(row.secondaryTitle && !row.secondaryTitle->isEmpty());
+            QVERIFY(std::holds_alternative<FileSearchPtr>(row.data));
+        }
+        QCOMPARE(titles(rows.mid(2)),
+                 (QStringList{"Finder Windows", "Selected Files from Finder"}));
+        QCOMPARE(ids(rows.mid(2)), (QStringList{"browseFinderWindows", "selectedFilesFromFinder"}));
+        QCOMPARE(rows[2].icon.symbolName, QStringLiteral("macwindow.on.rectangle.rtl"));
+        QCOMPARE(rows[3].icon.symbolName, QStringLiteral("macwindow.and.cursorarrow"));
+        // A rebuild gives the same ids, so the selection survives it.
+        QCOMPARE(ids(home->buildActions()), ids(rows));
+        QCOMPARE(selectedId(), rows[0].id);
+        QCOMPARE(shownRows(),
+                 (QStringList{"Recent Searches", "  " + rows[0].title, "  " + rows[1].title,
+                              "Finder", "  Finder Windows", "  Selected Files from Finder"}));
+        QCOMPARE(home->list()->item(0)->flags() & Qt::ItemIsSelectable, Qt::NoItemFlags);
+        // The selected row is drawn in the highlight's text colour.
+        auto* selectedRow =
+            qobject_cast<ActionRowWidget*>(home->list()->itemWidget(home->list()->item(1)));
+        QVERIFY(selectedRow->isSelected());
+        const QLabel* secondary = selectedRow->secondaryLabel();
+        QCOMPARE(secondary->palette().color(secondary->foregroundRole()).rgb(),
+                 selectedRow->palette().color(QPalette::HighlightedText).rgb());
+        // The arrows pass over the section headers.
+        f->focus->setFocusedArea(FocusArea::results);
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        QCOMPARE(selectedId(), QStringLiteral("browseFinderWindows"));
+        press(Qt::Key_Up);
+        QCOMPARE(selectedId(), rows[1].id);
+    }
+
+    void onlyTheFinderRows() {
+        deleteRecentSearches();
+        home->onAppear();
+        QCOMPARE(ids(home->buildActions()),
+                 (QStringList{"browseFinderWindows", "selectedFilesFromFinder"}));
+        QCOMPARE(shownRows(),
+                 (QStringList{"Finder", "  Finder Windows", "  Selected Files from Finder"}));
+        QCOMPARE(selectedId(), QStringLiteral("browseFinderWindows"));
+    }
+
+    void favouritesUpToTheLimitThenMore() {
+        f->settings.setFavoritesCount(3);
+        addFavorites(5);
+        deleteRecentSearches();
+        home->onAppear();
+        QList<AppAction> rows = home->actionsInCategory(AppActionCategory::favorites);
+        QCOMPARE(titles(rows), (QStringList{"5", "4", "3", "More..."}));
+        QVERIFY(rows[0].id.startsWith("favorite_"));
+        QCOMPARE(rows[0].icon, IconInfo::folder());
+        QCOMPARE(rows[0].file()->path(), QDir::home().filePath("5"));
+        QCOMPARE(rows[3].id, QStringLiteral("more_favorites"));
+        QCOMPARE(rows[3].icon.symbolName, QStringLiteral("ellipsis.circle"));
+        QCOMPARE(rows[0].secondaryTitle, std::nullopt); // directly in the home folder
+
+        f->settings.setFavoritesCount(5);
+        rows = home->actionsInCategory(AppActionCategory::favorites);
+        QCOMPARE(titles(rows), (QStringList{"5", "4", "3", "2", "1"}));
+        // A stored count below zero lists none but "More...".
+        f->settings.setFavoritesCount(-1);
+        QCOMPARE(titles(home->actionsInCategory(AppActionCategory::favorites)),
+                 QStringList{"More..."});
+    }
+
+    void favouriteOfAFileInDocuments() {
+        const FilePtr file = ActionsFixture::makeFile(QStringLiteral("Documents/notes.txt"));
+        f->model.toggleFavorite(file);
+        const AppAction row = home->actionsInCategory(AppActionCategory::favorites).value(0);
+        QCOMPARE(row.title, QStringLiteral("notes.txt"));
+        QCOMPARE(row.secondaryTitle, std::optional<QString>("~/Documents"));
+        QCOMPARE(row.icon, IconInfo::text());
+        // A favourite whose file has gone: empty title, its stored kind's icon, no data.
+        QVERIFY(QFile::remove(file->path()));
+        const AppAction gone = home->actionsInCategory(AppActionCategory::favorites).value(0);
+        QCOMPARE(gone.id, row.id);
+        QCOMPARE(gone.title, QString());
+        QCOMPARE(gone.secondaryTitle, std::nullopt);
+        QCOMPARE(gone.icon, IconInfo::document());
+        QCOMPARE(gone.file(), nullptr);
+    }
+
+    void parentFolderDisplayPath_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("shown");
+        const QString home = homeDirectoryPath();
+        QTest::newRow("in Documents") << home + "/Documents/a.txt"
+                                      << "~/Documents";
+        QTest::newRow("folder in Documents") << home + "/Documents/Sub/"
+                                             << "~/Documents";
+        QTest::newRow("directly in home") << home + "/a.txt"
+                                          << "";
+        QTest::newRow("in /Applications") << "/Applications/Calc.app"
+                                          << "/Applications";
+        QTest::newRow("directly in /") << "/opt"
+                                       << "";
+    }
+    void parentFolderDisplayPath() {
+        QFETCH(QString, path);
+        QFETCH(QString, shown);
+        const FilePtr file = File::make("x", path, path.endsWith('/'), {}, {});
+        QCOMPARE(AppActionsView::parentFolderDisplayPath(file).value_or(QString()), shown);
+        QCOMPARE(AppActionsView::parentFolderDisplayPath(nullptr), std::nullopt);
+    }
+
+    void updatePendingComesFirst() {
+        f->updateAvailable = true;
+        f->newVersion = QStringLiteral("2.0");
+        QVERIFY(f->show());
+        QList<AppAction> rows = home->buildActions();
+        QCOMPARE(rows[0].id, QStringLiteral("appUpdate"));
+        QCOMPARE(rows[0].title, QStringLiteral("Update to Brindlequay 2.0"));
+        QCOMPARE(rows[0].icon.symbolName, QStringLiteral("square.and.arrow.down.fill"));
+        QCOMPARE(shownRows().value(0), QStringLiteral("Updates"));
+        QCOMPARE(selectedId(), QStringLiteral("appUpdate"));
+        f->newVersion.reset();
+        QCOMPARE(home->buildActions()[0].title, QStringLiteral("Update to Brindlequay "));
+        f->focus->setFocusedArea(FocusArea::results);
+        press(Qt::Key_Return);
+        QCOMPARE(f->updateChecks, 1);
+    }
+
+    void returnRunsTheSelectedRow() {
+        QVERIFY(f->show());
+        f->focus->setFocusedArea(FocusArea::results);
+        QCOMPARE(f->focusWidget(), home->list());
+        const AppAction first = home->buildActions()[0];
+        // With a modifier, Return is not the row's.
+        press(Qt::Key_Return, Qt::ControlModifier);
+        press(Qt::Key_Return, Qt::AltModifier);
+        QCOMPARE(f->model.searchText(), QString());
+        press(Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(f->model.searchText(), first.title);
+        // The search ran again and is the newest recent search.
+        RecentSearchViewModel searches;
+        searches.fetchRecentSearches(0);
+        QCOMPARE(searches.fileSearches().value(0)->searchText(), std::optional(first.title));
+        QCOMPARE(f->focus->focusedArea(), FocusArea::results);
+
+        f->selection.setValue(std::nullopt);
+        const auto passed = home->handleKeyEvent(KeyEvent{KeyEvent::Return, 0, "\r"});
+        QVERIFY(passed);
+    }
+
+    void clickingARowRunsIt() {
+        QVERIFY(f->show());
+        const AppAction second = home->buildActions()[1];
+        QTest::mouseClick(home->list()->itemWidget(home->list()->item(2)), Qt::LeftButton);
+        QCOMPARE(selectedId(), second.id);
+        QTRY_COMPARE(f->model.searchText(), second.title);
+    }
+
+    void upOnTheFirstRowGoesToTheSearchBox() {
+        showWithOnlyTheFinderRows();
+        f->focus->setFocusedArea(FocusArea::results);
+        QCOMPARE(selectedId(), QStringLiteral("browseFinderWindows"));
+        press(Qt::Key_Down);
+        QCOMPARE(selectedId(), QStringLiteral("selectedFilesFromFinder"));
+        press(Qt::Key_Up);
+        QCOMPARE(selectedId(), QStringLiteral("browseFinderWindows"));
+        QCOMPARE(f->focusWidget(), home->list());
+        // Shift-Up is the list's own.
+        press(Qt::Key_Up, Qt::ShiftModifier);
+        QCOMPARE(f->focusWidget(), home->list());
+        press(Qt::Key_Up);
+        QCOMPARE(f->focusWidget(), f->searchBox);
+        QCOMPARE(f->focus->focusedArea(), FocusArea::search);
+    }
+
+    void searchBoxArrowUp() {
+        showWithOnlyTheFinderRows();
+        f->focus->setFocusedArea(FocusArea::search);
+        QCOMPARE(selectedId(), QStringLiteral("browseFinderWindows"));
+        NotificationCenter::defaultCenter().post(NotificationNames::searchBoxArrowUpKeyEvent);
+        QCOMPARE(f->focusWidget(), f->searchBox);
+        f->selection.setValue(home->buildActions()[1]);
+        NotificationCenter::defaultCenter().post(NotificationNames::searchBoxArrowUpKeyEvent);
+        QCOMPARE(f->focusWidget(), home->list());
+        QCOMPARE(home->list()->currentItem()->data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("Selected Files from Finder"));
+    }
+
+    void finderRowsCarryTheRecordedHotkeys() {
+        f->finderWindowsHotkey = KeyboardShortcut{"f", KeyEvent::Option};
+        home->reload();
+        const QList<AppAction> rows = home->actionsInCategory(AppActionCategory::finder);
+        QCOMPARE(rows[0].shortcut, f->finderWindowsHotkey);
+        QCOMPARE(rows[1].shortcut, std::nullopt);
+        auto* widget = qobject_cast<ActionRowWidget*>(
+            home->list()->itemWidget(home->list()->item(home->list()->count() - 2)));
+        QVERIFY(widget);
+        auto* caps = widget->findChild<KeyboardShortcutView*>();
+        QVERIFY(caps);
+        QCOMPARE(KeyboardShortcutView::keyLabels(caps->shortcut()), (QStringList{"⌥", "F"}));
+        f->finderWindowsHotkey.reset();
+        home->reload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(home->actionsInCategory(AppActionCategory::finder)[0].shortcut, std::nullopt);
+        QCOMPARE(home->list()->findChildren<KeyboardShortcutView*>().size(), 0);
+    }
+
+    void moreListsAllFavouritesAndSelectsTheFirstNotShown() {
+        f->settings.setFavoritesCount(3);
+        addFavorites(5);
+        QVERIFY(f->show());
+        const QList<AppAction> favorites = home->actionsInCategory(AppActionCategory::favorites);
+        favorites.last().action();
+        QTRY_COMPARE(f->model.resultType(), ResultType::favorites);
+        QCOMPARE(f->model.files().size(), 5);
+        QCOMPARE(f->model.selectedFile(), f->model.files()[3]);
+        QCOMPARE(f->model.selectedFile()->fileName(), QStringLiteral("2"));
+        QCOMPARE(f->focus->focusedArea(), FocusArea::results);
+    }
+
+    // Rebuilding keeps the row selected by id and announces nothing.
+    void selectionSurvivesRebuildsSilently() {
+        QVERIFY(f->show());
+        f->focus->setFocusedArea(FocusArea::results);
+        press(Qt::Key_Down);
+        const QString id = selectedId();
+        QSignalSpy changed(&f->selection, &AppActionSelection::changed);
+        home->reload();
+        home->onAppear();
+        addFavorites(1);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(selectedId(), id);
+        QCOMPARE(home->list()->currentItem()->isSelected(), true);
+    }
+
+    void historyLimitChangeFetchesAgain() {
+        QVERIFY(f->show());
+        QCOMPARE(home->actionsInCategory(AppActionCategory::recentSearches).size(), 2);
+        f->settings.setSearchHistoryCount(1);
+        QCOMPARE(home->actionsInCategory(AppActionCategory::recentSearches).size(), 1);
+    }
+
+    void categories() {
+        QStringList raw;
+        for (AppActionCategory category : allAppActionCategories())
+            raw << rawValue(category);
+        QCOMPARE(raw, (QStringList{"Updates", "Favorites", "Recent Searches", "Finder"}));
+        QCOMPARE(appActionCategory("Finder"), AppActionCategory::finder);
+        QCOMPARE(appActionCategory("finder"), std::nullopt);
+    }
+};
+
+QTEST_MAIN(AppActionsViewTest)
+#include "AppActionsViewTest.moc"

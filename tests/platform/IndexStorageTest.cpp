@@ -1,0 +1,137 @@
+// The index file on disk: one writer among processes, damage found and healed, and a
+// cache folder that cannot hold it.
+#include "../core/StreamCapture.h"
+#include "IndexFixture.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+namespace {
+// The file at `path` is still the one `held` has open (not deleted, not replaced).
+bool sameFile(const QFile& held, const QString& path) {
+    struct stat open, named;
+    return ::fstat(held.handle(), &open) == 0 && open.st_nlink > 0 &&
+           ::stat(QFile::encodeName(path).constData(), &named) == 0 &&
+           open.st_ino == named.st_ino && open.st_dev == named.st_dev;
+}
+
+// Overwrites every page of the text content's tables with garbage, after moving the
+// journal's pages into the file.
+void overwriteContentPages(const QString& database) {
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(database).constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(db,
+                                "SELECT pageno FROM dbstat WHERE name LIKE 'content%' "
+                                "AND name <> 'content_config'",
+                                -1, &st, nullptr),
+             SQLITE_OK);
+    QList<qint64> pages;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        pages.append(sqlite3_column_int64(st, 0));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    QVERIFY(!pages.isEmpty());
+    QFile file(database);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const qint64 pageSize = 4096;
+    for (qint64 page : pages) {
+        QVERIFY(file.seek((page - 1) * pageSize));
+        file.write(QByteArray(pageSize, '\x5a'));
+    }
+}
+} // namespace
+
+class IndexStorageTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A second launch starts while the first has only begun: it neither deletes nor
+    // rewrites the first one's file, and both search.
+    void secondIndexOnTheSameFilesChangesNothing() {
+        IndexFixture f;
+        for (int i = 0; i < 300; ++i)
+            f.make(QStringLiteral("d%1/file%2.txt").arg(i % 20).arg(i));
+        // The first has opened its (still empty) file and has no rules yet.
+        f.index = std::make_unique<FileIndex>(f.databasePath());
+        QElapsedTimer clock;
+        clock.start();
+        while (!QFileInfo::exists(f.databasePath()) && clock.elapsed() < 20000)
+            QThread::yieldCurrentThread();
+        QFile held(f.databasePath());
+        QVERIFY(held.open(QIODevice::ReadOnly));
+
+        FileIndex second(f.databasePath());
+        QSignalSpy secondCrawled(&second, &FileIndex::crawlFinished);
+        second.setRules({{f.root(), true}});
+        QVERIFY(secondCrawled.wait(20000));
+        QVERIFY(sameFile(held, f.databasePath()));
+
+        f.setRules({{f.root(), true}});
+        QCOMPARE(f.search(QStringLiteral("file299")), QStringList{"d19/file299.txt"});
+        QCOMPARE(second.status().entries, f.index->status().entries);
+        second.close();
+        f.index.reset();
+        QVERIFY(sameFile(held, f.databasePath()));
+
+        // What the first saved is there for the next start.
+        f.open();
+        QVERIFY(f.index->status().loadedFromDisk);
+        QCOMPARE(f.search(QStringLiteral("file299")), QStringList{"d19/file299.txt"});
+    }
+
+    // Damage in the text content's pages is found, said once, and healed: found on load
+    // by the whole-file check, or while running by a failing content query.
+    void damagedContentIsRebuilt_data() {
+        QTest::addColumn<bool>("whileRunning");
+        QTest::newRow("found on load") << false;
+        QTest::newRow("found by a query") << true;
+    }
+    void damagedContentIsRebuilt() {
+        QFETCH(bool, whileRunning);
+        IndexFixture f;
+        for (int i = 0; i < 50; ++i)
+            f.make(QStringLiteral("notes/n%1.txt").arg(i),
+                   "walnut and fig " + QByteArray::number(i) + QByteArray(2000, 'x'));
+        f.open({}, true);
+        StreamCapture capture(stderr, f.temp.filePath(QStringLiteral("stderr.txt")));
+        if (whileRunning) {
+            f.index->setReaderSetup({}); // no cached pages: the next query reads the file
+            overwriteContentPages(f.databasePath());
+            QSignalSpy rebuilt(f.index.get(), &FileIndex::contentIndexingFinished);
+            f.search(QStringLiteral("walnut and"), {}, true);
+            QVERIFY(rebuilt.wait(20000));
+        } else {
+            f.index.reset();
+            overwriteContentPages(f.databasePath());
+            f.open({}, true);
+        }
+        QCOMPARE(f.search(QStringLiteral("walnut and fig 17x"), {}, true),
+                 QStringList{"notes/n17.txt"});
+        const QString errors = capture.finish();
+        QCOMPARE(errors.count(QStringLiteral("file index")), 1);
+    }
+
+    // A cache folder that cannot be made (a file stands in its place): said once, and
+    // the session still searches.
+    void unusableCacheKeepsAnIndexInMemory() {
+        IndexFixture f;
+        f.make(QStringLiteral("plum.txt"));
+        QFile blocker(QFileInfo(f.databasePath()).absolutePath());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        StreamCapture capture(stderr, f.temp.filePath(QStringLiteral("stderr.txt")));
+        f.open();
+        QCOMPARE(f.search(QStringLiteral("plum")), QStringList{"plum.txt"});
+        f.index.reset();
+        const QString errors = capture.finish();
+        QCOMPARE(errors.count(QStringLiteral("cannot be stored")), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(IndexStorageTest)
+#include "IndexStorageTest.moc"
