@@ -127,6 +127,15 @@ private slots:
         QCOMPARE(loaded.find("/data/Folder 7/new-1"), IndexStore::kNone);
         QCOMPARE(loaded.find("/data/Folder 0/new-0"), store.find("/data/Folder 0/new-0"));
         sqlite3_close(db);
+
+        // A new database file (the old one was damaged) gets the whole index.
+        sqlite3* fresh = openDatabase(temp.path() + QStringLiteral("/fresh.sqlite"));
+        store.markAllUnsaved();
+        QVERIFY(store.save(fresh, "rules"));
+        IndexStore again;
+        QVERIFY(again.load(fresh, nullptr));
+        QCOMPARE(again.count(), store.count());
+        sqlite3_close(fresh);
     }
 };
 
