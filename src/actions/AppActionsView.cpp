@@ -230,12 +230,14 @@ void AppActionsView::openFile(const FilePtr& file) {
 void AppActionsView::showAllFavorites(const ActionsContext& context) {
     QTimer::singleShot(0, &context.model, [context] {
         context.model.setResultType(ResultType::favorites);
-        context.model.fetchFavorites();
-        const qint64 n = context.settings.favoritesCount();
-        const FileList& files = context.model.files();
-        if (n >= 0 && n < files.size())
-            context.model.setSelectedFile(files[n]);
-        focusResults(context);
+        // The favourites' files are read off the UI thread: select once they are shown.
+        context.model.fetchFavorites([context] {
+            const qint64 n = context.settings.favoritesCount();
+            const FileList& files = context.model.files();
+            if (n >= 0 && n < files.size())
+                context.model.setSelectedFile(files[n]);
+            focusResults(context);
+        });
     });
 }
 

@@ -1,12 +1,28 @@
 #include "core/FileBrowserModel.h"
 
+#include "core/FolderSort.h"
+#include "core/ListingPool.h"
 #include "core/PathHelpers.h"
 #include "core/PersistenceController.h"
 #include "platform/FileUrl.h"
 #include "platform/Log.h"
-#include "platform/NaturalOrder.h"
 
+#include <QFutureWatcher>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+
+namespace {
+
+// Lets the last references to a list go on another thread: dropping a long listing
+// frees every entry, which would take the UI thread's time.
+void releaseElsewhere(FileList&& list) {
+    if (list.isEmpty())
+        return;
+    QThreadPool::globalInstance()->start([doomed = std::move(list)]() mutable { doomed = {}; });
+}
+
+} // namespace
 
 FileBrowserModel::FileBrowserModel(ManagedObjectContext* context, QObject* parent)
     : QObject(parent),
@@ -28,20 +44,26 @@ void FileBrowserModel::setSearchStatus(SearchStatus status) {
     emit searchStatusChanged();
 }
 void FileBrowserModel::setResultsList(const FileList& results) {
-    m_results = results;
+    FileList old = std::exchange(m_results, results);
     emit resultsChanged();
+    releaseElsewhere(std::move(old));
 }
 void FileBrowserModel::setResultType(ResultType type) {
     m_resultType = type;
     emit resultTypeChanged();
 }
 void FileBrowserModel::setFiles(const FileList& files) {
-    m_files = files;
+    FileList old = std::exchange(m_files, files);
+    m_filesPartOf.reset();
     emit filesChanged();
+    releaseElsewhere(std::move(old));
 }
 void FileBrowserModel::setDetails(const FileList& details) {
-    m_details = details;
+    FileList old = std::exchange(m_details, details);
+    m_detailsPartOf.reset();
+    m_detailsOrder.reset();
     emit detailsChanged();
+    releaseElsewhere(std::move(old));
 }
 void FileBrowserModel::setRoot(bool root) {
     m_root = root;
@@ -63,11 +85,11 @@ void FileBrowserModel::setSelectedFile(const FilePtr& file) {
 }
 
 void FileBrowserModel::selectedFileDidChange() {
-    // Queued calls on one object run in the order posted, so the last selection's
-    // listing is the one that stays.
+    // Reads for a selection that has moved on are cancelled; the folder whose first
+    // entries are shown as the list is still wanted.
+    m_reader.keepOnly({m_selectedFile, m_filesPartOf});
     if (FilePtr file = m_selectedFile)
-        QMetaObject::invokeMethod(
-            this, [this, file] { loadDetails(file); }, Qt::QueuedConnection);
+        loadDetails(file);
 }
 
 void FileBrowserModel::setSelectedDetail(const FilePtr& file) {
@@ -86,24 +108,7 @@ FileList FileBrowserModel::sortedFoldersFirst(FileList files) {
 }
 
 FileList FileBrowserModel::sortedByContents(FileList files, SortOption option) {
-    auto byName = [](const FilePtr& a, const FilePtr& b) {
-        return naturalLess(a->fileName(), b->fileName());
-    };
-    if (option == SortOption::name) {
-        std::stable_sort(files.begin(), files.end(), byName);
-    } else if (option == SortOption::kind) {
-        std::stable_sort(files.begin(), files.end(), [&](const FilePtr& a, const FilePtr& b) {
-            if (a->isDirectory() != b->isDirectory())
-                return a->isDirectory();
-            const auto& ta = a->contentType();
-            const auto& tb = b->contentType();
-            // Different types with the same description compare equal.
-            if (ta && tb && !(*ta == *tb))
-                return ta->description() < tb->description();
-            return byName(a, b);
-        });
-    }
-    return files;
+    return ::sortedByContents(files, option);
 }
 
 FileList FileBrowserModel::sortedForResults(FileList files) const {
@@ -114,6 +119,30 @@ FileList FileBrowserModel::sortedForResults(FileList files) const {
 
 FileList FileBrowserModel::sortedForContents(FileList files) const {
     return sortedByContents(std::move(files), m_fileSystemSettings.wrappedValue().sortContents);
+}
+
+FileList FileBrowserModel::sortedChildren(const FilePtr& folder) const {
+    const SortOption order = m_fileSystemSettings.wrappedValue().sortContents;
+    const FileList& children = folder->children();
+    for (const SortedEntries& kept : m_sortedEntries)
+        if (kept.folder.lock() == folder && kept.order == order &&
+            kept.entries.constData() == children.constData() &&
+            kept.entries.size() == children.size())
+            return kept.sorted;
+    return sortedForContents(children);
+}
+
+void FileBrowserModel::rememberSorted(const FilePtr& folder, SortOption order,
+                                      const FileList& sorted) {
+    // A few folders: the levels a walk down usually passes through.
+    constexpr qsizetype kKept = 4;
+    m_sortedEntries.removeIf([&](const SortedEntries& kept) {
+        const FilePtr f = kept.folder.lock();
+        return !f || f == folder;
+    });
+    m_sortedEntries.prepend({folder, folder->children(), order, sorted});
+    while (m_sortedEntries.size() > kKept)
+        m_sortedEntries.removeLast();
 }
 
 void FileBrowserModel::setResults(const FileList& files, ResultType type) {
@@ -158,17 +187,58 @@ bool FileBrowserModel::showsResults() const {
 }
 
 QCoro::Task<> FileBrowserModel::loadDetails(FilePtr file) {
-    FileList entries;
-    if (file->isDirectory())
-        entries = listDirectory(FileUrl::fromPath(file->path(), true), file);
-    file->setChildren(entries);
-    setDetails(sortedForContents(std::move(entries)));
-    setSelectedDetail(nullptr);
+    const SortOption order = m_fileSystemSettings.wrappedValue().sortContents;
+    if (file->isDirectory()) {
+        m_reader.read(file, order, [this, file](const FolderReader::Contents& contents) {
+            applyDetails(file, contents);
+        });
+    } else {
+        // Nothing to read; still after the selection, as a folder's entries would be.
+        QMetaObject::invokeMethod(
+            this,
+            [this, file] {
+                applyDetails(file, {{}, {}, true});
+            },
+            Qt::QueuedConnection);
+    }
     co_return;
 }
 
+void FileBrowserModel::applyDetails(const FilePtr& folder, const FolderReader::Contents& contents) {
+    const bool selected = m_selectedFile == folder;
+    const bool shownAsFiles = m_filesPartOf == folder;
+    if (!selected && !shownAsFiles)
+        return; // the selection has moved on
+    const SortOption order = m_fileSystemSettings.wrappedValue().sortContents;
+    if (!contents.complete) {
+        if (selected) {
+            setDetails(contents.sorted);
+            m_detailsPartOf = folder;
+            m_detailsOrder = order;
+        }
+        return;
+    }
+    FileList previous = folder->children();
+    folder->setChildren(contents.entries);
+    releaseElsewhere(std::move(previous));
+    if (!contents.entries.isEmpty())
+        rememberSorted(folder, order, contents.sorted);
+    if (shownAsFiles)
+        setFiles(contents.sorted);
+    if (selected) {
+        setDetails(contents.sorted);
+        m_detailsOrder = order;
+        setSelectedDetail(nullptr);
+    }
+}
+
 QCoro::Task<> FileBrowserModel::openDetail(FilePtr file) {
-    setFiles(sortedForContents(m_details));
+    const SortOption order = m_fileSystemSettings.wrappedValue().sortContents;
+    const FilePtr partOf = m_detailsPartOf;
+    setFiles(m_detailsOrder == order ? m_details : sortedForContents(m_details));
+    // Opened before its folder was read to the end: the rest replaces the list when read.
+    if (partOf && file->parent() == partOf)
+        m_filesPartOf = partOf;
     setSelectedFile(file);
     if (FilePtr parent = file->parent()) {
         setSearchText(parent->displayPath());
@@ -192,7 +262,7 @@ void FileBrowserModel::goBack() {
         return;
     }
     if (FilePtr grandParent = parent->parent()) {
-        setFiles(sortedForContents(grandParent->children()));
+        setFiles(sortedChildren(grandParent));
         setSearchText(grandParent->displayPath());
         setRoot(false);
     } else {
@@ -219,7 +289,7 @@ void FileBrowserModel::selectPrevious() {
         setSelectedFile(m_files.at(std::max<qsizetype>(i - 1, 0)));
 }
 
-void FileBrowserModel::fetchFavorites() {
+void FileBrowserModel::fetchFavorites(std::function<void()> whenShown) {
     auto fetched = context().fetchAs<Favorite>(Favorite::fetchRequest());
     if (fetched.error) {
         printLine(QStringLiteral("Error fetching favorites: ") + fetched.error->fullDescription());
@@ -229,15 +299,35 @@ void FileBrowserModel::fetchFavorites() {
     emit favoritesChanged();
     if (m_resultType != ResultType::favorites)
         return;
-    FileList files;
-    for (const FavoritePtr& favorite : std::as_const(m_favorites)) {
-        const auto path = favorite->path();
-        if (!path)
-            continue;
-        if (FilePtr file = makeFile(FileUrl::fromPathText(*path)))
-            files << file;
-    }
-    setResults(files, ResultType::favorites);
+    QStringList paths;
+    for (const FavoritePtr& favorite : std::as_const(m_favorites))
+        if (const auto path = favorite->path())
+            paths << *path;
+    showFavoriteFiles(paths, std::move(whenShown));
+}
+
+void FileBrowserModel::showFavoriteFiles(const QStringList& paths,
+                                         std::function<void()> whenShown) {
+    const int request = ++m_favoritesRequest;
+    auto* watcher = new QFutureWatcher<FileList>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            [this, watcher, request, whenShown = std::move(whenShown)] {
+                watcher->deleteLater();
+                // Dropped when a newer fetch has started or other results are shown.
+                if (request != m_favoritesRequest || m_resultType != ResultType::favorites)
+                    return;
+                setResults(watcher->result(), ResultType::favorites);
+                if (whenShown)
+                    whenShown();
+            });
+    watcher->setFuture(QtConcurrent::run(&listingPool(), [paths] {
+        const ListingJob job;
+        FileList files;
+        for (const QString& path : paths)
+            if (FilePtr file = makeFile(FileUrl::fromPathText(path)))
+                files << file;
+        return files;
+    }));
 }
 
 void FileBrowserModel::renumber(const FavoriteList& rows) {

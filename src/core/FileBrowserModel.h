@@ -3,12 +3,14 @@
 #include "core/CodableAppStorage.h"
 #include "core/Favorite.h"
 #include "core/File.h"
+#include "core/FolderReader.h"
 #include "core/SearchStatus.h"
 #include "core/SettingsRecords.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
+#include <functional>
 
 class ManagedObjectContext;
 
@@ -54,7 +56,9 @@ public:
     void setFiles(const FileList& files);
     const FileList& details() const { return m_details; }
     void setDetails(const FileList& details);
-    // Assigning a file (even the same one) queues the listing of its entries.
+    // Assigning a file (even the same one) starts the listing of its entries on the
+    // listing threads; `details` follows when it is read (first entries of a long folder
+    // early, then all of them), and only while the file is still the selection.
     const FilePtr& selectedFile() const { return m_selectedFile; }
     void setSelectedFile(const FilePtr& file);
     // Assigning a file queues opening it as the shown list.
@@ -83,10 +87,14 @@ public:
     // Queues the details load for the current selection, as assigning it does.
     void selectedFileDidChange();
 
+    // Starts listing the file's entries into `details` (see `selectedFile`).
     QCoro::Task<> loadDetails(FilePtr file);
     QCoro::Task<> openDetail(FilePtr file);
 
-    void fetchFavorites();
+    // Shown as the list, the favourites' files are read on the listing threads and
+    // appear when read, unless other results have been shown since; `whenShown` runs
+    // right after they appear (never when they do not).
+    void fetchFavorites(std::function<void()> whenShown = {});
     void toggleFavorite(const FilePtr& file);
     // Moves the rows at `sourceRows` in front of the row at `destination` (a position
     // in the list before the move; its length puts them at the end).
@@ -95,6 +103,9 @@ public:
     // The folder orders of the settings, on a copy.
     static FileList sortedFoldersFirst(FileList files);
     static FileList sortedByContents(FileList files, SortOption option);
+
+    // Where the folders are read; tests put a slow lister in it.
+    FolderReader& folderReader() { return m_reader; }
 
 signals:
     void searchTextChanged();
@@ -112,8 +123,21 @@ signals:
     void favoritesChanged();
 
 private:
+    // A folder's entries in one contents order, kept so that showing them again (going
+    // back, opening a detail) needs no sort on the UI thread.
+    struct SortedEntries {
+        std::weak_ptr<File> folder;
+        FileList entries;
+        SortOption order;
+        FileList sorted;
+    };
+
     FileList sortedForResults(FileList files) const;
     FileList sortedForContents(FileList files) const;
+    FileList sortedChildren(const FilePtr& folder) const;
+    void rememberSorted(const FilePtr& folder, SortOption order, const FileList& sorted);
+    void applyDetails(const FilePtr& folder, const FolderReader::Contents& contents);
+    void showFavoriteFiles(const QStringList& paths, std::function<void()> whenShown);
     void renumber(const FavoriteList& rows);
     ManagedObjectContext& context() const { return *m_context; }
 
@@ -134,4 +158,15 @@ private:
     bool m_showActions = false;
     bool m_selectSearchText = false;
     FavoriteList m_favorites;
+
+    FolderReader m_reader;
+    // The folder whose first entries `details` holds while the rest is read.
+    FilePtr m_detailsPartOf;
+    // The folder whose first entries `files` shows (a detail opened early); its read
+    // stays wanted until the whole list replaces them.
+    FilePtr m_filesPartOf;
+    // The order `details` was sorted in, when it came from a read.
+    std::optional<SortOption> m_detailsOrder;
+    QList<SortedEntries> m_sortedEntries;
+    int m_favoritesRequest = 0;
 };

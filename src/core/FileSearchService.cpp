@@ -3,6 +3,7 @@
 #include "core/FileBrowserModel.h"
 #include "core/FileSearch.h"
 #include "core/PathHelpers.h"
+#include "core/TypedPathLookup.h"
 #include "platform/Log.h"
 #include "platform/ManagedObjectContext.h"
 
@@ -15,7 +16,7 @@ FileSearchService& FileSearchService::shared() {
 }
 
 FileSearchService::FileSearchService(FileIndex* index, QObject* parent)
-    : QObject(parent), m_query(index), m_index(index) {
+    : QObject(parent), m_query(index), m_index(index), m_typedPaths(&TypedPathLookup::shared()) {
     if (m_index) {
         syncIndexRules();
         m_searchFiltersSettings.observe(this, [this] { syncIndexRules(); });
@@ -25,6 +26,10 @@ FileSearchService::FileSearchService(FileIndex* index, QObject* parent)
 FileSearchService::~FileSearchService() {
     if (m_searchTask)
         m_searchTask->cancel();
+}
+
+void FileSearchService::setTypedPathLookup(TypedPathLookup* lookup) {
+    m_typedPaths = lookup ? lookup : &TypedPathLookup::shared();
 }
 
 void FileSearchService::syncIndexRules() {
@@ -52,10 +57,21 @@ QCoro::Task<> FileSearchService::search(QString text, QPointer<FileBrowserModel>
 
     if (text.startsWith(u'/') || text.startsWith(u'~')) {
         // The listing reports no failure of its own: an unreadable folder lists empty.
-        QCoro::Task<FileList> listing = filesForTypedPath(text);
-        const FileList files = co_await listing;
+        // Nothing of this service is used after the wait: it may be gone by then.
+        TypedPathLookup* typedPaths = m_typedPaths;
+        QCoro::Task<std::optional<FileList>> listing = typedPaths->lookup(text);
+        const std::optional<FileList> files = co_await listing;
+        if (!files && model) {
+            // Too slow (a hung mount): empty for now; the listing's late result is shown
+            // while this search is still the one wanted.
+            typedPaths->whenRead(text, model, [model, text, task](const FileList& late) {
+                if (model && !task.isCancelled() && model->searchText().trimmed() == text &&
+                    model->resultType() == ResultType::search && model->root())
+                    model->setResults(late, ResultType::search);
+            });
+        }
         if (isCurrent())
-            model->setResults(files, ResultType::search);
+            model->setResults(files.value_or(FileList{}), ResultType::search);
         finish();
         co_return;
     }

@@ -15,6 +15,7 @@
 class FileBrowserModel;
 class FileIndex;
 class ManagedObjectContext;
+class TypedPathLookup;
 
 // Runs the panel's searches into a browsing model and keeps the search history. A
 // typed "/" or "~" path is listed; other text goes to the file index through the one
@@ -50,6 +51,8 @@ public:
     void recordSearch(const QString& text, ManagedObjectContext& context, qint64 limit);
 
     FileSystemQuery& query() { return m_query; }
+    // Where typed paths are listed: the shared lookup unless another is set.
+    void setTypedPathLookup(TypedPathLookup* lookup);
 
 private:
     void syncIndexRules();
@@ -59,4 +62,5 @@ private:
     std::optional<SearchTask> m_searchTask;
     FileSystemQuery m_query;
     FileIndex* m_index;
+    TypedPathLookup* m_typedPaths;
 };

@@ -1,15 +1,20 @@
 #include "core/PathHelpers.h"
 
 #include "core/FileSearchService.h"
+#include "core/ListingPool.h"
+#include "core/TypedPathLookup.h"
 
 #include "platform/FileUrl.h"
 #include "platform/Pasteboard.h"
 
-#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QtConcurrent/QtConcurrentRun>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <vector>
 
 const QString& homeDirectoryPath() {
     static const QString home = [] {
@@ -56,12 +61,14 @@ bool startsWithComponents(const QStringList& path, const QStringList& folder) {
     return true;
 }
 
-std::optional<ContentType> contentTypeOf(const QFileInfo& info) {
-    if (info.isDir())
-        return info.suffix() == u"app" ? ContentType::applicationBundle() : ContentType::folder();
-    if (auto type = ContentType::forFileName(info.fileName()))
+std::optional<ContentType> contentTypeOf(const QString& fileName, bool isDirectory) {
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    const QString suffix = dot < 0 ? QString() : fileName.mid(dot + 1);
+    if (isDirectory)
+        return suffix == u"app" ? ContentType::applicationBundle() : ContentType::folder();
+    if (auto type = ContentType::forFileName(fileName))
         return type;
-    return ContentType::fromFilenameExtension(info.suffix());
+    return ContentType::fromFilenameExtension(suffix);
 }
 
 FilePtr fileFromInfo(const QFileInfo& info, const FilePtr& parent) {
@@ -76,11 +83,63 @@ FilePtr fileFromInfo(const QFileInfo& info, const FilePtr& parent) {
     if (path.isEmpty())
         path = QStringLiteral("/");
     QString name = path == u"/" ? QStringLiteral("/") : info.fileName();
-    auto file =
-        File::make(std::move(name), std::move(path), isDirectory, size, contentTypeOf(info));
+    auto file = File::make(std::move(name), std::move(path), isDirectory, size,
+                           contentTypeOf(info.fileName(), isDirectory));
     file->setParent(parent);
     return file;
 }
+
+bool isAscii(QByteArrayView bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
+// The names of a folder's visible entries ("." starts hidden ones), in the order the
+// file system gives them; what was read so far once `cancelled` says so.
+std::vector<QByteArray> visibleNames(DIR* dir, const std::function<bool()>& cancelled) {
+    std::vector<QByteArray> names;
+    int sinceCheck = 0;
+    while (const dirent* entry = readdir(dir)) {
+        if (++sinceCheck == 512) {
+            sinceCheck = 0;
+            if (cancelled())
+                break;
+        }
+        if (entry->d_name[0] != '.')
+            names.emplace_back(entry->d_name);
+    }
+    return names;
+}
+
+// Entries of one listed folder, from their names.
+struct EntryMaker {
+    int dirFd;
+    QString prefix; // the folder's path and "/"
+    FilePtr parent;
+
+    FilePtr make(const QByteArray& raw) const {
+        // A name that is not valid UTF-8 cannot be named again through a QString: it is
+        // left out, as the index does.
+        QString name = QString::fromUtf8(raw);
+        if (!isAscii(raw) && name.toUtf8() != raw)
+            return nullptr;
+        struct stat st;
+        bool exists = true;
+        if (fstatat(dirFd, raw.constData(), &st, 0) != 0) {
+            // A dangling link still names an entry; anything else that is gone gives none.
+            if (fstatat(dirFd, raw.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                return nullptr;
+            exists = false;
+        }
+        const bool isDirectory = exists && S_ISDIR(st.st_mode);
+        std::optional<qint64> size;
+        if (!isDirectory && exists)
+            size = qint64(st.st_size);
+        std::optional<ContentType> type = contentTypeOf(name, isDirectory);
+        auto file = File::make(name, prefix + name, isDirectory, size, std::move(type));
+        file->setParent(parent);
+        return file;
+    }
+};
 
 } // namespace
 
@@ -103,19 +162,49 @@ FilePtr makeFile(const QUrl& url, const FilePtr& parent) {
 }
 
 FileList listDirectory(const QUrl& folderUrl, const FilePtr& parent) {
-    FileList out;
     if (!folderUrl.isLocalFile())
-        return out;
-    QDirIterator it(FileUrl::path(folderUrl),
-                    QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        if (info.fileName().startsWith(u'.'))
-            continue;
-        if (FilePtr file = fileFromInfo(info, parent))
-            out << file;
-    }
+        return {};
+    return listFolder(FileUrl::path(folderUrl), parent, [] { return false; });
+}
+
+FileList listFolder(const QString& folderPath, const FilePtr& parent,
+                    const std::function<bool()>& cancelled,
+                    const std::function<void(const FileList&)>& firstEntries,
+                    qsizetype firstCount) {
+    DIR* dir = opendir(QFile::encodeName(folderPath).constData());
+    if (!dir)
+        return {};
+    const std::vector<QByteArray> names = visibleNames(dir, cancelled);
+    QString prefix = FileUrl::standardizedPath(folderPath);
+    if (!prefix.endsWith(u'/'))
+        prefix += u'/';
+    const EntryMaker maker{dirfd(dir), prefix, parent};
+
+    // A stat per name is most of the time a long folder takes: slices of names are made
+    // into entries by this thread and by listing threads that are idle (never waited
+    // for: a busy pool leaves the work here).
+    constexpr size_t kSlice = 2048;
+    const size_t first = std::min(names.size(), firstCount > 0 ? size_t(firstCount) : kSlice);
+    const size_t slices = 1 + (names.size() - first + kSlice - 1) / kSlice;
+    std::vector<FileList> made(slices);
+    const auto makeSlice = [&](size_t slice) {
+        const size_t begin = slice == 0 ? 0 : first + (slice - 1) * kSlice;
+        const size_t end = slice == 0 ? first : std::min(names.size(), begin + kSlice);
+        for (size_t i = begin; i < end; ++i)
+            if (FilePtr file = maker.make(names[i]))
+                made[slice] << std::move(file);
+    };
+    makeSlice(0);
+    if (firstEntries && firstCount > 0 && !cancelled())
+        firstEntries(made[0]);
+    shareWork(
+        slices - 1, [&](size_t slice) { makeSlice(slice + 1); }, cancelled);
+    closedir(dir);
+
+    FileList out;
+    out.reserve(qsizetype(names.size()));
+    for (FileList& slice : made)
+        out.append(std::move(slice));
     return out;
 }
 
@@ -156,11 +245,11 @@ FileList filesForTypedPathNow(const QString& text) {
 }
 
 QCoro::Task<FileList> filesForTypedPath(QString text) {
-    // A named future: GCC 12 mishandles the temporaries of "co_return co_await <temporary>"
+    // A named task: GCC 12 mishandles the temporaries of "co_return co_await <temporary>"
     // and frees the caller's string twice.
-    QFuture<FileList> listing = QtConcurrent::run([text] { return filesForTypedPathNow(text); });
-    FileList files = co_await listing;
-    co_return files;
+    QCoro::Task<std::optional<FileList>> listing = TypedPathLookup::shared().lookup(text);
+    std::optional<FileList> files = co_await listing;
+    co_return files.value_or(FileList{});
 }
 
 std::optional<QString> parentFolderPath(const QString& text) {

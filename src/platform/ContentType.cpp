@@ -1,7 +1,8 @@
 #include "platform/ContentType.h"
 
 #include <QMimeDatabase>
-#include <QMutex>
+#include <QReadWriteLock>
+#include <QRegularExpression>
 #include <QSet>
 
 struct ContentType::Node {
@@ -178,22 +179,22 @@ public:
     }
 
     std::shared_ptr<const ContentType::Node> find(const QString& identifier) {
-        QMutexLocker lock(&m_mutex);
+        QReadLocker lock(&m_lock);
         return m_nodes.value(identifier);
     }
 
     std::shared_ptr<const ContentType::Node> byExtension(const QString& extension) {
-        QMutexLocker lock(&m_mutex);
+        QReadLocker lock(&m_lock);
         return m_nodes.value(m_byExtension.value(extension));
     }
 
     std::shared_ptr<const ContentType::Node> byMime(const QString& mime) {
-        QMutexLocker lock(&m_mutex);
+        QReadLocker lock(&m_lock);
         return m_nodes.value(m_byMime.value(mime));
     }
 
     std::shared_ptr<const ContentType::Node> add(ContentType::Node node) {
-        QMutexLocker lock(&m_mutex);
+        QWriteLocker lock(&m_lock);
         auto& slot = m_nodes[node.identifier];
         if (!slot)
             slot = std::make_shared<const ContentType::Node>(std::move(node));
@@ -221,12 +222,105 @@ private:
         }
     }
 
-    QMutex m_mutex;
+    // Listing threads look types up for every entry at once: readers do not wait
+    // for each other.
+    QReadWriteLock m_lock;
     QHash<QString, std::shared_ptr<const ContentType::Node>> m_nodes;
     QHash<QString, QString> m_byExtension;
     QHash<QString, QString> m_byMime;
     QMimeDatabase m_mimeDatabase; // thread-safe
 };
+
+// The MIME database's file-name globs, answered without it where the answer is plain.
+// The database compiles its wildcard patterns afresh at each lookup (Qt 6.4), some 30 us
+// per name: too slow for folders of 100,000 entries. Plain cases here are a single type
+// for the longest matching "*.ext", or no match at all; literal names, wildcard patterns
+// that match and extensions that several types claim go to the database, which decides
+// by weights this table does not keep.
+class FileNameGlobs {
+public:
+    enum class Outcome { type, none, askDatabase };
+    struct Answer {
+        Outcome outcome;
+        QString mimeType;
+    };
+
+    static const FileNameGlobs& instance() {
+        static const FileNameGlobs globs;
+        return globs;
+    }
+
+    Answer lookup(const QString& fileName) const {
+        const QString lower = fileName.toLower();
+        if (m_literals.contains(lower))
+            return {Outcome::askDatabase, {}};
+        for (const Wildcard& w : m_wildcards) {
+            const bool candidate = std::all_of(w.segments.begin(), w.segments.end(),
+                                               [&](const QString& s) { return lower.contains(s); });
+            if (candidate && w.pattern.match(lower).hasMatch())
+                return {Outcome::askDatabase, {}};
+        }
+        for (qsizetype dot = lower.indexOf(u'.'); dot >= 0; dot = lower.indexOf(u'.', dot + 1)) {
+            const auto found = m_extensions.constFind(lower.mid(dot + 1));
+            if (found == m_extensions.constEnd())
+                continue;
+            if (found->size() != 1)
+                return {Outcome::askDatabase, {}};
+            return {Outcome::type, found->first()};
+        }
+        return {Outcome::none, {}};
+    }
+
+private:
+    struct Wildcard {
+        QStringList segments; // literal parts every match contains
+        QRegularExpression pattern;
+    };
+
+    FileNameGlobs() {
+        static const QRegularExpression wild(QStringLiteral("[*?\\[]"));
+        static const QRegularExpression token(QStringLiteral("\\*|\\?|\\[[^\\]]*\\]"));
+        for (const QMimeType& type : QMimeDatabase().allMimeTypes()) {
+            for (const QString& glob : type.globPatterns()) {
+                const QString lower = glob.toLower();
+                if (lower.startsWith(u"*.") && !lower.mid(2).contains(wild)) {
+                    QStringList& types = m_extensions[lower.mid(2)];
+                    if (!types.contains(type.name()))
+                        types << type.name();
+                } else if (!lower.contains(wild)) {
+                    m_literals.insert(lower);
+                } else {
+                    Wildcard w;
+                    for (const QString& part : lower.split(token, Qt::SkipEmptyParts))
+                        w.segments << part;
+                    w.pattern =
+                        QRegularExpression(QRegularExpression::wildcardToRegularExpression(lower),
+                                           QRegularExpression::DontCaptureOption);
+                    w.pattern.optimize();
+                    m_wildcards << std::move(w);
+                }
+            }
+        }
+    }
+
+    QHash<QString, QStringList> m_extensions; // lower-cased, without "*."
+    QSet<QString> m_literals;
+    QList<Wildcard> m_wildcards;
+};
+
+// The database's first type for a file name, through the quick table where it can.
+std::optional<QString> mimeTypeForFileName(const QString& fileName) {
+    const FileNameGlobs::Answer answer = FileNameGlobs::instance().lookup(fileName);
+    if (answer.outcome == FileNameGlobs::Outcome::type)
+        return answer.mimeType;
+    if (answer.outcome == FileNameGlobs::Outcome::none)
+        return std::nullopt;
+    const QList<QMimeType> types =
+        Registry::instance().mimeDatabase().mimeTypesForFileName(fileName);
+    if (types.isEmpty() || types.first().isDefault())
+        return std::nullopt;
+    return types.first().name();
+}
 
 const QString kDynMime = QStringLiteral("dyn.mime.");
 const QString kDynExt = QStringLiteral("dyn.ext.");
@@ -234,6 +328,8 @@ const QString kDynExt = QStringLiteral("dyn.ext.");
 std::shared_ptr<const ContentType::Node> nodeForMime(const QString& name) {
     Registry& registry = Registry::instance();
     if (auto node = registry.byMime(name))
+        return node;
+    if (auto node = registry.find(kDynMime + name)) // made before
         return node;
     const QMimeType mime = registry.mimeDatabase().mimeTypeForName(name);
     if (mime.isValid()) {
@@ -265,10 +361,8 @@ std::shared_ptr<const ContentType::Node> nodeForExtension(const QString& extensi
     const QString lower = extension.toLower();
     if (auto node = registry.byExtension(lower))
         return node;
-    const QList<QMimeType> types =
-        registry.mimeDatabase().mimeTypesForFileName(QStringLiteral("file.") + extension);
-    if (!types.isEmpty() && !types.first().isDefault())
-        return nodeForMime(types.first().name());
+    if (const auto mime = mimeTypeForFileName(QStringLiteral("file.") + extension))
+        return nodeForMime(*mime);
     ContentType::Node node;
     node.identifier = kDynExt + lower;
     node.parents << QStringLiteral("public.data");
@@ -327,10 +421,9 @@ std::optional<ContentType> ContentType::forFileName(const QString& fileName) {
     if (dot > 0 && dot < fileName.size() - 1)
         if (auto node = registry.byExtension(fileName.mid(dot + 1).toLower()))
             return ContentType(node);
-    const QList<QMimeType> types = registry.mimeDatabase().mimeTypesForFileName(fileName);
-    if (types.isEmpty() || types.first().isDefault())
-        return std::nullopt;
-    return ContentType(nodeForMime(types.first().name()));
+    if (const auto mime = mimeTypeForFileName(fileName))
+        return ContentType(nodeForMime(*mime));
+    return std::nullopt;
 }
 
 ContentType ContentType::known(const char* identifier) {

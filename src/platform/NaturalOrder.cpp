@@ -1,61 +1,62 @@
 #include "platform/NaturalOrder.h"
 
-namespace {
+#include <algorithm>
 
-// The letter that orders a character: case folded, accents dropped.
-char32_t baseLetter(char32_t c) {
-    if (c < 0x80)
-        return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-    const QString decomposed = QString::fromUcs4(&c, 1).normalized(QString::NormalizationForm_D);
-    const char32_t base = decomposed.isEmpty() ? c : decomposed.at(0).unicode();
-    return QChar::toCaseFolded(base);
+QCollator NaturalOrder::makeCollator(const QLocale& locale) {
+    // Qt collates the C locale by code points alone (no numbers, case first); a user
+    // without a language setting gets ICU's root order, which English uses unchanged.
+    QCollator collator(locale.language() == QLocale::C ? QLocale(QLocale::English) : locale);
+    collator.setNumericMode(true);
+    // ICU's second level: base letters first, then accents; case never counts.
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setIgnorePunctuation(false);
+    return collator;
 }
 
-bool isDigit(char32_t c) {
-    return c >= '0' && c <= '9';
+NaturalOrder::NaturalOrder(const QLocale& locale) : m_collator(makeCollator(locale)) {}
+
+int NaturalOrder::compare(const QString& a, const QString& b) const {
+    return m_collator.compare(a, b);
 }
 
-int primaryCompare(const std::u32string& a, const std::u32string& b) {
-    size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (isDigit(a[i]) && isDigit(b[j])) {
-            size_t si = i, sj = j;
-            while (si < a.size() && a[si] == '0')
-                ++si;
-            while (sj < b.size() && b[sj] == '0')
-                ++sj;
-            size_t ei = si, ej = sj;
-            while (ei < a.size() && isDigit(a[ei]))
-                ++ei;
-            while (ej < b.size() && isDigit(b[ej]))
-                ++ej;
-            if (ei - si != ej - sj)
-                return ei - si < ej - sj ? -1 : 1;
-            for (size_t k = 0; k < ei - si; ++k)
-                if (a[si + k] != b[sj + k])
-                    return a[si + k] < b[sj + k] ? -1 : 1;
-            i = ei;
-            j = ej;
-            continue;
-        }
-        const char32_t ca = baseLetter(a[i]), cb = baseLetter(b[j]);
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-        ++i;
-        ++j;
-    }
-    if (i < a.size())
-        return 1;
-    if (j < b.size())
-        return -1;
-    return 0;
+std::vector<qsizetype> NaturalOrder::sortedPositions(const QList<QString>& names) const {
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(names.size());
+    for (const QString& name : names)
+        keys.push_back(m_collator.sortKey(name));
+    return positionsByKeys(std::move(keys));
 }
 
-} // namespace
+std::vector<qsizetype> NaturalOrder::positionsByKeys(std::vector<QCollatorSortKey> keys) {
+    // Key and position side by side: the sort moves them together, and the position as
+    // the tiebreak makes the unstable sort keep equal names in their order.
+    struct Keyed {
+        QCollatorSortKey key;
+        qsizetype position;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        keyed.push_back({std::move(keys[i]), qsizetype(i)});
+    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+        if (const int byKey = a.key.compare(b.key))
+            return byKey < 0;
+        return a.position < b.position;
+    });
+    std::vector<qsizetype> positions;
+    positions.reserve(keyed.size());
+    for (const Keyed& k : keyed)
+        positions.push_back(k.position);
+    return positions;
+}
 
 int naturalCompare(const QString& a, const QString& b) {
-    const int primary = primaryCompare(a.toStdU32String(), b.toStdU32String());
-    if (primary != 0)
-        return primary;
-    return a.compare(b, Qt::CaseInsensitive);
+    // The locale can change while the program runs; the collator follows it.
+    thread_local QLocale locale;
+    thread_local NaturalOrder order(locale);
+    if (QLocale() != locale) {
+        locale = QLocale();
+        order = NaturalOrder(locale);
+    }
+    return order.compare(a, b);
 }

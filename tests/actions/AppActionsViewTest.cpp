@@ -314,7 +314,8 @@ private slots:
         const QList<AppAction> favorites = home->actionsInCategory(AppActionCategory::favorites);
         favorites.last().action();
         QTRY_COMPARE(f->model.resultType(), ResultType::favorites);
-        QCOMPARE(f->model.files().size(), 5);
+        // The favourites' files are read off the UI thread.
+        QTRY_COMPARE(f->model.files().size(), 5);
         QCOMPARE(f->model.selectedFile(), f->model.files()[3]);
         QCOMPARE(f->model.selectedFile()->fileName(), QStringLiteral("2"));
         QCOMPARE(f->focus->focusedArea(), FocusArea::results);

@@ -1,27 +1,36 @@
 // The browsing model: showing results, selection, folder walks, sorts, favourites.
-#include "support/FileNames.h"
 #include "StreamCapture.h"
 #include "core/FileBrowserModel.h"
+#include "core/ListingPool.h"
 #include "core/PathHelpers.h"
 #include "core/PersistenceController.h"
 #include "platform/FileUrl.h"
+#include "platform/NaturalOrder.h"
+#include "support/FileNames.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <sqlite3.h>
 
 namespace {
 
-// Runs the queued selection tasks, and any they queue in turn.
+// Lets the folder reads the model started finish and their results arrive, and any
+// reads those start in turn.
 void drainTasks() {
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    for (int i = 0; i < 20; ++i) {
+        listingPool().waitForDone();
+        QCoreApplication::sendPostedEvents();
+    }
 }
 
-QStringList names(const FileList& files) { return fileNames(files); }
+QStringList names(const FileList& files) {
+    return fileNames(files);
+}
 
 FilePtr fileNamed(const QString& name, bool folder = false) {
     return File::make(name, QStringLiteral("/nowhere/") + name, folder, std::nullopt, std::nullopt);
@@ -201,6 +210,78 @@ private slots:
         QVERIFY(!model.selectedFile());
     }
 
+    void aBlockedFolderReadLeavesTheModelFreeAndIsDroppedOnceLeft() {
+        FileBrowserModel model(&m_store->viewContext());
+        QSemaphore unblock;
+        QAtomicInt slowReads = 0;
+        model.folderReader().setLister(
+            [&](const FilePtr& folder, const auto& cancelled, const auto&) -> FileList {
+                if (folder->fileName() == u"F") {
+                    ++slowReads;
+                    unblock.acquire(); // a hung mount
+                }
+                return listFolder(folder->path(), folder, cancelled);
+            });
+        const FilePtr slow = real("F"), other = real("kinds");
+        model.setResults({slow, other}, ResultType::search);
+        QCOMPARE(model.selectedFile(), slow); // the selection first
+        QTRY_COMPARE(slowReads.loadRelaxed(), 1);
+        QVERIFY(model.details().isEmpty());
+
+        // Selecting the folder again while it is read joins that read.
+        model.setSelectedFile(slow);
+        model.selectedFileDidChange();
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(slowReads.loadRelaxed(), 1);
+
+        // Another folder is read while the first one still hangs.
+        model.selectNext();
+        QCOMPARE(model.selectedFile(), other);
+        QTRY_COMPARE(model.details().size(), 5);
+        const FileList shown = model.details();
+
+        // The hung read comes back late, for a selection that has moved on: dropped.
+        unblock.release();
+        drainTasks();
+        QCOMPARE(model.details(), shown);
+        QVERIFY(slow->children().isEmpty());
+        QCOMPARE(slowReads.loadRelaxed(), 1);
+    }
+
+    void aLongFolderShowsItsFirstEntriesThenAllOfThem() {
+        setSorts(SortOption::relevance, SortOption::name);
+        FileBrowserModel model(&m_store->viewContext());
+        QSemaphore rest;
+        model.folderReader().setLister(
+            [&](const FilePtr& folder, const auto& cancelled, const auto& firstEntries) {
+                const FileList all = listFolder(folder->path(), folder, cancelled);
+                FileList first;
+                for (const FilePtr& f : all)
+                    if (f->fileName() != u"a.txt")
+                        first << f;
+                firstEntries(first);
+                rest.acquire();
+                return all;
+            });
+        const FilePtr kinds = real("kinds");
+        model.setResults({kinds}, ResultType::search);
+        QTRY_COMPARE(names(model.details()), (QStringList{"0none", "b.txt", "doc.pdf", "Folder"}));
+
+        // Opened before the rest is read: the list shown is the first entries, and the
+        // whole folder replaces it when read, the selection kept.
+        model.enterFolder();
+        QTRY_COMPARE(names(model.files()), (QStringList{"0none", "b.txt", "doc.pdf", "Folder"}));
+        const FilePtr opened = model.selectedFile();
+        QCOMPARE(opened->fileName(), QStringLiteral("0none"));
+        QVERIFY(!model.root());
+        rest.release();
+        QTRY_COMPARE(names(model.files()),
+                     (QStringList{"0none", "a.txt", "b.txt", "doc.pdf", "Folder"}));
+        QCOMPARE(model.selectedFile(), opened);
+        QCOMPARE(kinds->children().size(), 5);
+        drainTasks();
+    }
+
     void enteringAFileOrAnEmptyFolderDoesNothing_data() {
         QTest::addColumn<QString>("entry");
         QTest::newRow("file") << "X.txt";
@@ -238,6 +319,28 @@ private slots:
         drainTasks();
         QCOMPARE(names(model.details()), expected);
         QCOMPARE(model.selectedFile()->children().size(), 5);
+    }
+
+    void longListsSortAsShortOnesDo() {
+        // Long lists are keyed and sorted in runs on several threads, then merged.
+        FileList files;
+        const QStringList stems{"Report", "report", "résumé", "Resume", "Ångström", "zeta", "Zeta"};
+        for (int i = 0; i < 20000; ++i)
+            files << fileNamed(stems.at(i % stems.size()) + QString::number((i * 7919) % 5000),
+                               i % 5 == 0);
+        const NaturalOrder order;
+        for (SortOption option : {SortOption::name, SortOption::kind}) {
+            // One comparison at a time, as short lists are sorted.
+            FileList expected = files;
+            std::stable_sort(expected.begin(), expected.end(),
+                             [&](const FilePtr& a, const FilePtr& b) {
+                                 if (option == SortOption::kind &&
+                                     a->isDirectory() != b->isDirectory())
+                                     return a->isDirectory();
+                                 return order.less(a->fileName(), b->fileName());
+                             });
+            QCOMPARE(FileBrowserModel::sortedByContents(files, option), expected);
+        }
     }
 
     void favoritesToggleAndRenumber() {
@@ -298,6 +401,7 @@ private slots:
 
         model.setResultType(ResultType::favorites);
         model.fetchFavorites();
+        drainTasks();
         QCOMPARE(names(model.files()), (QStringList{"two", "one.txt"}));
         QCOMPARE(model.searchStatus(), SearchStatus::results(2));
         QCOMPARE(model.resultType(), ResultType::favorites);
@@ -305,6 +409,7 @@ private slots:
 
         // A change while they are shown rebuilds the list.
         model.toggleFavorite(model.files().last());
+        drainTasks();
         QCOMPARE(names(model.files()), QStringList{"two"});
         QCOMPARE(model.favorites().size(), 2);
     }

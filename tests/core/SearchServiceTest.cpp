@@ -1,16 +1,18 @@
 // The search service over a real index of a fixture tree: batches into the model,
 // stale requests, cancellation, replacement by a newer search, typed paths, content
 // search, and the index's crawl rules following the stored path rules.
-#include "support/FileNames.h"
 #include "core/FileBrowserModel.h"
 #include "core/FileSearchService.h"
 #include "core/PathHelpers.h"
 #include "core/PersistenceController.h"
 #include "platform/IndexFixture.h"
+#include "support/FileNames.h"
 
 namespace {
 
-QStringList names(const FileList& files) { return fileNames(files); }
+QStringList names(const FileList& files) {
+    return fileNames(files);
+}
 
 } // namespace
 

@@ -6,3 +6,4 @@ brindlequay_test(test_browser_model SOURCES BrowserModelTest.cpp LIBS bq_core SQ
 brindlequay_test(test_recent_search SOURCES RecentSearchTest.cpp LIBS bq_core)
 brindlequay_test(test_file_system_query SOURCES FileSystemQueryTest.cpp LIBS bq_core)
 brindlequay_test(test_search_service SOURCES SearchServiceTest.cpp LIBS bq_core)
+brindlequay_test(test_typed_path_lookup SOURCES TypedPathLookupTest.cpp LIBS bq_core)

@@ -222,15 +222,13 @@ private slots:
             f.model().toggleFavorite(f.fileNamed(name));
         f.model().setResultType(ResultType::favorites);
         f.model().fetchFavorites();
-        LauncherFixture::settle();
         FileListModel& rows = *f.browser().listModel();
-        QCOMPARE(rows.rowCount(), 2);
+        QTRY_COMPARE(rows.rowCount(), 2); // the favourites' files are read off the UI thread
         const QString firstBefore = rows.fileAt(0)->fileName();
         std::unique_ptr<QMimeData> mime(rows.mimeData({rows.index(0, 0)}));
         QVERIFY(rows.canDropMimeData(mime.get(), Qt::CopyAction, 2, 0, {}));
         rows.dropMimeData(mime.get(), Qt::CopyAction, 2, 0, {});
-        LauncherFixture::settle();
-        QCOMPARE(f.browser().listModel()->fileAt(1)->fileName(), firstBefore);
+        QTRY_COMPARE(f.browser().listModel()->fileAt(1)->fileName(), firstBefore);
         FileBrowserModel reread(&f.store->viewContext());
         QCOMPARE(reread.favorites().last()->path(), f.tree.at(firstBefore));
     }

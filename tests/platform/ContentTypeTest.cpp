@@ -1,5 +1,6 @@
 #include "platform/ContentType.h"
 
+#include <QMimeDatabase>
 #include <QTest>
 
 class ContentTypeTest : public QObject {
@@ -13,6 +14,8 @@ private slots:
     void mimeTypes();
     void unknownExtensionIsDynamicData();
     void fileNames();
+    void fileNamesAgreeWithTheMimeDatabase_data();
+    void fileNamesAgreeWithTheMimeDatabase();
 };
 
 void ContentTypeTest::extensions_data() {
@@ -186,6 +189,31 @@ void ContentTypeTest::fileNames() {
                 ->conforms(ContentType::archive()));
     QVERIFY(!ContentType::forFileName(QStringLiteral("no-extension-here")));
     QVERIFY(!ContentType::forFileName(QStringLiteral("strange.zzqq")));
+}
+
+void ContentTypeTest::fileNamesAgreeWithTheMimeDatabase_data() {
+    // Names whose last extension the fixed table does not hold, so that the type comes
+    // from the database's globs: plain extensions, longer ones, literal names, wildcard
+    // patterns, extensions several types claim, and names nothing matches.
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"archive.tar.zst", "book.epub",     "letter.odt",        "sheet.XLSX",
+                             "Makefile",        "makefile",      "GNUmakefile",       "Makefile.am",
+                             "README",          "README.rst",    "meson.build",       "core",
+                             "libfoo.so.1",     "libfoo.so.1.2", "notes.txt~",        "page.1",
+                             "clip.anim5",      "main.rs",       "Main.cs",           "queue.ts",
+                             "photo.jpe",       "data.zzqq",     "no-extension-here", "x.",
+                             "SConscript.py"})
+        QTest::newRow(name) << QString::fromUtf8(name);
+}
+
+void ContentTypeTest::fileNamesAgreeWithTheMimeDatabase() {
+    QFETCH(QString, name);
+    const QList<QMimeType> types = QMimeDatabase().mimeTypesForFileName(name);
+    std::optional<QString> expected;
+    if (!types.isEmpty() && !types.first().isDefault())
+        expected = ContentType::fromMimeType(types.first().name())->identifier();
+    const auto type = ContentType::forFileName(name);
+    QCOMPARE(type ? std::optional(type->identifier()) : std::nullopt, expected);
 }
 
 QTEST_GUILESS_MAIN(ContentTypeTest)

@@ -1,0 +1,61 @@
+#include "core/TypedPathLookup.h"
+
+#include "core/ListingPool.h"
+#include "core/PathHelpers.h"
+
+#include <QCoro/QCoroSignal>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+#include <memory>
+
+TypedPathLookup& TypedPathLookup::shared() {
+    // Lives for the whole program, like the listing threads it feeds.
+    static auto* lookup = new TypedPathLookup;
+    return *lookup;
+}
+
+TypedPathLookup::TypedPathLookup(Reader reader, std::chrono::milliseconds timeout, QObject* parent)
+    : QObject(parent), m_reader(reader ? std::move(reader) : Reader(filesForTypedPathNow)),
+      m_timeout(timeout) {}
+
+QFuture<FileList> TypedPathLookup::listing(const QString& text) {
+    if (const auto running = m_running.constFind(text); running != m_running.constEnd())
+        return *running;
+    QFuture<FileList> future = QtConcurrent::run(&listingPool(), [reader = m_reader, text] {
+        const ListingJob job;
+        return reader(text);
+    });
+    m_running.insert(text, future);
+    auto* watcher = new QFutureWatcher<FileList>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, text] {
+        watcher->deleteLater();
+        m_running.remove(text);
+    });
+    watcher->setFuture(future);
+    return future;
+}
+
+QCoro::Task<std::optional<FileList>> TypedPathLookup::lookup(QString text) {
+    const QFuture<FileList> future = listing(text);
+    if (!future.isFinished()) {
+        QFutureWatcher<FileList> watcher;
+        watcher.setFuture(future);
+        const auto finished = co_await qCoro(&watcher, &QFutureWatcherBase::finished, m_timeout);
+        if (!finished)
+            co_return std::nullopt;
+    }
+    co_return future.result();
+}
+
+void TypedPathLookup::whenRead(const QString& text, QObject* context,
+                               std::function<void(const FileList&)> apply) {
+    const auto running = m_running.constFind(text);
+    if (running == m_running.constEnd())
+        return;
+    auto* watcher = new QFutureWatcher<FileList>(context);
+    connect(watcher, &QFutureWatcherBase::finished, context, [watcher, apply = std::move(apply)] {
+        watcher->deleteLater();
+        apply(watcher->result());
+    });
+    watcher->setFuture(*running);
+}
