@@ -1,9 +1,12 @@
 // Builds a deterministic synthetic file tree for the index benchmarks.
-//   gen_tree names <dir> [entries=1000000]   folders and empty files, realistic names
+//   gen_tree names <dir> [entries=1000000] [big=0]   folders and empty files, realistic
+//       names; with big > 0, one folder <dir>/big holds that many of the files
 //   gen_tree texts <dir> [files=10000]       text files of generated prose
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -104,13 +107,33 @@ std::string baseName(Random& r) {
     }
 }
 
+// Creates a folder and its missing parents; false (with a message) when one cannot be
+// made.
+bool makeFolders(const std::string& path) {
+    for (size_t at = 1; at <= path.size(); ++at) {
+        if (at < path.size() && path[at] != '/')
+            continue;
+        const std::string part = path.substr(0, at);
+        if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
+            std::fprintf(stderr, "cannot make %s: %s\n", part.c_str(), std::strerror(errno));
+            return false;
+        }
+    }
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        std::fprintf(stderr, "%s is not a folder\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
 void touch(const std::string& path) {
     const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
     if (fd >= 0)
         ::close(fd);
 }
 
-int names(const std::string& root, size_t entries) {
+int names(const std::string& root, size_t entries, size_t big) {
     Random r{20261214};
     struct Dir {
         std::string path;
@@ -119,7 +142,8 @@ int names(const std::string& root, size_t entries) {
         std::unordered_set<std::string> used;
     };
     std::vector<Dir> dirs;
-    ::mkdir(root.c_str(), 0755);
+    if (!makeFolders(root))
+        return 1;
     dirs.push_back({root, 0, false, {}});
     auto unique = [&](Dir& dir, std::string name) {
         while (!dir.used.insert(name).second)
@@ -128,8 +152,25 @@ int names(const std::string& root, size_t entries) {
     };
     const size_t folders = entries / 10;
     size_t made = 0;
+    if (big > 0) {
+        dirs[0].used.insert("big");
+        // One crowded folder (a downloads or photo folder), for the cost of one change.
+        const std::string path = root + "/big";
+        if (!makeFolders(path))
+            return 1;
+        Dir crowded{path, 1, false, {}};
+        for (size_t i = 0; i < big && made < entries; ++i, ++made) {
+            const char* ext = kExtensions[r.below(kExtensionCount)];
+            std::string name = baseName(r);
+            if (*ext)
+                name += std::string(".") + ext;
+            touch(path + "/" + unique(crowded, name));
+        }
+        ++made;
+    }
     // Folders: each under a recent one (deep chains) or any one (broad trees).
-    while (made < folders) {
+    const size_t foldersEnd = made + folders;
+    while (made < foldersEnd) {
         size_t parent = r.chance(60) && dirs.size() > 1
                             ? dirs.size() - 1 - r.below(std::min<size_t>(dirs.size() - 1, 50))
                             : r.below(dirs.size());
@@ -139,8 +180,12 @@ int names(const std::string& root, size_t entries) {
         const bool hidden = r.chance(3);
         std::string name = unique(dirs[parent], hidden ? "." + word(r, false) : baseName(r));
         const std::string path = dirs[parent].path + "/" + name;
-        if (::mkdir(path.c_str(), 0755) != 0)
-            continue;
+        // Names are unique per folder, so a failure (a tree already there included)
+        // would repeat for ever: stop.
+        if (::mkdir(path.c_str(), 0755) != 0) {
+            std::fprintf(stderr, "cannot make %s: %s\n", path.c_str(), std::strerror(errno));
+            return 1;
+        }
         dirs.push_back({path, dirs[parent].depth + 1, hidden, {}});
         ++made;
     }
@@ -163,7 +208,8 @@ int names(const std::string& root, size_t entries) {
 
 int texts(const std::string& root, size_t files) {
     Random r{42};
-    ::mkdir(root.c_str(), 0755);
+    if (!makeFolders(root))
+        return 1;
     for (size_t i = 0; i < files; ++i) {
         const std::string dir = root + "/d" + std::to_string(i / 100);
         ::mkdir(dir.c_str(), 0755);
@@ -187,12 +233,16 @@ int texts(const std::string& root, size_t files) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s names|texts <dir> [count]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s names <dir> [entries] [big folder entries]\n"
+                     "       %s texts <dir> [files]\n",
+                     argv[0], argv[0]);
         return 2;
     }
     const std::string mode = argv[1], root = argv[2];
     if (mode == "names")
-        return names(root, argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 1000000);
+        return names(root, argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 1000000,
+                     argc > 4 ? std::strtoul(argv[4], nullptr, 10) : 0);
     if (mode == "texts")
         return texts(root, argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 10000);
     return 2;

@@ -7,6 +7,7 @@
 #include "platform/index/MetadataQuery.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -112,6 +114,109 @@ QueryTimes timeQuery(FileIndex& index, const QString& text, const QStringList& s
     t.done = ms(clock.nsecsElapsed());
     return t;
 }
+
+// The index thread (named after its QThread) of this process, or 0.
+int indexThreadId() {
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "FileIndex")
+            return task.toInt();
+    }
+    return 0;
+}
+
+// CPU time a thread has run, in ns (the scheduler's own count).
+qint64 threadCpuNs(int tid) {
+    QFile f(QStringLiteral("/proc/self/task/%1/schedstat").arg(tid));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toLongLong() : 0;
+}
+
+// Bytes a thread has passed to write calls.
+qint64 threadWrittenBytes(int tid) {
+    QFile f(QStringLiteral("/proc/self/task/%1/io").arg(tid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return 0;
+}
+
+// Waits until the thread writes a page or more (a save; the event loop's wakeups write
+// 8 bytes each), then until it has been quiet for a second; returns the bytes written
+// since the call (wakeups included), or -1 when no save came within `timeoutMs`.
+qint64 waitForSave(int tid, int timeoutMs) {
+    const qint64 start = threadWrittenBytes(tid);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = start, savingSince = -1;
+    while (clock.elapsed() < timeoutMs) {
+        QEventLoop loop;
+        QTimer::singleShot(100, &loop, &QEventLoop::quit);
+        loop.exec();
+        const qint64 now = threadWrittenBytes(tid);
+        if (now - last >= 4096)
+            savingSince = clock.elapsed();
+        else if (savingSince >= 0 && clock.elapsed() - savingSince > 1000)
+            return now - start;
+        last = now;
+    }
+    return savingSince >= 0 ? last - start : -1;
+}
+
+// A full rescan, as after lost events: the index thread re-reads every folder. It is
+// over when no folder has been re-read for 2 s (not counted).
+double timeRescan(FileIndex& index) {
+    QElapsedTimer clock;
+    clock.start();
+    index.simulateEventOverflow();
+    quint64 last = index.status().rescans;
+    qint64 lastChange = 0;
+    while (clock.elapsed() - lastChange < 2000) {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+        if (index.status().rescans != last) {
+            last = index.status().rescans;
+            lastChange = clock.elapsed();
+        }
+    }
+    return double(lastChange);
+}
+
+// Single changes, each timed: index-thread CPU and the time until a query sees it.
+struct Changes {
+    FileIndex& index;
+    int tid;
+    std::vector<double> cpu, seen;
+
+    void timed(const std::function<void()>& change, const QString& name, bool present) {
+        const qint64 before = threadCpuNs(tid);
+        QElapsedTimer clock;
+        clock.start();
+        change();
+        double at = -1;
+        while (clock.elapsed() < 5000) {
+            waitFor(&index, &FileIndex::indexChanged, 100);
+            if ((timeQuery(index, name, {kMetadataQueryLocalComputerScope}, false).hits > 0) ==
+                present) {
+                at = ms(clock.nsecsElapsed());
+                break;
+            }
+        }
+        cpu.push_back(ms(threadCpuNs(tid) - before));
+        seen.push_back(at);
+    }
+
+    // A file created, renamed and deleted in `folder`.
+    void cycle(const QString& folder, int i) {
+        const QString a = QStringLiteral("evt-%1-created.txt").arg(i);
+        const QString b = QStringLiteral("evt-%1-renamed.txt").arg(i);
+        timed([&] { QFile(folder + u'/' + a).open(QIODevice::WriteOnly); }, a, true);
+        timed([&] { QFile::rename(folder + u'/' + a, folder + u'/' + b); }, b, true);
+        timed([&] { QFile::remove(folder + u'/' + b); }, b, false);
+    }
+};
 
 int memoryMode(const QString& db, const QString& tree) {
     // The MIME database is the program's anyway, index or not.
@@ -229,6 +334,7 @@ int contentBench(const QString& work) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    setvbuf(stdout, nullptr, _IOLBF, 0);                 // each figure as soon as it is measured
     if (argc >= 4 && QByteArray(argv[1]) == "--build") { // one full build, for perf
         for (const char* suffix : {"", "-wal", "-shm"})
             QFile::remove(QString::fromLocal8Bit(argv[2]) + QLatin1String(suffix));
@@ -245,11 +351,7 @@ int main(int argc, char** argv) {
         index.setRules({{QString::fromLocal8Bit(argv[3]), true}});
         waitFor(&index, &FileIndex::crawlFinished, 600000);
         QElapsedTimer clock;
-        clock.start();
-        index.simulateEventOverflow();
-        while (waitFor(&index, &FileIndex::indexChanged, 2000)) {
-        }
-        std::printf("rescan %.0f ms, %llu folders\n", ms(clock.nsecsElapsed()) - 2000,
+        std::printf("rescan %.0f ms, %llu folders\n", timeRescan(index),
                     (unsigned long long)index.status().rescans);
         return 0;
     }
@@ -263,6 +365,17 @@ int main(int argc, char** argv) {
                                   {kMetadataQueryLocalComputerScope}, false)
                             .firstBatch);
         std::printf("median first batch %.2f ms\n", median(t));
+        return 0;
+    }
+    if (argc >= 5 && QByteArray(argv[1]) == "--changes") { // changes in one folder, for perf
+        FileIndex index(QString::fromLocal8Bit(argv[2]));
+        index.setRules({{QString::fromLocal8Bit(argv[3]), true}});
+        waitFor(&index, &FileIndex::crawlFinished, 600000);
+        waitFor(&index, &FileIndex::contentIndexingFinished, 600000);
+        Changes changes{index, indexThreadId()};
+        for (int i = 0; i < 100; ++i)
+            changes.cycle(QString::fromLocal8Bit(argv[4]), i);
+        std::printf("index-thread CPU per change: median %.3f ms\n", median(changes.cpu));
         return 0;
     }
     if (argc >= 4 && QByteArray(argv[1]) == "--memory")
@@ -285,10 +398,14 @@ int main(int argc, char** argv) {
         QFile::remove(db + QLatin1String(s));
     std::printf("cores: %u\n", std::thread::hardware_concurrency());
 
-    // Full build, both sides at the same low priority (the index thread runs at nice 10).
+    // Full build, both sides at the same low priority (the index thread runs at nice 10),
+    // after a warm-up run of updatedb, so both read the tree from warm caches. No prune
+    // rules: updatedb indexes the whole tree, as we do.
     runCommand({"sync"});
-    const double updatedb =
-        runCommand({"nice", "-n", "10", "updatedb", "-l", "0", "-U", treeS, "-o", plocateDb});
+    const double updatedb = medianCommand(
+        {"nice", "-n", "10", "updatedb", "-l", "0", "--prunepaths", "", "--prunenames", "",
+         "--prunefs", "", "--prune-bind-mounts", "no", "-U", treeS, "-o", plocateDb},
+        1);
     QElapsedTimer clock;
     clock.start();
     auto index = std::make_unique<FileIndex>(db);
@@ -358,15 +475,107 @@ int main(int argc, char** argv) {
     }
     std::printf("created file found after: median %.0f ms, worst %.0f ms (goal < 1000)\n",
                 median(fresh), *std::max_element(fresh.begin(), fresh.end()));
-    // A full rescan, as after lost events: the index thread re-reads every folder. It is
-    // over when no pass of changes follows for 2 s (not counted).
-    clock.restart();
-    index->simulateEventOverflow();
-    while (waitFor(index.get(), &FileIndex::indexChanged, 2000)) {
+    // One change at a time in the crowded folder: index-thread CPU per change, and the
+    // time until a query sees it.
+    const int tid = indexThreadId();
+    const QString big = tree + QStringLiteral("/big");
+    if (tid && QFileInfo::exists(big)) {
+        Changes changes{*index, tid};
+        for (int i = 0; i < 334; ++i)
+            changes.cycle(big, i);
+        std::vector<double>& cpu = changes.cpu;
+        std::vector<double>& seen = changes.seen;
+        std::vector<double> sorted = seen;
+        std::sort(sorted.begin(), sorted.end());
+        std::printf("one change in a %lld-entry folder (%zu changes): index-thread CPU median "
+                    "%.3f ms (goal <= 1); seen by a query after median %.0f ms, 99th "
+                    "percentile %.0f ms, worst %.0f ms, %lld over 1 s (goal <= 1000)\n",
+                    (long long)QDir(big).count() - 2, cpu.size(), median(cpu), median(seen),
+                    sorted[sorted.size() * 99 / 100], sorted.back(),
+                    (long long)std::count_if(seen.begin(), seen.end(),
+                                             [](double t) { return t > 1000 || t < 0; }));
+
+        // A 10,000-entry subtree moved into the tree and, once indexed, out again. (Made
+        // outside: on a tree past the watch budget a new folder has no watch of its own.)
+        const QString sub = tree + QStringLiteral("/remove-me");
+        const QString made = work + QStringLiteral("/subtree");
+        QDir(made).removeRecursively();
+        for (int d = 0; d < 100; ++d) {
+            const QString folder = made + QStringLiteral("/folder-%1").arg(d);
+            QDir().mkpath(folder);
+            for (int f = 0; f < 99; ++f)
+                QFile(folder + QStringLiteral("/subtree-file-%1.txt").arg(f))
+                    .open(QIODevice::WriteOnly);
+        }
+        const quint64 entriesBefore = index->status().entries;
+        QDir().rename(made, sub);
+        clock.restart();
+        while (index->status().entries < entriesBefore + 10001 && clock.elapsed() < 60000)
+            waitFor(index.get(), &FileIndex::indexChanged, 200);
+        const quint64 indexed = index->status().entries;
+        const QString away = work + QStringLiteral("/removed-subtree");
+        QDir(away).removeRecursively();
+        cpu.clear();
+        seen.clear();
+        changes.timed([&] { QDir().rename(sub, away); }, QStringLiteral("subtree-file-"), false);
+        QDir(away).removeRecursively();
+        std::printf("%llu-entry subtree removed: index-thread CPU %.1f ms (goal <= 50), gone "
+                    "from queries after %.0f ms\n",
+                    (unsigned long long)(indexed - entriesBefore), cpu[0], seen[0]);
+
+        // Bytes written by the save after 100 changes spread over the crowded folder: 50
+        // files touched, 25 renamed, 25 created (the save timer runs every 30 s; the save
+        // pending from the changes above is let through first).
+        waitForSave(tid, 35000);
+        const QStringList files = QDir(big).entryList(QDir::Files, QDir::Unsorted);
+        const auto spread = [&](int i) { return big + u'/' + files[i * (files.size() / 75)]; };
+        for (int i = 0; i < 50; ++i) {
+            QFile file(spread(i));
+            file.open(QIODevice::ReadWrite);
+            file.setFileTime(QDateTime::currentDateTime().addSecs(i + 1),
+                             QFileDevice::FileModificationTime);
+        }
+        for (int i = 50; i < 75; ++i)
+            QFile::rename(spread(i), spread(i) + QStringLiteral(".renamed"));
+        for (int i = 0; i < 25; ++i)
+            QFile(big + QStringLiteral("/saved-%1.txt").arg(i)).open(QIODevice::WriteOnly);
+        const qint64 saved = waitForSave(tid, 35000);
+        std::printf("bytes written by the save after 100 changes: %lld (goal <= 1048576)\n",
+                    (long long)saved);
+        for (int i = 50; i < 75; ++i)
+            QFile::rename(spread(i) + QStringLiteral(".renamed"), spread(i));
+        for (int i = 0; i < 25; ++i)
+            QFile::remove(big + QStringLiteral("/saved-%1.txt").arg(i));
     }
-    std::printf("rescan after lost events: %.0f ms, %llu folders re-read\n",
-                ms(clock.nsecsElapsed()) - 2000, (unsigned long long)index->status().rescans);
+
+    const quint64 rescansBefore = index->status().rescans;
+    const double rescan = timeRescan(*index);
+    std::printf("rescan after lost events: %.0f ms, %llu folders re-read\n", rescan,
+                (unsigned long long)(index->status().rescans - rescansBefore));
+    // Quitting mid-rescan: closing the index ends its thread.
+    index->simulateEventOverflow();
+    waitFor(index.get(), &FileIndex::indexChanged, 1000);
+    clock.restart();
     index.reset();
+    const double quitRescan = ms(clock.nsecsElapsed());
+    {
+        // And mid-crawl, on a database of its own.
+        const QString crawlDb = work + QStringLiteral("/quit.sqlite");
+        for (const char* s : {"", "-wal", "-shm"})
+            QFile::remove(crawlDb + QLatin1String(s));
+        FileIndex crawling(crawlDb);
+        crawling.setRules({{tree, true}});
+        QEventLoop loop;
+        QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+        loop.exec();
+        const quint64 entries = crawling.status().entries;
+        clock.restart();
+        crawling.close();
+        std::printf("quit: mid-rescan %.0f ms, mid-crawl %.0f ms (at %llu entries) (goal <= 300)\n",
+                    quitRescan, ms(clock.nsecsElapsed()), (unsigned long long)entries);
+        for (const char* s : {"", "-wal", "-shm"})
+            QFile::remove(crawlDb + QLatin1String(s));
+    }
 
     // Memory: a fresh process loads the saved index.
     {

@@ -68,11 +68,11 @@ private slots:
     }
 
     void coversIncludedFoldersOnly() {
-        const QStringList hits = sorted(f.search(QStringLiteral("-file")));
-        QCOMPARE(hits.size(), 4);
-        QVERIFY(hits[0].startsWith(QStringLiteral("odd")));
-        QCOMPARE(hits.mid(1),
+        // The name that is not UTF-8 is left out (no path to it could be opened) and
+        // counted.
+        QCOMPARE(sorted(f.search(QStringLiteral("-file"))),
                  (QStringList{"real/target-file.txt", "top-file.txt", "x/keep/kept-file.txt"}));
+        QCOMPARE(f.index->status().skippedNames, 1u);
         // The link itself is an entry, but the crawl does not follow it.
         QCOMPARE(f.search(QStringLiteral("linked-folder")), QStringList{"linked-folder"});
         QCOMPARE(f.search(QStringLiteral("locked")), QStringList{"locked"});
@@ -95,14 +95,49 @@ private slots:
         f.setRules({{f.at(QStringLiteral("real")), true}});
         QCOMPARE(f.search(QStringLiteral("-file")), QStringList{"real/target-file.txt"});
         f.setRules(rules);
-        QCOMPARE(f.search(QStringLiteral("-file")).size(), 4);
+        QCOMPARE(f.search(QStringLiteral("-file")).size(), 3);
     }
 
     void restartLoadsTheIndex() {
         f.index.reset();
         f.open(rules);
         QVERIFY(f.index->status().loadedFromDisk);
-        QCOMPARE(f.search(QStringLiteral("-file")).size(), 4);
+        QCOMPARE(f.search(QStringLiteral("-file")).size(), 3);
+    }
+
+    // Closing stops a crawl or a rescan where it is, even inside a folder's listing;
+    // what was saved is whole, and the next start completes it.
+    void closedMidPass() {
+        IndexFixture g;
+        for (int d = 0; d < 100; ++d)
+            g.make(QStringLiteral("f%1/g/leaf-file-%1.txt").arg(d));
+        // A crowded folder takes a while to list: quitting lands inside its listing.
+        g.make(QStringLiteral("crowded/"));
+        const QByteArray crowded = QFile::encodeName(g.at(QStringLiteral("crowded/")));
+        for (int i = 0; i < 60000; ++i)
+            ::close(::open((crowded + "crowd-" + QByteArray::number(i)).constData(),
+                           O_CREAT | O_WRONLY, 0644));
+        g.index = std::make_unique<FileIndex>(g.databasePath());
+        g.index->setRules({{g.root(), true}});
+        QTRY_VERIFY(g.index->status().entries > 0);
+        g.index->close();
+        g.open();
+        // The tree: itself, 100 + 2 * 100 + 1 + 60,000 entries.
+        QCOMPARE(g.index->status().entries, 60302u);
+        QCOMPARE(g.search(QStringLiteral("leaf-file-")).size(), 100);
+
+        for (int round = 0; round < 8; ++round) {
+            // A change applied before, so that quitting saves.
+            QSignalSpy changed(g.index.get(), &FileIndex::indexChanged);
+            g.make(QStringLiteral("round-%1").arg(round));
+            QVERIFY(changed.wait(10000));
+            g.index->simulateEventOverflow();
+            QTest::qWait(round * 10);
+            g.index.reset();
+            g.open();
+            QVERIFY(g.index->status().loadedFromDisk);
+            QCOMPARE(g.index->status().entries, 60303u + uint(round));
+        }
     }
 
     void damagedIndexIsRebuilt_data() {
@@ -132,14 +167,14 @@ private slots:
                 damage == "older"
                     ? "UPDATE store SET value = CAST('0' || substr(CAST(value AS TEXT), 2) AS "
                       "BLOB) WHERE key = 'header'"
-                    : "UPDATE store SET value = zeroblob(length(value)) WHERE key = 'parent'";
+                    : "UPDATE chunks SET value = zeroblob(length(value)) WHERE id = 0";
             const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
             sqlite3_close(db);
             QCOMPARE(rc, SQLITE_OK);
         }
         f.open(rules);
         QVERIFY(!f.index->status().loadedFromDisk);
-        QCOMPARE(f.search(QStringLiteral("-file")).size(), 4);
+        QCOMPARE(f.search(QStringLiteral("-file")).size(), 3);
     }
 };
 

@@ -1,6 +1,7 @@
 // Live updates: changes under indexed folders reach the index through inotify.
 #include "IndexFixture.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 class IndexLiveTest : public QObject {
@@ -26,6 +27,21 @@ private slots:
     void createdFileIsFound() {
         QVERIFY(applied([&] { f.make(QStringLiteral("docs/fresh-note.txt")); }));
         QCOMPARE(f.search(QStringLiteral("fresh-note")), QStringList{"docs/fresh-note.txt"});
+    }
+
+    // A change is applied by the name the event carries: its folder is not read again.
+    void changesAreAppliedByName() {
+        const quint64 rescans = f.index->status().rescans;
+        QVERIFY(applied([&] { f.make(QStringLiteral("docs/by-name.txt")); }));
+        QVERIFY(applied([&] { QVERIFY(QFile::remove(f.at(QStringLiteral("docs/by-name.txt")))); }));
+        // A name that is not UTF-8 is left out and counted, as in a crawl.
+        const quint64 skipped = f.index->status().skippedNames;
+        const QByteArray odd = QFile::encodeName(f.root()) + "/docs/odd\xff-name.txt";
+        ::close(::open(odd.constData(), O_CREAT | O_WRONLY, 0644));
+        QTRY_COMPARE_WITH_TIMEOUT(f.index->status().skippedNames, skipped + 1, 10000);
+        ::unlink(odd.constData());
+        QCOMPARE(f.search(QStringLiteral("-name")), QStringList{});
+        QCOMPARE(f.index->status().rescans, rescans);
     }
 
     void createdFolderIsWatched() {

@@ -139,6 +139,13 @@ void FileIndex::simulateEventOverflow() {
     QMetaObject::invokeMethod(m_worker, &IndexWorker::simulateOverflow, Qt::QueuedConnection);
 }
 
+void FileIndex::readMountsFrom(const QString& path) {
+    if (m_closed)
+        return;
+    QMetaObject::invokeMethod(
+        m_worker, [this, path] { m_worker->readMountsFrom(path); }, Qt::QueuedConnection);
+}
+
 void FileIndex::failContentInserts(int count) {
     if (m_closed)
         return;

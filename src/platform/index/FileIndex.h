@@ -48,6 +48,8 @@ public:
         bool contentIndexing = false; // text content is still being indexed
         quint64 entries = 0;
         quint64 unreadableFolders = 0; // folders skipped because they could not be read
+        quint64 skippedNames = 0;      // names left out because they are not UTF-8
+        quint64 skippedLongPaths = 0;  // entries left out because their path passes PATH_MAX
         quint64 watchedFolders = 0;
         quint64 unwatchedFolders = 0; // over the watch budget: refreshed only by rescans
         quint64 memoryBytes = 0;
@@ -59,6 +61,9 @@ public:
     // Acts as if the kernel's event queue had overflowed (the kernel limit cannot be
     // lowered without privileges, so tests reach that path through here).
     void simulateEventOverflow();
+    // Reads the mount table from `path` instead of /proc/self/mountinfo (tests give a
+    // made-up one, as network mounts cannot be made there). Call before setRules().
+    void readMountsFrom(const QString& path);
 
     // Makes the next `count` stores of a file's text fail, as on a full disk (the retry
     // that follows cannot be reached otherwise in a test).

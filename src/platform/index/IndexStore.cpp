@@ -30,11 +30,77 @@ uint32_t IndexStore::append(const NewEntry& e) {
     m_mtime.push_back(e.mtime);
     m_size.push_back(0);
     m_flags.push_back(e.flags);
+    m_firstChild.push_back(kNone);
+    m_nextSibling.push_back(kNone);
+    link(id);
+    markUnsaved(id);
     setStat(id, e.mtime, e.size);
+    if (e.parent != kNone) {
+        const auto table = m_nameTables.find(e.parent);
+        if (table != m_nameTables.end()) {
+            // Keep at most half the cells used; a rebuild drops the removed children.
+            NameTable& t = table->second;
+            if ((t.used + 1) * 2 > t.cells.size()) {
+                fillTable(e.parent, t, t.cells.size() * 2);
+            } else {
+                insert(t, id);
+            }
+        }
+    }
     return id;
 }
 
+// Puts a new entry at the head of its parent's children, or among the roots.
+void IndexStore::link(uint32_t id) {
+    const uint32_t parent = m_parent[id];
+    if (parent == kNone) {
+        m_roots.push_back(id);
+    } else {
+        m_nextSibling[id] = m_firstChild[parent];
+        m_firstChild[parent] = id;
+    }
+}
+
+void IndexStore::rebuildLinks() {
+    m_firstChild.assign(count(), kNone);
+    m_nextSibling.assign(count(), kNone);
+    m_roots.clear();
+    m_nameTables.clear();
+    for (uint32_t i = 0; i < count(); ++i) {
+        if (m_flags[i] & Deleted)
+            continue;
+        link(i);
+    }
+}
+
+void IndexStore::markUnsaved(uint32_t id) {
+    ++m_modifications;
+    const size_t chunk = id / kChunkEntries;
+    if (chunk >= m_unsaved.size())
+        m_unsaved.resize(chunk + 1, 0);
+    m_unsaved[chunk] = 1;
+}
+
+void IndexStore::markAllUnsaved() {
+    m_unsaved.assign((count() + kChunkEntries - 1) / kChunkEntries, 1);
+    m_unsavedTail = true;
+    ++m_modifications;
+}
+
+size_t IndexStore::unsavedChunks() const {
+    return size_t(std::count(m_unsaved.begin(), m_unsaved.end(), 1));
+}
+
+void IndexStore::setFlags(uint32_t id, uint8_t flags) {
+    constexpr uint8_t kTransient = Watched | Unwatched;
+    if ((m_flags[id] ^ flags) & ~kTransient)
+        markUnsaved(id);
+    m_flags[id] = flags;
+}
+
 void IndexStore::setStat(uint32_t id, uint32_t mtime, uint64_t size) {
+    if (m_mtime[id] != mtime || this->size(id) != size)
+        markUnsaved(id);
     m_mtime[id] = mtime;
     if (size >= kBigSize) {
         m_size[id] = kBigSize;
@@ -48,22 +114,27 @@ void IndexStore::setStat(uint32_t id, uint32_t mtime, uint64_t size) {
 
 std::vector<uint32_t> IndexStore::remove(const std::vector<uint32_t>& ids) {
     std::vector<uint32_t> folders;
-    if (ids.empty())
-        return folders;
-    uint32_t first = kNone;
-    std::vector<bool> gone(count(), false);
+    std::vector<uint32_t> stack;
     for (uint32_t id : ids) {
-        gone[id] = true;
-        first = std::min(first, id);
-    }
-    for (uint32_t i = first; i < count(); ++i) {
-        if (!gone[i] && m_parent[i] != kNone && gone[m_parent[i]])
-            gone[i] = true;
-        if (gone[i] && !(m_flags[i] & Deleted)) {
-            m_flags[i] |= Deleted;
+        if (m_flags[id] & Deleted)
+            continue;
+        if (m_parent[id] == kNone)
+            m_roots.erase(std::remove(m_roots.begin(), m_roots.end(), id), m_roots.end());
+        stack.push_back(id);
+        while (!stack.empty()) {
+            const uint32_t at = stack.back();
+            stack.pop_back();
+            if (m_flags[at] & Deleted)
+                continue;
+            m_flags[at] |= Deleted;
+            markUnsaved(at);
             ++m_deleted;
-            if (m_flags[i] & Dir)
-                folders.push_back(i);
+            if (!(m_flags[at] & Dir))
+                continue;
+            folders.push_back(at);
+            m_nameTables.erase(at);
+            for (uint32_t c = m_firstChild[at]; c != kNone; c = m_nextSibling[c])
+                stack.push_back(c);
         }
     }
     return folders;
@@ -108,6 +179,10 @@ std::vector<uint32_t> IndexStore::compact() {
     swapArrays(next);
     m_deleted = 0;
     ++m_generation;
+    rebuildLinks();
+    // Every id moved: the next save writes every chunk and drops the ones past the end.
+    m_unsaved.assign((count() + kChunkEntries - 1) / kChunkEntries, 1);
+    m_unsavedTail = true;
     shrink();
     return map;
 }
@@ -122,6 +197,10 @@ void IndexStore::swapArrays(IndexStore& other) {
     m_size.swap(other.m_size);
     m_bigSizes.swap(other.m_bigSizes);
     m_flags.swap(other.m_flags);
+    m_firstChild.swap(other.m_firstChild);
+    m_nextSibling.swap(other.m_nextSibling);
+    m_roots.swap(other.m_roots);
+    m_nameTables.swap(other.m_nameTables);
 }
 
 void IndexStore::clear() {
@@ -129,6 +208,8 @@ void IndexStore::clear() {
     swapArrays(empty);
     m_deleted = 0;
     ++m_generation;
+    m_unsaved.clear();
+    m_unsavedTail = true;
 }
 
 void IndexStore::shrink() {
@@ -140,6 +221,8 @@ void IndexStore::shrink() {
     m_mtime.shrink_to_fit();
     m_size.shrink_to_fit();
     m_flags.shrink_to_fit();
+    m_firstChild.shrink_to_fit();
+    m_nextSibling.shrink_to_fit();
 }
 
 std::string_view IndexStore::foldedName(uint32_t id) const {
@@ -158,10 +241,18 @@ std::string_view IndexStore::rawName(uint32_t id) const {
 }
 
 QByteArray IndexStore::path(uint32_t id) const {
-    uint32_t chain[256];
-    int depth = 0;
+    // Any depth: the chain lives on the stack only while it is short.
+    uint32_t local[64];
+    std::vector<uint32_t> heap;
+    uint32_t* chain = local;
+    size_t depth = 0, capacity = 64;
     uint32_t at = id;
-    while (m_parent[at] != kNone && depth < 256) {
+    while (m_parent[at] != kNone) {
+        if (depth == capacity) {
+            heap.assign(chain, chain + depth);
+            heap.resize(capacity *= 2);
+            chain = heap.data();
+        }
         chain[depth++] = at;
         at = m_parent[at];
     }
@@ -186,7 +277,7 @@ uint32_t IndexStore::find(const QByteArray& path) const {
     // Start from the root with the longest path that contains it, then descend.
     uint32_t best = kNone;
     qsizetype bestLength = -1;
-    for (uint32_t root : roots()) {
+    for (uint32_t root : m_roots) {
         const QByteArray rootPath(m_raw.data() + m_rawOff[root]);
         const bool contains = rootPath == "/"
                                   ? path.startsWith('/')
@@ -204,12 +295,14 @@ uint32_t IndexStore::find(const QByteArray& path) const {
         if (part.isEmpty())
             continue;
         const std::string_view want(part.constData(), size_t(part.size()));
+        const auto table = m_nameTables.find(at);
         uint32_t found = kNone;
-        for (uint32_t i = at + 1; i < count(); ++i) {
-            if (m_parent[i] == at && !(m_flags[i] & Deleted) && rawName(i) == want) {
-                found = i;
-                break;
-            }
+        if (table != m_nameTables.end()) {
+            found = lookup(table->second, want);
+        } else {
+            for (uint32_t c = m_firstChild[at]; c != kNone && found == kNone; c = m_nextSibling[c])
+                if (!(m_flags[c] & Deleted) && rawName(c) == want)
+                    found = c;
         }
         if (found == kNone)
             return kNone;
@@ -220,21 +313,56 @@ uint32_t IndexStore::find(const QByteArray& path) const {
 
 QHash<QByteArray, uint32_t> IndexStore::children(uint32_t folder) const {
     QHash<QByteArray, uint32_t> out;
-    for (uint32_t i = folder + 1; i < count(); ++i) {
-        if (m_parent[i] == folder && !(m_flags[i] & Deleted)) {
-            const auto name = rawName(i);
-            out.insert(QByteArray(name.data(), qsizetype(name.size())), i);
-        }
-    }
+    forEachChild(folder, [&](uint32_t c) {
+        const auto name = rawName(c);
+        out.insert(QByteArray(name.data(), qsizetype(name.size())), c);
+    });
     return out;
 }
 
-std::vector<uint32_t> IndexStore::roots() const {
-    std::vector<uint32_t> out;
-    for (uint32_t i = 0; i < count(); ++i)
-        if (m_parent[i] == kNone && !(m_flags[i] & Deleted))
-            out.push_back(i);
-    return out;
+uint32_t IndexStore::child(uint32_t folder, std::string_view rawName) {
+    auto table = m_nameTables.find(folder);
+    if (table == m_nameTables.end()) {
+        uint32_t found = kNone;
+        size_t n = 0;
+        for (uint32_t c = m_firstChild[folder]; c != kNone; c = m_nextSibling[c], ++n)
+            if (found == kNone && !(m_flags[c] & Deleted) && this->rawName(c) == rawName)
+                found = c;
+        if (n < kTableMinChildren)
+            return found;
+        table = m_nameTables.emplace(folder, NameTable()).first;
+        fillTable(folder, table->second, n * 4);
+    }
+    return lookup(table->second, rawName);
+}
+
+void IndexStore::fillTable(uint32_t folder, NameTable& table, size_t cells) const {
+    size_t size = 64;
+    while (size < cells)
+        size *= 2;
+    table.cells.assign(size, kNone);
+    table.used = 0;
+    forEachChild(folder, [&](uint32_t c) { insert(table, c); });
+}
+
+void IndexStore::insert(NameTable& table, uint32_t id) const {
+    const size_t mask = table.cells.size() - 1;
+    size_t at = std::hash<std::string_view>{}(rawName(id)) & mask;
+    while (table.cells[at] != kNone)
+        at = (at + 1) & mask;
+    table.cells[at] = id;
+    ++table.used;
+}
+
+uint32_t IndexStore::lookup(const NameTable& table, std::string_view rawName) const {
+    const size_t mask = table.cells.size() - 1;
+    for (size_t at = std::hash<std::string_view>{}(rawName)&mask; table.cells[at] != kNone;
+         at = (at + 1) & mask) {
+        const uint32_t c = table.cells[at];
+        if (!(m_flags[c] & Deleted) && this->rawName(c) == rawName)
+            return c;
+    }
+    return kNone;
 }
 
 uint32_t IndexStore::entryAt(size_t pos, uint32_t hint) const {
@@ -253,31 +381,31 @@ uint32_t IndexStore::entryAt(size_t pos, uint32_t hint) const {
 }
 
 size_t IndexStore::memoryBytes() const {
+    size_t tables = 0;
+    for (const auto& [folder, table] : m_nameTables)
+        tables += 4 * table.cells.capacity() + 48;
     return m_folded.capacity() + m_raw.capacity() +
            4 * (m_nameOff.capacity() + m_rawOff.capacity() + m_parent.capacity() +
-                m_mtime.capacity() + m_size.capacity()) +
-           m_flags.capacity() + 32 * size_t(m_bigSizes.size());
+                m_mtime.capacity() + m_size.capacity() + m_firstChild.capacity() +
+                m_nextSibling.capacity()) +
+           m_flags.capacity() + 32 * size_t(m_bigSizes.size()) + tables;
 }
 
 // --- persistence -------------------------------------------------------------------
+//
+// Format 3. Table `store`: "header" = "<version> <entries> <removed entries>", "rules" =
+// the rules key. Table `chunks`: one row per kChunkEntries entries (row id = chunk
+// number), each entry as parent u32, mtime u32, size u64, flags u8, folded length u16,
+// raw length u16 (kSameRaw: the raw name is the folded one), the folded bytes, the raw
+// bytes; then a u64 checksum of the chunk number and those bytes. Little-endian, as the
+// file never leaves the machine that wrote it.
 
 namespace {
-template <typename T> QByteArray bytesOf(const std::vector<T>& v) {
-    return QByteArray::fromRawData(reinterpret_cast<const char*>(v.data()),
-                                   qsizetype(v.size() * sizeof(T)));
-}
-template <typename T> bool fill(std::vector<T>& v, const QByteArray& b) {
-    if (b.size() % qsizetype(sizeof(T)))
-        return false;
-    v.resize(size_t(b.size()) / sizeof(T));
-    if (!v.empty())
-        std::memcpy(v.data(), b.constData(), size_t(b.size()));
-    return true;
-}
+constexpr uint16_t kSameRaw = 0xffff;
+
 // A checksum that is the same in every process (Qt's hashes are seeded per process).
-uint64_t checksumOf(const QByteArray& bytes, uint64_t hash) {
-    const char* p = bytes.constData();
-    size_t n = size_t(bytes.size());
+uint64_t checksumOf(const char* p, size_t n, uint64_t hash) {
+    const size_t total = n;
     for (; n >= 8; p += 8, n -= 8) {
         uint64_t word;
         std::memcpy(&word, p, 8);
@@ -286,120 +414,218 @@ uint64_t checksumOf(const QByteArray& bytes, uint64_t hash) {
     }
     for (; n > 0; ++p, --n)
         hash = (hash ^ uint8_t(*p)) * 0x100000001b3ull;
-    return hash ^ uint64_t(bytes.size());
+    return hash ^ uint64_t(total);
 }
 
-const char* const kBlobs[] = {"folded", "raw",  "nameOff", "rawOff",  "parent",
-                              "mtime",  "size", "flags",   "bigSizes"};
+template <typename T> void put(QByteArray& out, T value) {
+    out.append(reinterpret_cast<const char*>(&value), qsizetype(sizeof value));
+}
+
+struct Reader {
+    const char* at;
+    const char* end;
+    template <typename T> bool take(T* value) {
+        if (size_t(end - at) < sizeof(T))
+            return false;
+        std::memcpy(value, at, sizeof(T));
+        at += sizeof(T);
+        return true;
+    }
+    bool take(size_t n, std::string_view* bytes) {
+        if (size_t(end - at) < n)
+            return false;
+        *bytes = std::string_view(at, n);
+        at += n;
+        return true;
+    }
+};
+
+// Statements are finalised however the function ends.
+struct Statement {
+    sqlite3_stmt* st = nullptr;
+    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &st, nullptr); }
+    ~Statement() { sqlite3_finalize(st); }
+    explicit operator bool() const { return st != nullptr; }
+};
 } // namespace
 
-bool IndexStore::save(sqlite3* db, const QByteArray& rulesKey) const {
-    std::vector<uint64_t> bigSizes;
-    for (auto it = m_bigSizes.cbegin(); it != m_bigSizes.cend(); ++it) {
-        bigSizes.push_back(it.key());
-        bigSizes.push_back(it.value());
+QByteArray IndexStore::encodeChunk(uint32_t chunk) const {
+    QByteArray out;
+    const uint32_t first = chunk * kChunkEntries;
+    const uint32_t last = std::min(count(), first + kChunkEntries);
+    out.reserve(qsizetype(last - first) * 48);
+    for (uint32_t id = first; id < last; ++id) {
+        const std::string_view folded = foldedName(id);
+        const bool same = m_rawOff[id] == kNone;
+        const std::string_view raw =
+            same ? std::string_view() : std::string_view(m_raw.data() + m_rawOff[id]);
+        put(out, m_parent[id]);
+        put(out, m_mtime[id]);
+        put(out, uint64_t(size(id)));
+        put(out, uint8_t(m_flags[id] & ~(Watched | Unwatched)));
+        put(out, uint16_t(folded.size()));
+        put(out, same ? kSameRaw : uint16_t(raw.size()));
+        out.append(folded.data(), qsizetype(folded.size()));
+        out.append(raw.data(), qsizetype(raw.size()));
     }
-    const QByteArray blobs[] = {
-        QByteArray::fromRawData(m_folded.data(), qsizetype(m_folded.size())),
-        QByteArray::fromRawData(m_raw.data(), qsizetype(m_raw.size())),
-        bytesOf(m_nameOff),
-        bytesOf(m_rawOff),
-        bytesOf(m_parent),
-        bytesOf(m_mtime),
-        bytesOf(m_size),
-        bytesOf(m_flags),
-        bytesOf(bigSizes)};
-    uint64_t checksum = checksumOf(rulesKey, 0xcbf29ce484222325ull);
-    for (const QByteArray& b : blobs)
-        checksum = checksumOf(b, checksum);
-    const QByteArray header = QByteArray::number(kFormatVersion) + ' ' +
-                              QByteArray::number(quint64(checksum)) + ' ' +
-                              QByteArray::number(m_deleted);
+    put(out, checksumOf(out.constData(), size_t(out.size()), 0xcbf29ce484222325ull ^ chunk));
+    return out;
+}
 
-    if (sqlite3_exec(db, "BEGIN; DELETE FROM store;", nullptr, nullptr, nullptr) != SQLITE_OK)
+bool IndexStore::save(sqlite3* db, const QByteArray& rulesKey) {
+    const uint32_t chunks = (count() + kChunkEntries - 1) / kChunkEntries;
+    m_unsaved.resize(chunks, 0);
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
         return false;
-    sqlite3_stmt* st = nullptr;
-    bool ok = sqlite3_prepare_v2(db, "INSERT INTO store(key, value) VALUES(?, ?)", -1, &st,
-                                 nullptr) == SQLITE_OK;
-    auto put = [&](const char* key, const QByteArray& value) {
-        if (!ok)
-            return;
-        sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
-        sqlite3_bind_blob64(st, 2, value.constData(), sqlite3_uint64(value.size()), SQLITE_STATIC);
-        ok = sqlite3_step(st) == SQLITE_DONE;
-        sqlite3_reset(st);
-    };
-    put("header", header);
-    put("rules", rulesKey);
-    for (int i = 0; i < 9; ++i)
-        put(kBlobs[i], blobs[i]);
-    sqlite3_finalize(st);
+    bool ok = true;
+    {
+        Statement write(db, "INSERT OR REPLACE INTO chunks(id, value) VALUES(?, ?)");
+        ok = bool(write);
+        for (uint32_t chunk = 0; ok && chunk < chunks; ++chunk) {
+            if (!m_unsaved[chunk])
+                continue;
+            const QByteArray bytes = encodeChunk(chunk);
+            sqlite3_bind_int64(write.st, 1, chunk);
+            sqlite3_bind_blob64(write.st, 2, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                SQLITE_STATIC);
+            ok = sqlite3_step(write.st) == SQLITE_DONE;
+            sqlite3_reset(write.st);
+        }
+        if (ok && m_unsavedTail) {
+            Statement drop(db, "DELETE FROM chunks WHERE id >= ?");
+            ok = bool(drop);
+            if (ok) {
+                sqlite3_bind_int64(drop.st, 1, chunks);
+                ok = sqlite3_step(drop.st) == SQLITE_DONE;
+            }
+        }
+        Statement header(db, "INSERT OR REPLACE INTO store(key, value) VALUES(?, ?)");
+        ok = ok && bool(header);
+        const QByteArray head = QByteArray::number(kFormatVersion) + ' ' +
+                                QByteArray::number(count()) + ' ' + QByteArray::number(m_deleted);
+        for (const auto& [key, value] :
+             {std::pair<const char*, const QByteArray*>{"header", &head}, {"rules", &rulesKey}}) {
+            if (!ok)
+                break;
+            sqlite3_bind_text(header.st, 1, key, -1, SQLITE_STATIC);
+            sqlite3_bind_blob64(header.st, 2, value->constData(), sqlite3_uint64(value->size()),
+                                SQLITE_STATIC);
+            ok = sqlite3_step(header.st) == SQLITE_DONE;
+            sqlite3_reset(header.st);
+        }
+    }
     ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-    // A failed save leaves no transaction open behind it.
-    if (!ok && !sqlite3_get_autocommit(db))
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    return ok;
+    if (!ok) {
+        // A failed save leaves no transaction open behind it; the chunks stay unsaved.
+        if (!sqlite3_get_autocommit(db))
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    std::fill(m_unsaved.begin(), m_unsaved.end(), 0);
+    m_unsavedTail = false;
+    return true;
 }
 
 bool IndexStore::load(sqlite3* db, QByteArray* rulesKey) {
     clear();
-    QHash<QByteArray, QByteArray> values;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT key, value FROM store", -1, &st, nullptr) != SQLITE_OK)
-        return false;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        const QByteArray key(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-        values.insert(key, QByteArray(static_cast<const char*>(sqlite3_column_blob(st, 1)),
-                                      sqlite3_column_bytes(st, 1)));
+    QByteArray head, rules;
+    {
+        Statement read(db, "SELECT key, value FROM store");
+        if (!read)
+            return false;
+        while (sqlite3_step(read.st) == SQLITE_ROW) {
+            const QByteArray key(reinterpret_cast<const char*>(sqlite3_column_text(read.st, 0)));
+            const QByteArray value(static_cast<const char*>(sqlite3_column_blob(read.st, 1)),
+                                   sqlite3_column_bytes(read.st, 1));
+            if (key == "header")
+                head = value;
+            else if (key == "rules")
+                rules = value;
+        }
     }
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE)
-        return false;
-
-    const QList<QByteArray> header = values.value("header").split(' ');
+    const QList<QByteArray> header = head.split(' ');
     if (header.size() != 3 || header[0].toInt() != kFormatVersion)
         return false;
-    uint64_t checksum = checksumOf(values.value("rules"), 0xcbf29ce484222325ull);
-    for (const char* key : kBlobs)
-        checksum = checksumOf(values.value(key), checksum);
-    if (header[1].toULongLong() != quint64(checksum))
+    bool ok = false;
+    const uint32_t expected = header[1].toUInt(&ok);
+    if (!ok)
         return false;
+    m_nameOff.reserve(expected);
+    m_rawOff.reserve(expected);
+    m_parent.reserve(expected);
+    m_mtime.reserve(expected);
+    m_size.reserve(expected);
+    m_flags.reserve(expected);
 
-    const QByteArray folded = values.value("folded"), raw = values.value("raw");
-    m_folded.assign(folded.constData(), size_t(folded.size()));
-    m_raw.assign(raw.constData(), size_t(raw.size()));
-    bool ok = fill(m_nameOff, values.value("nameOff")) && fill(m_rawOff, values.value("rawOff")) &&
-              fill(m_parent, values.value("parent")) && fill(m_mtime, values.value("mtime")) &&
-              fill(m_size, values.value("size")) && fill(m_flags, values.value("flags"));
-    std::vector<uint64_t> bigSizes;
-    ok = ok && fill(bigSizes, values.value("bigSizes")) && bigSizes.size() % 2 == 0;
-    for (size_t i = 0; ok && i < bigSizes.size(); i += 2) {
-        ok = bigSizes[i] < m_parent.size();
-        if (ok)
-            m_bigSizes.insert(uint32_t(bigSizes[i]), bigSizes[i + 1]);
-    }
-    // Never trust the arrays blindly: every offset and parent must be in range.
-    const size_t n = m_parent.size();
-    ok = ok && m_nameOff.size() == n && m_rawOff.size() == n && m_mtime.size() == n &&
-         m_size.size() == n && m_flags.size() == n && !m_folded.empty() && m_folded[0] == '\0' &&
-         (m_raw.empty() || m_raw.back() == '\0') && (n == 0 || m_folded.back() == '\0');
+    // Never trust the file: every chunk's checksum, every length and parent is checked.
     uint32_t deleted = 0;
-    for (size_t i = 0; ok && i < n; ++i) {
-        ok = m_nameOff[i] < m_folded.size() && (i == 0 || m_nameOff[i] > m_nameOff[i - 1]) &&
-             m_folded[m_nameOff[i] - 1] == '\0' &&
-             (m_rawOff[i] == kNone ? m_parent[i] != kNone : m_rawOff[i] < m_raw.size()) &&
-             (m_parent[i] == kNone || m_parent[i] < i);
-        if (m_flags[i] & Deleted)
-            ++deleted;
-        m_flags[i] &= ~(Watched | Unwatched);
+    {
+        Statement read(db, "SELECT id, value FROM chunks ORDER BY id");
+        ok = bool(read);
+        int64_t next = 0;
+        int rc = SQLITE_ROW;
+        while (ok && (rc = sqlite3_step(read.st)) == SQLITE_ROW) {
+            const int64_t chunk = sqlite3_column_int64(read.st, 0);
+            const char* bytes = static_cast<const char*>(sqlite3_column_blob(read.st, 1));
+            const size_t size = size_t(sqlite3_column_bytes(read.st, 1));
+            uint64_t sum = 0;
+            ok = chunk == next++ && size >= 8 &&
+                 (std::memcpy(&sum, bytes + size - 8, 8),
+                  sum == checksumOf(bytes, size - 8, 0xcbf29ce484222325ull ^ uint64_t(chunk)));
+            Reader in{bytes, bytes + (ok ? size - 8 : 0)};
+            uint32_t entries = 0;
+            while (ok && in.at < in.end) {
+                uint32_t parent, mtime;
+                uint64_t fileSize;
+                uint8_t flags;
+                uint16_t foldedLength, rawLength;
+                std::string_view folded, raw;
+                ok = in.take(&parent) && in.take(&mtime) && in.take(&fileSize) && in.take(&flags) &&
+                     in.take(&foldedLength) && in.take(&rawLength) &&
+                     in.take(foldedLength, &folded) &&
+                     (rawLength == kSameRaw || in.take(rawLength, &raw)) &&
+                     folded.find('\0') == std::string_view::npos &&
+                     raw.find('\0') == std::string_view::npos &&
+                     (parent == kNone ? rawLength != kSameRaw
+                                      : parent < count() &&
+                                            (!(m_flags[parent] & Deleted) || (flags & Deleted))) &&
+                     ++entries <= kChunkEntries;
+                if (!ok)
+                    break;
+                const uint32_t id = count();
+                m_nameOff.push_back(uint32_t(m_folded.size()));
+                m_folded.append(folded);
+                m_folded.push_back('\0');
+                if (rawLength == kSameRaw) {
+                    m_rawOff.push_back(kNone);
+                } else {
+                    m_rawOff.push_back(uint32_t(m_raw.size()));
+                    m_raw.append(raw);
+                    m_raw.push_back('\0');
+                }
+                m_parent.push_back(parent);
+                m_mtime.push_back(mtime);
+                m_size.push_back(0);
+                m_flags.push_back(flags);
+                setStat(id, mtime, fileSize);
+                if (flags & Deleted)
+                    ++deleted;
+            }
+            ok = ok && (entries == kChunkEntries || count() == expected);
+        }
+        ok = ok && rc == SQLITE_DONE;
     }
-    if (!ok || deleted != header[2].toUInt()) {
+    if (!ok || count() != expected || deleted != header[2].toUInt()) {
         clear();
         return false;
     }
     m_deleted = deleted;
+    rebuildLinks();
+    m_unsaved.assign((count() + kChunkEntries - 1) / kChunkEntries, 0);
+    m_unsavedTail = false;
+    shrink();
+    ++m_generation;
     if (rulesKey)
-        *rulesKey = values.value("rules");
+        *rulesKey = rules;
     return true;
 }

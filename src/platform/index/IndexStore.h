@@ -7,6 +7,7 @@
 #include <shared_mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -14,10 +15,13 @@ struct sqlite3;
 // The in-memory index: one entry per indexed file or folder, kept in flat arrays so
 // that a query scans a single buffer of folded names and touches nothing else until it
 // ranks its hits. A parent always has a smaller id than its children; removed entries
-// stay as tombstones until the next compaction.
+// stay as tombstones until the next compaction. Each entry links to its first child and
+// next sibling, so a folder's children and a subtree are found without passing over
+// the whole index.
 //
 // Threading: the index thread is the only writer and takes `lock` exclusively while it
-// changes the arrays; queries take it shared.
+// changes the arrays (name tables included); queries take it shared. The record of
+// unsaved chunks is the index thread's alone.
 class IndexStore {
 public:
     static constexpr uint32_t kNone = 0xffffffffu;
@@ -49,6 +53,7 @@ public:
 
     uint32_t append(const NewEntry& entry);
     // Marks the entries and everything under them removed; returns the removed folders.
+    // Costs what it removes.
     std::vector<uint32_t> remove(const std::vector<uint32_t>& ids);
     // Drops tombstones; returns the old-to-new id map (kNone for dropped entries).
     std::vector<uint32_t> compact();
@@ -57,7 +62,7 @@ public:
 
     uint32_t parent(uint32_t id) const { return m_parent[id]; }
     uint8_t flags(uint32_t id) const { return m_flags[id]; }
-    void setFlags(uint32_t id, uint8_t flags) { m_flags[id] = flags; }
+    void setFlags(uint32_t id, uint8_t flags);
     uint32_t mtime(uint32_t id) const { return m_mtime[id]; }
     uint64_t size(uint32_t id) const {
         return m_size[id] == kBigSize ? m_bigSizes.value(id, kBigSize) : m_size[id];
@@ -74,7 +79,17 @@ public:
     uint32_t find(const QByteArray& path) const;
     // Live children of `folder`, by raw name.
     QHash<QByteArray, uint32_t> children(uint32_t folder) const;
-    std::vector<uint32_t> roots() const;
+    // The live child of `folder` with this raw name, or kNone. Index thread only, under
+    // the exclusive lock: a large folder gets a name table on its first lookup.
+    uint32_t child(uint32_t folder, std::string_view rawName);
+    // Live entries without a parent.
+    const std::vector<uint32_t>& roots() const { return m_roots; }
+    // Walks the live children of `folder` (newest first).
+    template <typename F> void forEachChild(uint32_t folder, F f) const {
+        for (uint32_t c = m_firstChild[folder]; c != kNone; c = m_nextSibling[c])
+            if (!(m_flags[c] & Deleted))
+                f(c);
+    }
 
     // The folded names, each preceded by a zero byte; offsets per entry.
     const std::string& nameBuffer() const { return m_folded; }
@@ -84,16 +99,41 @@ public:
 
     size_t memoryBytes() const;
 
-    // Persistence in an SQLite database; load() returns false (leaving the store
-    // empty) for a missing, damaged or older-format file.
-    bool save(sqlite3* db, const QByteArray& rulesKey) const;
+    // Persistence in an SQLite database, in chunks of kChunkEntries entries: a save
+    // writes only the chunks that changed since the last one. load() returns false
+    // (leaving the store empty) for a missing, damaged or older-format file.
+    bool save(sqlite3* db, const QByteArray& rulesKey);
     bool load(sqlite3* db, QByteArray* rulesKey);
+    // Chunks changed since the last save.
+    size_t unsavedChunks() const;
+    // For a new database file: the next save writes every chunk.
+    void markAllUnsaved();
+    // Grows with every change to what a save writes.
+    uint64_t modifications() const { return m_modifications; }
 
-    static constexpr int kFormatVersion = 3; // 3: full case folding
+    // 3: full case folding; 4: saved in chunks.
+    static constexpr int kFormatVersion = 4;
+    // Small enough that a hundred scattered changes rewrite well under a megabyte
+    // (a chunk is about 1.3 KB, a third of a database page).
+    static constexpr uint32_t kChunkEntries = 32;
 
 private:
     // Exchanges every array with `other`'s.
     void swapArrays(IndexStore& other);
+    void link(uint32_t id);
+    QByteArray encodeChunk(uint32_t chunk) const;
+    void markUnsaved(uint32_t id);
+    void rebuildLinks();
+    // Open-addressing table of a large folder's children by raw name (kNone = empty);
+    // removed children stay in it until it is rebuilt.
+    struct NameTable {
+        std::vector<uint32_t> cells;
+        size_t used = 0;
+    };
+    static constexpr uint32_t kTableMinChildren = 64;
+    void fillTable(uint32_t folder, NameTable& table, size_t cells) const;
+    void insert(NameTable& table, uint32_t id) const;
+    uint32_t lookup(const NameTable& table, std::string_view rawName) const;
 
     std::string m_folded = std::string(1, '\0');
     std::string m_raw;
@@ -103,6 +143,12 @@ private:
     std::vector<uint32_t> m_size;
     QHash<uint32_t, uint64_t> m_bigSizes;
     std::vector<uint8_t> m_flags;
+    std::vector<uint32_t> m_firstChild, m_nextSibling;
+    std::vector<uint32_t> m_roots;
+    std::unordered_map<uint32_t, NameTable> m_nameTables;
+    std::vector<uint8_t> m_unsaved; // per chunk
+    bool m_unsavedTail = false;     // chunks past the end are to be dropped
+    uint64_t m_modifications = 0;
     uint32_t m_deleted = 0;
     uint64_t m_generation = 0;
 };

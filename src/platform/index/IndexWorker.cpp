@@ -84,6 +84,8 @@ struct IndexWorker::Job {
     struct stat self {};
     bool exists = false;
     bool readable = false;
+    bool interrupted = false; // quitting cut the listing short: it must not be entered
+    quint64 skippedNames = 0, skippedLongPaths = 0;
 };
 
 IndexWorker::IndexWorker(FileIndex* owner, IndexStore* store, QString databasePath)
@@ -94,6 +96,8 @@ IndexWorker::IndexWorker(FileIndex* owner, IndexStore* store, QString databasePa
 IndexWorker::~IndexWorker() {
     if (m_inotify >= 0)
         ::close(m_inotify);
+    if (m_mountsFd >= 0)
+        ::close(m_mountsFd);
     if (m_db)
         sqlite3_close(m_db);
 }
@@ -128,6 +132,8 @@ void IndexWorker::open() {
         m_notifier = new QSocketNotifier(m_inotify, QSocketNotifier::Read, this);
         connect(m_notifier, &QSocketNotifier::activated, this, &IndexWorker::readEvents);
     }
+
+    readMountsFrom(m_mountsPath);
 
     QDir().mkpath(QFileInfo(m_databasePath).absolutePath());
     m_loaded = false;
@@ -205,6 +211,8 @@ bool IndexWorker::openDatabase(bool fresh) {
     if (fresh) {
         for (const char* suffix : {"", "-wal", "-shm", "-journal"})
             QFile::remove(m_databasePath + QLatin1String(suffix));
+        // The new file holds none of the index: the next save writes all of it.
+        m_store->markAllUnsaved();
     }
     if (sqlite3_open_v2(QFile::encodeName(m_databasePath).constData(), &m_db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -216,6 +224,7 @@ bool IndexWorker::openDatabase(bool fresh) {
     const char* schema =
         "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
         "CREATE TABLE IF NOT EXISTS store(key TEXT PRIMARY KEY, value BLOB);"
+        "CREATE TABLE IF NOT EXISTS chunks(id INTEGER PRIMARY KEY, value BLOB);"
         "CREATE TABLE IF NOT EXISTS docs(id INTEGER PRIMARY KEY, path BLOB UNIQUE, size INTEGER,"
         " mtime INTEGER);"
         "CREATE VIRTUAL TABLE IF NOT EXISTS content USING fts5(body, tokenize='trigram');";
@@ -261,7 +270,12 @@ void IndexWorker::applyRules(const QList<IndexRule>& rules) {
         }
         included.insert(path);
         const int outer = governing(path, true);
-        if (outer < 0 || !list[outer].second)
+        // A folder on a network or FUSE mount inside an indexed folder is crawled on
+        // its own: the crawl from above stops at the mount.
+        const QByteArray mount = m_mounts.prunedMountAbove(path);
+        const bool beyondMount =
+            outer >= 0 && !mount.isEmpty() && !pathContains(mount, list[outer].first);
+        if (outer < 0 || !list[outer].second || beyondMount)
             roots.append(path);
     }
     QByteArray key;
@@ -270,7 +284,7 @@ void IndexWorker::applyRules(const QList<IndexRule>& rules) {
 
     const bool firstAfterLoad = m_loaded && !m_haveRules;
     const bool unchanged = firstAfterLoad && key == m_loadedRulesKey;
-    if (m_haveRules && key == m_rulesKey)
+    if (m_haveRules && key == m_rulesKey && roots == m_roots)
         return;
     const QSet<QByteArray> oldExcluded = m_excluded;
     const QList<QByteArray> oldRoots = m_roots;
@@ -353,30 +367,33 @@ void IndexWorker::applyRules(const QList<IndexRule>& rules) {
 }
 
 // After a restart: re-read only folders whose time changed since the index was saved,
-// and watch every folder again.
+// and watch every folder again (in slices: a stat per folder adds up).
 void IndexWorker::verifyLoadedFolders() {
-    std::vector<uint32_t> folders;
-    {
-        std::shared_lock lock(m_store->lock);
-        for (uint32_t i = 0; i < m_store->count(); ++i) {
-            const uint8_t f = m_store->flags(i);
-            if ((f & IndexStore::Dir) && !(f & IndexStore::Deleted))
-                folders.push_back(i);
-        }
+    std::shared_lock lock(m_store->lock);
+    for (uint32_t i = 0; i < m_store->count(); ++i) {
+        const uint8_t f = m_store->flags(i);
+        if ((f & IndexStore::Dir) && !(f & IndexStore::Deleted))
+            m_verify.push_back(i);
     }
-    for (uint32_t id : folders) {
-        const QByteArray path = m_store->path(id);
-        struct stat st;
-        if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-            m_dirty.insert(m_store->isRoot(id) ? id : m_store->parent(id), false);
-            continue;
-        }
-        if (!(m_store->flags(id) & IndexStore::Listed))
-            m_pending.push_back(id);
-        else if (folderStamp(st) != m_store->size(id))
-            m_dirty.insert(id, false);
-        watch(id, path);
+}
+
+void IndexWorker::verifyFolder(uint32_t id) {
+    if (m_store->flags(id) & IndexStore::Deleted)
+        return;
+    const QByteArray path = m_store->path(id);
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        if (m_store->isRoot(id))
+            markDirty(id, false);
+        else
+            queueChange(m_store->parent(id), id);
+        return;
     }
+    if (!(m_store->flags(id) & IndexStore::Listed))
+        m_pending.push_back(id);
+    else if (folderStamp(st) != m_store->size(id))
+        markDirty(id, false);
+    watch(id, path);
 }
 
 void IndexWorker::schedule() {
@@ -386,29 +403,34 @@ void IndexWorker::schedule() {
     QTimer::singleShot(0, this, &IndexWorker::work);
 }
 
+bool IndexWorker::closing() const {
+    return m_owner->m_closed.load(std::memory_order_relaxed);
+}
+
+// One slice of whatever is waiting: named changes first (a user is waiting for them),
+// then loaded folders to verify, new folders to read, folders to re-read (a rescan
+// must not hold back a folder that just arrived).
 void IndexWorker::work() {
     m_scheduled = false;
+    if (closing())
+        return;
     QElapsedTimer clock;
     clock.start();
-    bool changed = false;
-    // Live changes first: they are few and a user is waiting for them.
-    if (!m_dirty.isEmpty() && !m_dirtyTimer->isActive()) {
-        const auto dirty = std::exchange(m_dirty, {});
-        // Many folders to re-read (a rescan after lost events): find everyone's children
-        // in one pass instead of one pass per folder.
-        if (dirty.size() > 4)
-            buildChildTable();
-        for (auto it = dirty.begin(); it != dirty.end(); ++it) {
-            if (it.key() >= m_store->count() || (m_store->flags(it.key()) & IndexStore::Deleted))
-                continue;
-            ++m_rescans;
-            processFolder(it.key(), it.value());
+    const uint64_t modifications = m_store->modifications();
+    const auto sliceLeft = [&] { return clock.elapsed() < kSliceMs && !closing(); };
+    if (!m_dirtyTimer->isActive()) {
+        while (!m_changes.empty() && sliceLeft()) {
+            const auto change = std::move(m_changes.front());
+            m_changes.pop_front();
+            m_changeSet.remove({change.first, change.second});
+            applyChange(change.first, change.second);
         }
-        m_childStart.clear();
-        m_childList.clear();
-        changed = true;
     }
-    while (!m_pending.empty() && clock.elapsed() < kSliceMs) {
+    while (!m_verify.empty() && sliceLeft()) {
+        verifyFolder(m_verify.front());
+        m_verify.pop_front();
+    }
+    while (!m_pending.empty() && sliceLeft()) {
         // New folders are read in parallel and entered in order.
         std::vector<Job> jobs;
         while (!m_pending.empty() && jobs.size() < 256) {
@@ -416,26 +438,107 @@ void IndexWorker::work() {
             m_pending.pop_front();
             if (m_store->flags(folder) & IndexStore::Deleted)
                 continue;
-            jobs.push_back({folder, m_store->path(folder)});
+            jobs.push_back({folder, m_store->path(folder), {}});
             watch(folder, jobs.back().path);
         }
         QtConcurrent::blockingMap(&m_readers, jobs, [this](Job& job) { readFolder(job); });
+        if (closing()) {
+            // Half-read folders are not entered; they are read again at the next start.
+            return;
+        }
         for (Job& job : jobs)
             if (!(m_store->flags(job.folder) & IndexStore::Deleted))
                 applyFolder(job, false);
     }
+    while (!m_dirty.isEmpty() && sliceLeft()) {
+        const auto it = m_dirty.begin();
+        const uint32_t folder = it.key();
+        const bool recursive = it.value();
+        m_dirty.erase(it);
+        if (folder >= m_store->count() || (m_store->flags(folder) & IndexStore::Deleted))
+            continue;
+        ++m_rescans;
+        processFolder(folder, recursive);
+    }
+    if (closing())
+        return;
+    const bool changed = m_store->modifications() != modifications;
     if (changed && !m_crawling)
         QMetaObject::invokeMethod(m_owner, &FileIndex::indexChanged, Qt::QueuedConnection);
-    m_changedSinceSave = true;
+    if (changed)
+        m_changedSinceSave = true;
     publishStatus();
-    if (!m_pending.empty() || (!m_dirty.isEmpty() && !m_dirtyTimer->isActive())) {
+    const bool changesWaiting = !m_changes.empty() && !m_dirtyTimer->isActive();
+    if (!m_pending.empty() || !m_dirty.isEmpty() || !m_verify.empty() || changesWaiting) {
         schedule();
         return;
     }
-    finishedWork();
+    if (m_changes.empty())
+        finishedWork();
+}
+
+void IndexWorker::applyChange(uint32_t folder, const QByteArray& name) {
+    if (folder >= m_store->count())
+        return;
+    const uint8_t folderFlags = m_store->flags(folder);
+    // A folder not read yet gets the name from its listing.
+    if ((folderFlags & IndexStore::Deleted) || !(folderFlags & IndexStore::Listed))
+        return;
+    const QByteArray folderPath = m_store->path(folder);
+    const QByteArray path = joinPath(folderPath, name.constData());
+    struct stat st;
+    const bool exists = ::lstat(path.constData(), &st) == 0;
+    const bool isDir = exists && S_ISDIR(st.st_mode);
+    const NameCheck check = checkName(folderPath, name.constData());
+    if (exists && check == NameCheck::NotUtf8)
+        ++m_skippedNames;
+    else if (exists && check == NameCheck::TooLong)
+        ++m_skippedLongPaths;
+    const bool wanted = exists && check == NameCheck::Ok &&
+                        ((name[0] != '.' && !isDir) || shouldIndex(path, name.constData(), isDir));
+    uint32_t existing;
+    {
+        std::unique_lock lock(m_store->lock);
+        existing = m_store->child(folder, std::string_view(name.constData(), size_t(name.size())));
+    }
+    if (existing != IndexStore::kNone) {
+        const uint8_t flags = m_store->flags(existing);
+        if (wanted && bool(flags & IndexStore::Dir) == isDir) {
+            const uint64_t size = isDir ? m_store->size(existing) : uint64_t(st.st_size);
+            if (m_store->mtime(existing) != uint32_t(st.st_mtime) ||
+                m_store->size(existing) != size) {
+                std::unique_lock lock(m_store->lock);
+                if (!isDir) {
+                    m_store->setFlags(existing, flags & ~IndexStore::ContentDone);
+                    m_contentCursor = std::min(m_contentCursor, existing);
+                }
+                m_store->setStat(existing, uint32_t(st.st_mtime), size);
+            }
+            return;
+        }
+        removeEntries({existing});
+    }
+    if (!wanted)
+        return;
+    uint8_t flags = isDir ? uint8_t(IndexStore::Dir) : uint8_t(0);
+    if (S_ISLNK(st.st_mode))
+        flags |= IndexStore::Symlink;
+    uint32_t id;
+    {
+        std::unique_lock lock(m_store->lock);
+        id = m_store->append({folder, name, uint32_t(st.st_mtime),
+                              isDir ? folderStamp(st) : uint64_t(st.st_size), flags});
+    }
+    if (isDir)
+        m_pending.push_back(id);
 }
 
 void IndexWorker::finishedWork() {
+    {
+        // The pass is over: the next one may meet these folders again.
+        std::lock_guard lock(m_seenLock);
+        m_seen = {};
+    }
     if (m_crawling) {
         m_crawling = false;
         {
@@ -459,13 +562,29 @@ bool IndexWorker::shouldIndex(const QByteArray& childPath, const char* name, boo
         return true;
     if (m_excluded.contains(childPath))
         return false;
-    // Pseudo file systems are never crawled through "/".
+    // Pseudo file systems are never crawled through "/"; network and FUSE mounts only
+    // when a rule names them (they are roots then).
     static const QSet<QByteArray> pseudo{"/proc", "/sys", "/dev", "/run"};
-    return !pseudo.contains(childPath);
+    return !pseudo.contains(childPath) && !m_mounts.isPruned(childPath);
+}
+
+IndexWorker::NameCheck IndexWorker::checkName(const QByteArray& folder, const char* name) {
+    // The path with its terminating zero must fit PATH_MAX; a deeper entry could not
+    // be opened by its path anyway.
+    const size_t length = std::strlen(name);
+    if (size_t(folder.size()) + 1 + length + 1 > PATH_MAX)
+        return NameCheck::TooLong;
+    // A name that is not UTF-8 would come back as a lossy path that opens nothing;
+    // folder listings leave such names out too.
+    for (const char* p = name; *p; ++p)
+        if (static_cast<unsigned char>(*p) >= 0x80)
+            return QUtf8StringView(name, qsizetype(length)).isValidUtf8() ? NameCheck::Ok
+                                                                          : NameCheck::NotUtf8;
+    return NameCheck::Ok;
 }
 
 void IndexWorker::processFolder(uint32_t folder, bool recursive) {
-    Job job{folder, m_store->path(folder)};
+    Job job{folder, m_store->path(folder), {}};
     watch(folder, job.path);
     readFolder(job);
     applyFolder(job, recursive);
@@ -481,15 +600,33 @@ void IndexWorker::readFolder(Job& job) const {
     }
     const QByteArray& path = job.path;
     job.exists = ::lstat(path.constData(), &job.self) == 0 && S_ISDIR(job.self.st_mode);
+    if (job.exists && seenBefore(job)) {
+        job.readable = true; // entered as an empty folder: its entries are indexed once
+        return;
+    }
     DIR* dir = job.exists ? ::opendir(path.constData()) : nullptr;
     if (!dir)
         return;
     job.readable = true;
     const int fd = ::dirfd(dir);
     while (dirent* e = ::readdir(dir)) {
+        if (closing()) {
+            job.interrupted = true;
+            break;
+        }
         const char* name = e->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
             continue;
+        switch (checkName(path, name)) {
+        case NameCheck::Ok:
+            break;
+        case NameCheck::NotUtf8:
+            ++job.skippedNames;
+            continue;
+        case NameCheck::TooLong:
+            ++job.skippedLongPaths;
+            continue;
+        }
         struct stat st;
         if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
@@ -505,33 +642,58 @@ void IndexWorker::readFolder(Job& job) const {
     ::closedir(dir);
 }
 
+bool IndexWorker::seenBefore(const Job& job) const {
+    {
+        std::lock_guard lock(m_seenLock);
+        // The index thread waits while folders are read, so the store holds still.
+        const auto [it, added] = m_seen.try_emplace({job.self.st_dev, job.self.st_ino}, job.folder);
+        if (!added && it->second != job.folder) {
+            // A folder moved within the pass is the same folder under a new entry.
+            if (!(m_store->flags(it->second) & IndexStore::Deleted))
+                return true;
+            it->second = job.folder;
+        }
+    }
+    // Outside one pass only a mount can bring a folder back under itself (Linux has no
+    // hard links to folders): compare a mount point with every folder above it.
+    if (!m_mounts.isMountPoint(job.path))
+        return false;
+    QByteArray above = job.path;
+    while (above.size() > 1) {
+        above.truncate(qMax<qsizetype>(above.lastIndexOf('/'), 1));
+        struct stat st;
+        if (::lstat(above.constData(), &st) == 0 && st.st_dev == job.self.st_dev &&
+            st.st_ino == job.self.st_ino)
+            return true;
+    }
+    return false;
+}
+
 void IndexWorker::applyFolder(Job& job, bool recursive) {
+    // A partial listing would drop every entry it did not reach.
+    if (job.interrupted)
+        return;
     const uint32_t folder = job.folder;
     const bool known = m_store->flags(folder) & IndexStore::Listed;
     const bool exists = job.exists;
     const struct stat& self = job.self;
     const std::vector<Listing>& listing = job.listing;
+    if (!known) {
+        m_skippedNames += job.skippedNames;
+        m_skippedLongPaths += job.skippedLongPaths;
+    }
     if (exists && !job.readable) {
         if (!known)
             ++m_unreadable;
     } else if (!exists && !m_store->isRoot(folder)) {
-        // Gone: its parent's listing removes it.
-        m_dirty.insert(m_store->parent(folder), false);
+        // Gone: its parent hears of it by name.
+        queueChange(m_store->parent(folder), folder);
         return;
     }
 
     QHash<QByteArray, uint32_t> existing;
-    if (known && size_t(folder) + 1 < m_childStart.size()) {
-        for (uint32_t i = m_childStart[folder]; i < m_childStart[folder + 1]; ++i) {
-            const uint32_t child = m_childList[i];
-            if (m_store->flags(child) & IndexStore::Deleted)
-                continue;
-            const auto name = m_store->rawName(child);
-            existing.insert(QByteArray(name.data(), qsizetype(name.size())), child);
-        }
-    } else if (known) {
+    if (known)
         existing = m_store->children(folder);
-    }
     std::vector<uint32_t> drop;
     std::vector<uint32_t> subfolders;
     {
@@ -574,21 +736,6 @@ void IndexWorker::applyFolder(Job& job, bool recursive) {
         else
             m_pending.push_back(id);
     }
-}
-
-void IndexWorker::buildChildTable() {
-    const uint32_t n = m_store->count();
-    m_childStart.assign(size_t(n) + 1, 0);
-    m_childList.resize(n);
-    for (uint32_t i = 0; i < n; ++i)
-        if (!m_store->isRoot(i))
-            ++m_childStart[m_store->parent(i) + 1];
-    for (uint32_t i = 0; i < n; ++i)
-        m_childStart[i + 1] += m_childStart[i];
-    std::vector<uint32_t> fill(m_childStart.begin(), m_childStart.end() - 1);
-    for (uint32_t i = 0; i < n; ++i)
-        if (!m_store->isRoot(i))
-            m_childList[fill[m_store->parent(i)]++] = i;
 }
 
 void IndexWorker::removeEntries(const std::vector<uint32_t>& ids) {
@@ -668,6 +815,20 @@ void IndexWorker::dropWatchesOfRemovedFolders() {
     }
 }
 
+void IndexWorker::queueChange(uint32_t folder, const QByteArray& name) {
+    QPair<uint32_t, QByteArray> change{folder, name};
+    if (m_changeSet.contains(change))
+        return;
+    m_changeSet.insert(change);
+    m_changes.emplace_back(folder, name);
+    schedule();
+}
+
+void IndexWorker::queueChange(uint32_t folder, uint32_t child) {
+    const auto name = m_store->rawName(child);
+    queueChange(folder, QByteArray(name.data(), qsizetype(name.size())));
+}
+
 void IndexWorker::markDirty(uint32_t folder, bool recursive) {
     auto it = m_dirty.find(folder);
     if (it == m_dirty.end())
@@ -706,30 +867,49 @@ void IndexWorker::readEvents() {
                 // The parent's own event removes it; a root has no parent to tell us.
                 if (m_store->isRoot(folder))
                     markDirty(folder, true);
+                any = true;
                 continue;
             }
-            markDirty(folder, false);
+            if (event->len == 0 || event->name[0] == 0)
+                continue; // about the folder itself: its parent hears of it by name
+            queueChange(folder, QByteArray(event->name));
             any = true;
         }
     }
-    if (any || !m_dirty.isEmpty()) {
-        if (!m_dirtyTimer->isActive())
-            m_dirtyTimer->start();
-    }
+    if (any && !m_dirtyTimer->isActive())
+        m_dirtyTimer->start();
 }
 
 void IndexWorker::simulateOverflow() {
-    // Events were lost: every indexed folder may be stale.
+    // Events were lost: every indexed folder may be stale. The rescan re-reads them in
+    // slices, reading events in between.
     for (uint32_t root : m_store->roots())
         markDirty(root, true);
-    if (!m_dirtyTimer->isActive())
-        m_dirtyTimer->start();
+    schedule();
+}
+
+void IndexWorker::readMountsFrom(const QString& path) {
+    m_mountsPath = path;
+    m_mounts = MountTable::read(path);
+    // The kernel flags the mount table when it changes: read it again then.
+    delete m_mountsNotifier;
+    m_mountsNotifier = nullptr;
+    if (m_mountsFd >= 0)
+        ::close(m_mountsFd);
+    m_mountsFd = path.startsWith(QLatin1String("/proc/"))
+                     ? ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)
+                     : -1;
+    if (m_mountsFd >= 0) {
+        m_mountsNotifier = new QSocketNotifier(m_mountsFd, QSocketNotifier::Exception, this);
+        connect(m_mountsNotifier, &QSocketNotifier::activated, this,
+                [this] { m_mounts = MountTable::read(m_mountsPath); });
+    }
 }
 
 void IndexWorker::compactIfWorthIt() {
     if (m_store->deletedCount() < 1024 || m_store->deletedCount() * 5 < m_store->count())
         return;
-    if (!m_pending.empty() || !m_dirty.isEmpty())
+    if (!m_pending.empty() || !m_dirty.isEmpty() || !m_verify.empty() || !m_changes.empty())
         return;
     std::vector<uint32_t> map;
     {
@@ -749,12 +929,15 @@ void IndexWorker::compactIfWorthIt() {
     m_contentCursor = 0;
     if (m_contentRetryFrom != IndexStore::kNone)
         m_contentRetryFrom = 0;
+    std::lock_guard lock(m_seenLock);
+    m_seen = {};
 }
 
 void IndexWorker::save() {
     if (!m_db || !m_haveRules)
         return;
     compactIfWorthIt();
+    // Only this thread writes the store: the shared lock is enough to read it.
     std::shared_lock lock(m_store->lock);
     if (m_store->save(m_db, m_rulesKey))
         m_changedSinceSave = false;
@@ -977,6 +1160,8 @@ void IndexWorker::publishStatus() {
         s.memoryBytes = m_store->memoryBytes();
     }
     s.unreadableFolders = m_unreadable;
+    s.skippedNames = m_skippedNames;
+    s.skippedLongPaths = m_skippedLongPaths;
     s.watchedFolders = m_watchCount;
     s.unwatchedFolders = m_unwatched;
     s.rescans = m_rescans;
