@@ -254,7 +254,7 @@ int timings(const QString& work) {
         listings.push_back(ms(clock.nsecsElapsed()));
     }
     std::printf("details: selection move to the pane painted, %d-entry folder, median %.2f ms "
-                "(goal <= 50), of which the model's listing of the folder on the UI thread "
+                "(goal <= 50); listing that folder alone (on a listing thread) "
                 "%.2f ms\n",
                 kBigFolderEntries, median(folderMoves), median(listings));
     return 0;
@@ -276,10 +276,13 @@ int memory() {
     const long resident = rssKiB();
     const FileIndex::Status status = FileIndex::shared().status();
     const double goalKiB = 40 * 1024 + 64.0 * double(status.entries) / 1024;
-    std::printf("memory: %.1f MB resident with %llu entries loaded%s (process start %.1f MB); "
-                "goal <= %.1f MB (40 MB + 64 bytes per entry)\n",
+    std::printf("memory: %.1f MB resident with %llu entries loaded%s (process start %.1f MB, "
+                "the index's own arrays %.1f MB); goal <= %.1f MB (40 MB + 64 bytes per entry)\n",
                 resident / 1024.0, (unsigned long long)status.entries,
-                status.loadedFromDisk ? " from disk" : "", start / 1024.0, goalKiB / 1024);
+                status.loadedFromDisk ? " from disk" : "", start / 1024.0,
+                status.memoryBytes / 1048576.0, goalKiB / 1024);
+    // As the program does when it quits: the index stops before the application goes.
+    FileIndex::shared().close();
     return 0;
 }
 

@@ -332,13 +332,12 @@ private slots:
         for (SortOption option : {SortOption::name, SortOption::kind}) {
             // One comparison at a time, as short lists are sorted.
             FileList expected = files;
-            std::stable_sort(expected.begin(), expected.end(),
-                             [&](const FilePtr& a, const FilePtr& b) {
-                                 if (option == SortOption::kind &&
-                                     a->isDirectory() != b->isDirectory())
-                                     return a->isDirectory();
-                                 return order.less(a->fileName(), b->fileName());
-                             });
+            std::stable_sort(
+                expected.begin(), expected.end(), [&](const FilePtr& a, const FilePtr& b) {
+                    if (option == SortOption::kind && a->isDirectory() != b->isDirectory())
+                        return a->isDirectory();
+                    return order.less(a->fileName(), b->fileName());
+                });
             QCOMPARE(FileBrowserModel::sortedByContents(files, option), expected);
         }
     }

@@ -1,8 +1,8 @@
+#include "shell/CheckForUpdatesView.h"
 #include "core/AppSettings.h"
 #include "platform/TestHttpServer.h"
 #include "platform/Updater.h"
 #include "platform/UserDefaults.h"
-#include "shell/CheckForUpdatesView.h"
 #include "shell/UpdateStatusManager.h"
 
 #include <QApplication>
