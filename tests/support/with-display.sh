@@ -25,3 +25,10 @@ done
 export DISPLAY=":$(head -n1 "$work/display")"
 unset WAYLAND_DISPLAY
 "$@"
+rc=$?
+# A server that ended under a running test is the likeliest cause of its failure; show why.
+if ((rc != 0)) && ! kill -0 "$xvfb" 2>/dev/null; then
+    echo "the X server on $DISPLAY ended before the test did:"
+    cat "$work/xvfb.log"
+fi
+exit "$rc"
