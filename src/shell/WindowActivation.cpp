@@ -1,7 +1,6 @@
 #include "shell/WindowActivation.h"
 #include "shell/X11Properties.h"
 
-#include <QGuiApplication>
 #include <QWidget>
 
 namespace {
@@ -12,10 +11,10 @@ bool hasWindowManager(xcb_connection_t* connection, xcb_window_t root) {
 
 void activateOnX11(xcb_connection_t* connection, QWidget* window) {
     const xcb_window_t id = xcb_window_t(window->winId());
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    if (!screen)
+    const xcb_window_t root = rootWindow(connection);
+    if (root == XCB_WINDOW_NONE)
         return;
-    if (hasWindowManager(connection, screen->root)) {
+    if (hasWindowManager(connection, root)) {
         // Source 2 (a pager or taskbar): the user asked for this window explicitly.
         xcb_client_message_event_t message{};
         message.response_type = XCB_CLIENT_MESSAGE;
@@ -24,7 +23,7 @@ void activateOnX11(xcb_connection_t* connection, QWidget* window) {
         message.type = internAtom(connection, "_NET_ACTIVE_WINDOW");
         message.data.data32[0] = 2;
         message.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(connection, 0, screen->root,
+        xcb_send_event(connection, 0, root,
                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&message));
     } else {
@@ -38,9 +37,6 @@ void activateOnX11(xcb_connection_t* connection, QWidget* window) {
 
 void activateWindowNow(QWidget* window) {
     window->activateWindow();
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
-        if (xcb_connection_t* connection = x11->connection())
-            activateOnX11(connection, window);
+    if (xcb_connection_t* connection = x11Connection())
+        activateOnX11(connection, window);
 }
