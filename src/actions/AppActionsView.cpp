@@ -179,12 +179,9 @@ std::optional<QString> AppActionsView::parentFolderDisplayPath(const FilePtr& fi
         path.chop(1);
     const qsizetype slash = path.lastIndexOf(u'/');
     const QString parent = slash <= 0 ? QStringLiteral("/") : path.left(slash);
-    const QString& home = homeDirectoryPath();
-    if (parent == u"/" || parent == home)
+    if (parent == u"/" || parent == homeDirectoryPath())
         return std::nullopt;
-    if (parent.startsWith(home))
-        return QStringLiteral("~") + parent.mid(home.size());
-    return parent;
+    return abbreviateHome(parent);
 }
 
 AppAction AppActionsView::recentSearchAction(const FileSearchPtr& search) const {

@@ -3,7 +3,6 @@
 #include "core/ListingPool.h"
 #include "platform/NaturalOrder.h"
 
-#include <QCollatorSortKey>
 #include <numeric>
 #include <optional>
 #include <vector>
@@ -18,17 +17,7 @@ std::vector<qsizetype> namePositions(const QList<QString>& names, const NaturalO
     constexpr qsizetype kRuns = 4;
     if (names.size() <= kLong)
         return order.sortedPositions(names);
-    struct Keyed {
-        QCollatorSortKey key;
-        qsizetype position;
-    };
-    // Key, then position: a total order, so sorting and merging keep equal names in
-    // their given order.
-    const auto less = [](const Keyed& a, const Keyed& b) {
-        if (const int byKey = a.key.compare(b.key))
-            return byKey < 0;
-        return a.position < b.position;
-    };
+    using Keyed = NaturalOrder::Keyed;
     const qsizetype runLength = (names.size() + kRuns - 1) / kRuns;
     std::vector<std::vector<Keyed>> runs(kRuns);
     const QLocale locale = order.collator().locale();
@@ -40,14 +29,14 @@ std::vector<qsizetype> namePositions(const QList<QString>& names, const NaturalO
         keyed.reserve(size_t(std::max<qsizetype>(end - begin, 0)));
         for (qsizetype i = begin; i < end; ++i)
             keyed.push_back({local.key(names.at(i)), i});
-        std::sort(keyed.begin(), keyed.end(), less);
+        std::sort(keyed.begin(), keyed.end());
     });
     const auto merged = [&](std::vector<Keyed>& a, std::vector<Keyed>& b) {
         std::vector<Keyed> out;
         out.reserve(a.size() + b.size());
         std::merge(std::make_move_iterator(a.begin()), std::make_move_iterator(a.end()),
                    std::make_move_iterator(b.begin()), std::make_move_iterator(b.end()),
-                   std::back_inserter(out), less);
+                   std::back_inserter(out));
         return out;
     };
     std::vector<Keyed> left = merged(runs[0], runs[1]);

@@ -2,7 +2,6 @@
 
 #include "core/FileSearchService.h"
 #include "core/ListingPool.h"
-#include "core/TypedPathLookup.h"
 
 #include "platform/FileUrl.h"
 #include "platform/Pasteboard.h"
@@ -242,14 +241,6 @@ FileList filesForTypedPathNow(const QString& text) {
     if (!QFileInfo::exists(parent))
         return {};
     return filterFilesByPrefix(listDirectory(FileUrl::fromPathText(parent)), prefix);
-}
-
-QCoro::Task<FileList> filesForTypedPath(QString text) {
-    // A named task: GCC 12 mishandles the temporaries of "co_return co_await <temporary>"
-    // and frees the caller's string twice.
-    QCoro::Task<std::optional<FileList>> listing = TypedPathLookup::shared().lookup(text);
-    std::optional<FileList> files = co_await listing;
-    co_return files.value_or(FileList{});
 }
 
 std::optional<QString> parentFolderPath(const QString& text) {

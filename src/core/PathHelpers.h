@@ -40,10 +40,8 @@ FileList listFolder(const QString& folderPath, const FilePtr& parent,
                     qsizetype firstCount = 0);
 // The files whose lower-cased name begins with `prefix` (which the caller lower-cases).
 FileList filterFilesByPrefix(const FileList& files, const QString& prefix);
-// The files for a typed "/" or "~" path, listed on the listing threads; empty when the
-// listing outlasts TypedPathLookup's time-out.
-QCoro::Task<FileList> filesForTypedPath(QString text);
-// The same lookup, synchronously on the caller's thread.
+// The files for a typed "/" or "~" path, on the caller's thread (TypedPathLookup lists
+// them on the listing threads).
 FileList filesForTypedPathNow(const QString& text);
 // The folder above a typed "/" or "~" path, ending in "/", the home folder shown as "~".
 std::optional<QString> parentFolderPath(const QString& text);

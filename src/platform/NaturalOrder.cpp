@@ -28,21 +28,12 @@ std::vector<qsizetype> NaturalOrder::sortedPositions(const QList<QString>& names
 }
 
 std::vector<qsizetype> NaturalOrder::positionsByKeys(std::vector<QCollatorSortKey> keys) {
-    // Key and position side by side: the sort moves them together, and the position as
-    // the tiebreak makes the unstable sort keep equal names in their order.
-    struct Keyed {
-        QCollatorSortKey key;
-        qsizetype position;
-    };
+    // Key and position side by side: the sort moves them together.
     std::vector<Keyed> keyed;
     keyed.reserve(keys.size());
     for (size_t i = 0; i < keys.size(); ++i)
         keyed.push_back({std::move(keys[i]), qsizetype(i)});
-    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
-        if (const int byKey = a.key.compare(b.key))
-            return byKey < 0;
-        return a.position < b.position;
-    });
+    std::sort(keyed.begin(), keyed.end());
     std::vector<qsizetype> positions;
     positions.reserve(keyed.size());
     for (const Keyed& k : keyed)

@@ -31,6 +31,19 @@ public:
     // NaturalOrder of the same locale, perhaps on several threads).
     static std::vector<qsizetype> positionsByKeys(std::vector<QCollatorSortKey> keys);
 
+    // A name's key beside its position. By key, then position: a total order, so sorts
+    // and merges keep equal names in their given order.
+    struct Keyed {
+        QCollatorSortKey key;
+        qsizetype position;
+
+        friend bool operator<(const Keyed& a, const Keyed& b) {
+            if (const int byKey = a.key.compare(b.key))
+                return byKey < 0;
+            return a.position < b.position;
+        }
+    };
+
     const QCollator& collator() const { return m_collator; }
 
     // The collator the order is made of, for a locale.

@@ -131,20 +131,18 @@ std::optional<int> SearchFilterView::indexOfRule(const PathRules& rules, const Q
     return std::nullopt;
 }
 
-bool SearchFilterView::isDirectSubRule(const PathRule& rule, const QString& folder) const {
-    if (!isPathInside(rule.path, folder))
-        return false;
-    const PathRules stored = m_settings.pathRules();
-    return std::none_of(stored.begin(), stored.end(), [&](const PathRule& between) {
-        return isPathInside(rule.path, between.path) && isPathInside(between.path, folder);
-    });
-}
-
-PathRules SearchFilterView::directSubRules(const PathRules& rules, const QString& folder) const {
+PathRules SearchFilterView::directSubRules(const PathRules& rules, const QString& folder) {
     PathRules direct;
-    for (const PathRule& rule : rules)
-        if (isDirectSubRule(rule, folder))
+    for (const PathRule& rule : rules) {
+        if (!isPathInside(rule.path, folder))
+            continue;
+        const bool ruleBetween =
+            std::any_of(rules.begin(), rules.end(), [&](const PathRule& between) {
+                return isPathInside(rule.path, between.path) && isPathInside(between.path, folder);
+            });
+        if (!ruleBetween)
             direct << rule;
+    }
     return direct;
 }
 
@@ -192,7 +190,7 @@ void SearchFilterView::toggleRule(const QString& path, bool currentIsIncluded, b
             return;
         }
     }
-    PathRules changed = m_settings.pathRules();
+    PathRules changed = rules;
     changed[*index] = PathRule{changed[*index].path, newIsIncluded};
     m_settings.setPathRules(changed);
 }
@@ -213,9 +211,8 @@ void SearchFilterView::deleteRules(const QSet<int>& offsets) {
             ++remainingIncluded;
 
     for (const int offset : ordered) {
-        const PathRules rules = m_settings.pathRules();
-        const PathRule& rule = rules[offset];
-        const PathRules direct = directSubRules(rules, rule.path);
+        const PathRule& rule = stored[offset];
+        const PathRules direct = directSubRules(stored, rule.path);
         if (std::any_of(direct.begin(), direct.end(),
                         [](const PathRule& sub) { return !sub.isIncluded; })) {
             showAlert(kSubFoldersExcluded);
@@ -227,10 +224,9 @@ void SearchFilterView::deleteRules(const QSet<int>& offsets) {
         }
     }
     PathRules remaining;
-    const PathRules rules = m_settings.pathRules();
-    for (int i = 0; i < rules.size(); ++i)
+    for (int i = 0; i < stored.size(); ++i)
         if (!ordered.contains(i))
-            remaining << rules[i];
+            remaining << stored[i];
     m_settings.setPathRules(remaining);
 }
 

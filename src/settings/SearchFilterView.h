@@ -51,9 +51,8 @@ public:
     void resetToFullDisk();
 
     static std::optional<int> indexOfRule(const PathRules& rules, const QString& path);
-    // Whether `rule` lies inside `folder` with no stored rule between the two.
-    bool isDirectSubRule(const PathRule& rule, const QString& folder) const;
-    PathRules directSubRules(const PathRules& rules, const QString& folder) const;
+    // The rules inside `folder` with no other of `rules` between the two.
+    static PathRules directSubRules(const PathRules& rules, const QString& folder);
     // A folder under the portal's document mount (/run/user/UID/doc/...).
     static bool isPortalPath(const QString& path);
 

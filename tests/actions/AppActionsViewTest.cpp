@@ -193,6 +193,7 @@ private slots:
                                              << "~/Documents";
         QTest::newRow("directly in home") << home + "/a.txt"
                                           << "";
+        QTest::newRow("beside home, same prefix") << home + "x/a.txt" << home + "x";
         QTest::newRow("in /Applications") << "/Applications/Calc.app"
                                           << "/Applications";
         QTest::newRow("directly in /") << "/opt"

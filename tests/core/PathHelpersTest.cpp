@@ -1,5 +1,6 @@
 #include "core/PathHelpers.h"
 #include "core/File.h"
+#include "core/TypedPathLookup.h"
 #include "support/FileNames.h"
 
 #include <QClipboard>
@@ -238,9 +239,11 @@ void PathHelpersTest::typedPaths() {
 }
 
 void PathHelpersTest::typedPathRunsOffTheMainThread() {
-    const FileList files = QCoro::waitFor(filesForTypedPath(QStringLiteral("/")));
-    QVERIFY(!files.isEmpty());
-    for (const FilePtr& f : files) {
+    const std::optional<FileList> files =
+        QCoro::waitFor(TypedPathLookup::shared().lookup(QStringLiteral("/")));
+    QVERIFY(files);
+    QVERIFY(!files->isEmpty());
+    for (const FilePtr& f : *files) {
         QVERIFY(!f->fileName().startsWith(u'.'));
         QVERIFY(f->path().startsWith(u'/'));
     }

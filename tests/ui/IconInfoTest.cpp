@@ -63,7 +63,8 @@ private slots:
         const IconInfo info = iconInfoForContentType(type);
         QCOMPARE(info.symbolName, symbol);
         QCOMPARE(info.color, color);
-        QCOMPARE(info.color.spec(), QColor::Rgb);
+        // Plain RGB components: QColor equality also compares the colour model.
+        QCOMPARE(info.color, info.color.toRgb());
     }
 
     void entriesAreSharedConstants() {

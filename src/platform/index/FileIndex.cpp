@@ -32,9 +32,13 @@ struct FileIndex::ReaderPool {
     std::vector<std::pair<sqlite3*, ino_t>> idle;
     std::function<void(sqlite3*)> setup;
 
-    ~ReaderPool() {
+    ~ReaderPool() { closeIdle(); }
+
+    // Caller holds `lock` (or is the last user).
+    void closeIdle() {
         for (auto& reader : idle)
             sqlite3_close(reader.first);
+        idle.clear();
     }
 
     static ino_t inodeOf(const QByteArray& path) {
@@ -156,9 +160,7 @@ void FileIndex::failContentInserts(int count) {
 void FileIndex::setReaderSetup(std::function<void(sqlite3*)> setup) {
     QMutexLocker locker(&m_readers->lock);
     m_readers->setup = std::move(setup);
-    for (auto& reader : m_readers->idle)
-        sqlite3_close(reader.first);
-    m_readers->idle.clear();
+    m_readers->closeIdle();
 }
 
 void FileIndex::startQuery(const std::shared_ptr<QueryRun>& run) {

@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <QList>
+#include <string>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 #include <unordered_map>
@@ -41,18 +42,11 @@ QString fullCaseFold(const QString& text) {
 QByteArray foldCharacter(const QString& character) {
     const QString decomposed = fullCaseFold(character.normalized(QString::NormalizationForm_D))
                                    .normalized(QString::NormalizationForm_D);
-    QString folded;
-    for (uint code : decomposed.toUcs4()) {
-        if (isMark(code))
-            continue;
-        if (QChar::requiresSurrogates(code)) {
-            folded.append(QChar(QChar::highSurrogate(code)));
-            folded.append(QChar(QChar::lowSurrogate(code)));
-        } else {
-            folded.append(QChar(char16_t(code)));
-        }
-    }
-    return folded.toUtf8();
+    std::u32string kept;
+    for (uint code : decomposed.toUcs4())
+        if (!isMark(code))
+            kept.push_back(char32_t(code));
+    return QString::fromUcs4(kept.data(), qsizetype(kept.size())).toUtf8();
 }
 } // namespace
 

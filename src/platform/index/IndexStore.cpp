@@ -82,7 +82,7 @@ void IndexStore::markUnsaved(uint32_t id) {
 }
 
 void IndexStore::markAllUnsaved() {
-    m_unsaved.assign((count() + kChunkEntries - 1) / kChunkEntries, 1);
+    m_unsaved.assign(chunkCount(), 1);
     m_unsavedTail = true;
     ++m_modifications;
 }
@@ -181,8 +181,7 @@ std::vector<uint32_t> IndexStore::compact() {
     ++m_generation;
     rebuildLinks();
     // Every id moved: the next save writes every chunk and drops the ones past the end.
-    m_unsaved.assign((count() + kChunkEntries - 1) / kChunkEntries, 1);
-    m_unsavedTail = true;
+    markAllUnsaved();
     shrink();
     return map;
 }
@@ -473,7 +472,7 @@ QByteArray IndexStore::encodeChunk(uint32_t chunk) const {
 }
 
 bool IndexStore::save(sqlite3* db, const QByteArray& rulesKey) {
-    const uint32_t chunks = (count() + kChunkEntries - 1) / kChunkEntries;
+    const uint32_t chunks = chunkCount();
     m_unsaved.resize(chunks, 0);
     if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
         return false;
@@ -621,7 +620,7 @@ bool IndexStore::load(sqlite3* db, QByteArray* rulesKey) {
     }
     m_deleted = deleted;
     rebuildLinks();
-    m_unsaved.assign((count() + kChunkEntries - 1) / kChunkEntries, 0);
+    m_unsaved.assign(chunkCount(), 0);
     m_unsavedTail = false;
     shrink();
     ++m_generation;

@@ -118,6 +118,7 @@ public:
     static constexpr uint32_t kChunkEntries = 32;
 
 private:
+    uint32_t chunkCount() const { return (count() + kChunkEntries - 1) / kChunkEntries; }
     // Exchanges every array with `other`'s.
     void swapArrays(IndexStore& other);
     void link(uint32_t id);

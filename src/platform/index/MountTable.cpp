@@ -12,9 +12,8 @@ QByteArray unescape(const QByteArray& field) {
     for (qsizetype i = 0; i < field.size(); ++i) {
         const char c = field[i];
         if (c == '\\' && i + 3 < field.size()) {
-            const QByteArray digits = field.mid(i + 1, 3);
-            bool ok = digits.size() == 3;
-            const int value = ok ? digits.toInt(&ok, 8) : 0;
+            bool ok = false;
+            const int value = field.mid(i + 1, 3).toInt(&ok, 8);
             if (ok) {
                 out.append(char(value));
                 i += 3;
