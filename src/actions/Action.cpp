@@ -2,6 +2,7 @@
 
 #include "core/FileBrowserModel.h"
 #include "core/FinderManager.h"
+#include "core/FinderResults.h"
 #include "core/PathHelpers.h"
 #include "platform/Log.h"
 #include "platform/Workspace.h"
@@ -33,10 +34,6 @@ bool isFinderWindowFolder(const FileBrowserModel& model, const File& file) {
            file.isDirectory();
 }
 
-void showFinderWindowsAgain(FileBrowserModel& model) {
-    model.setResults(finderManager().getFinderWindows(), ResultType::browseFinderWindows);
-}
-
 void nothing(FileBrowserModel&, const FilePtr&) {}
 
 QList<Action> makeActions() {
@@ -64,8 +61,7 @@ QList<Action> makeActions() {
          {},
          KeyboardShortcut{QStringLiteral("w"), command},
          [](FileBrowserModel& model, const FilePtr& file) {
-             finderManager().closeFinderWindow(file->path());
-             showFinderWindowsAgain(model);
+             FinderResults::closeWindowAndList(finderManager(), model, file->path());
          },
          isFinderWindowFolder},
         {QStringLiteral("close_all"),
@@ -74,8 +70,7 @@ QList<Action> makeActions() {
          {},
          KeyboardShortcut{QStringLiteral("w"), command | KeyEvent::Shift},
          [](FileBrowserModel& model, const FilePtr&) {
-             finderManager().closeAllFinderWindows();
-             showFinderWindowsAgain(model);
+             FinderResults::closeAllWindowsAndList(finderManager(), model);
          },
          isFinderWindowFolder},
         {QStringLiteral("quick_look"),

@@ -4,6 +4,7 @@
 #include "core/FileBrowserModel.h"
 #include "core/FileSearchService.h"
 #include "core/FinderManager.h"
+#include "core/FinderResults.h"
 #include "platform/Workspace.h"
 #include "settings/SettingsButton.h"
 #include "ui/FocusState.h"
@@ -42,9 +43,7 @@ void removeFavorite(const ActionsContext& context, const AppAction& row) {
 }
 
 void closeFinderWindow(const ActionsContext& context, const FilePtr& folder) {
-    context.finderManager.closeFinderWindow(folder->path());
-    context.model.setResults(context.finderManager.getFinderWindows(),
-                             ResultType::browseFinderWindows);
+    FinderResults::closeWindowAndList(context.finderManager, context.model, folder->path());
 }
 
 } // namespace

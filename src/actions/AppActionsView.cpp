@@ -6,6 +6,8 @@
 #include "core/FileBrowserModel.h"
 #include "core/FileSearchService.h"
 #include "core/FinderManager.h"
+#include "core/FinderResults.h"
+#include "core/ListingPool.h"
 #include "core/PathHelpers.h"
 #include "core/PersistenceController.h"
 #include "core/RecentSearchViewModel.h"
@@ -18,11 +20,13 @@
 #include "ui/TextStyles.h"
 
 #include <QDateTime>
+#include <QFutureWatcher>
 #include <QListWidget>
 #include <QPointer>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -30,12 +34,23 @@ int nonNegative(qint64 count) {
     return int(std::clamp<qint64>(count, 0, std::numeric_limits<int>::max()));
 }
 
+FilePtr readFavoriteFile(const QString& path) {
+    return makeFile(QUrl::fromLocalFile(path));
+}
+
+QString lastComponent(QString path) {
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
 } // namespace
 
 AppActionsView::AppActionsView(const QString& id, ActionsContext context,
                                AppActionSelection& selectedAction, QWidget* parent)
     : QWidget(parent), m_id(id), m_context(std::move(context)), m_selectedAction(selectedAction),
-      m_searchHistoryCount(m_context.settings.searchHistoryCount()) {
+      m_searchHistoryCount(m_context.settings.searchHistoryCount()),
+      m_favoriteReader(readFavoriteFile) {
     makeRecentSearchViewModel();
 
     auto* layout = new QVBoxLayout(this);
@@ -51,7 +66,10 @@ AppActionsView::AppActionsView(const QString& id, ActionsContext context,
     connect(m_list, &QListWidget::itemSelectionChanged, this,
             &AppActionsView::userSelectionChanged);
     connect(m_list, &QListWidget::itemClicked, this, &AppActionsView::runItem);
-    connect(&m_context.model, &FileBrowserModel::favoritesChanged, this, &AppActionsView::reload);
+    connect(&m_context.model, &FileBrowserModel::favoritesChanged, this, [this] {
+        reload();
+        readFavoriteFiles();
+    });
     connect(&m_selectedAction, &AppActionSelection::changed, this, &AppActionsView::syncSelection);
     connect(&m_context.settings, &AppSettings::changed, this, [this] {
         const qint64 count = m_context.settings.searchHistoryCount();
@@ -60,6 +78,7 @@ AppActionsView::AppActionsView(const QString& id, ActionsContext context,
             onAppear();
         } else {
             reload();
+            readFavoriteFiles(); // the number shown may have grown
         }
     });
     NotificationCenter::defaultCenter().addObserver(NotificationNames::searchBoxArrowUpKeyEvent,
@@ -85,7 +104,9 @@ void AppActionsView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
-    makeRecentSearchViewModel();
+    // The model made with the screen has just read the store; later showings make a new one.
+    if (!std::exchange(m_recentSearchesFresh, false))
+        makeRecentSearchViewModel();
     onAppear();
 }
 
@@ -154,10 +175,47 @@ QList<AppAction> AppActionsView::actionsInCategory(AppActionCategory category) c
     return rows;
 }
 
+void AppActionsView::setFavoriteReader(FavoriteReader reader) {
+    m_favoriteReader = std::move(reader);
+}
+
+// The files of the favourites shown, read on the listing threads, so that one on a hung
+// mount never holds the keys; a newer read's answer replaces an older one's.
+void AppActionsView::readFavoriteFiles() {
+    const FavoriteList& favorites = m_context.model.favorites();
+    const int shown =
+        std::min(nonNegative(m_context.settings.favoritesCount()), int(favorites.size()));
+    QStringList paths;
+    for (int i = 0; i < shown; ++i)
+        paths << favorites[i]->path().value_or(QString());
+    const quint64 read = ++m_favoriteReads;
+    auto* watcher = new QFutureWatcher<QHash<QString, FilePtr>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, read] {
+        watcher->deleteLater();
+        if (read != m_favoriteReads)
+            return;
+        m_favoriteFiles = watcher->result();
+        reload();
+    });
+    watcher->setFuture(QtConcurrent::run(&listingPool(), [paths, reader = m_favoriteReader] {
+        const ListingJob job;
+        QHash<QString, FilePtr> files;
+        for (const QString& path : paths)
+            files.insert(path, reader(path));
+        return files;
+    }));
+}
+
 AppAction AppActionsView::favoriteAction(const Favorite& favorite) const {
     const QString path = favorite.path().value_or(QString());
-    const FilePtr file = makeFile(QUrl::fromLocalFile(path));
-    const IconInfo icon = favorite.type() == QStringLiteral("file")
+    const bool folder = favorite.type() != QStringLiteral("file");
+    // Until its file has been read, what the stored path says: its name and kind.
+    const auto read = m_favoriteFiles.constFind(path);
+    const FilePtr file =
+        read != m_favoriteFiles.cend()
+            ? *read
+            : File::make(lastComponent(path), path, folder, std::nullopt, std::nullopt);
+    const IconInfo icon = !folder
                               ? iconInfoForContentType(file ? file->contentType() : std::nullopt)
                               : IconInfo::folder();
     return AppAction{QStringLiteral("favorite_") + favorite.objectUri(),
@@ -207,11 +265,6 @@ void focusResults(const ActionsContext& context) {
     context.focusedArea.setFocusedArea(FocusArea::results);
 }
 
-void showFinderResults(const ActionsContext& context, const FileList& files, ResultType type) {
-    context.model.setResults(files, type);
-    focusResults(context);
-}
-
 } // namespace
 
 void AppActionsView::startUpdateCheck(const ActionsContext& context) {
@@ -255,17 +308,19 @@ void AppActionsView::runRecentSearch(const ActionsContext& context, const FileSe
     context.fileSearchService.startSearch(*text, &context.model, focus, focus);
 }
 
+// Started from the event loop: emptying the list at once would otherwise redraw the
+// screens inside the key or click that ran the row.
 void AppActionsView::listFinderWindows(const ActionsContext& context) {
-    const FileList files = context.finderManager.getFinderWindows();
-    QTimer::singleShot(0, &context.model, [context, files] {
-        showFinderResults(context, files, ResultType::browseFinderWindows);
+    QTimer::singleShot(0, &context.model, [context] {
+        FinderResults::listWindows(context.finderManager, context.model,
+                                   [context](const FileList&) { focusResults(context); });
     });
 }
 
 void AppActionsView::listFinderSelection(const ActionsContext& context) {
-    const FileList files = context.finderManager.getSelectedFiles();
-    QTimer::singleShot(0, &context.model, [context, files] {
-        showFinderResults(context, files, ResultType::selectedFilesFromFinder);
+    QTimer::singleShot(0, &context.model, [context] {
+        FinderResults::listSelection(context.finderManager, context.model,
+                                     [context](const FileList&) { focusResults(context); });
     });
 }
 
@@ -282,6 +337,7 @@ void AppActionsView::onAppear() {
     if (!m_selectedAction.value())
         m_selectedAction.setValue(buildActions().value(0));
     reload();
+    readFavoriteFiles();
 }
 
 void AppActionsView::onSearchBoxArrowUp() {

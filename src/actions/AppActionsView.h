@@ -5,7 +5,9 @@
 #include "core/SearchStatus.h"
 #include "ui/KeyboardHandling.h"
 
+#include <QHash>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QListWidget;
@@ -14,9 +16,11 @@ class RecentSearchViewModel;
 class Favorite;
 
 // The home screen: the launcher's list while the query is empty. Its rows (an update,
-// favourites, recent searches, the file-manager entries) are built afresh from the
-// current state at every use and shown in titled sections; the selected row lives in
-// the launcher's `AppActionSelection`, kept by id across rebuilds.
+// favourites, recent searches, the file-manager entries) are built from what the models
+// already hold, without touching the disk, and shown in titled sections; the selected
+// row lives in the launcher's `AppActionSelection`, kept by id across rebuilds. The
+// favourites' files are read on the listing threads when the favourites change and when
+// the screen comes up; until then a favourite shows what its stored path tells.
 class AppActionsView : public QWidget, public KeyboardHandling {
     Q_OBJECT
 public:
@@ -29,6 +33,11 @@ public:
 
     QString id() const override { return m_id; }
     std::optional<KeyEvent> handleKeyEvent(const KeyEvent& event) override;
+
+    // How a favourite's file is read (on a listing thread): the seam that lets tests
+    // make the disk slow. Reads the real disk by default.
+    using FavoriteReader = std::function<FilePtr(const QString& path)>;
+    void setFavoriteReader(FavoriteReader reader);
 
     // The rows, in list order; never empty.
     QList<AppAction> buildActions() const;
@@ -65,6 +74,7 @@ private:
     void userSelectionChanged();
     void runItem(QListWidgetItem* item);
     void makeRecentSearchViewModel();
+    void readFavoriteFiles();
     bool performShortcut(const KeyEvent& event);
 
     QString m_id;
@@ -75,4 +85,10 @@ private:
     // The rows drawn last, by list row; none for the section headers.
     QList<std::optional<AppAction>> m_shownRows;
     qint64 m_searchHistoryCount;
+    // The favourites' files as last read, by stored path; null for one that is gone.
+    QHash<QString, FilePtr> m_favoriteFiles;
+    FavoriteReader m_favoriteReader;
+    quint64 m_favoriteReads = 0;
+    // The recent-search model made at construction has not been shown yet.
+    bool m_recentSearchesFresh = true;
 };

@@ -1,8 +1,13 @@
+#include "core/PersistenceController.h"
+#include "platform/QuitSignals.h"
 #include "shell/BrindlequayApp.h"
 #include "shell/SingleInstance.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QLocalServer>
+#include <cstdio>
+#include <unistd.h>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -12,6 +17,8 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/AppIcon.svg")));
     // A tray program: it runs on with no window open, until "Quit".
     QApplication::setQuitOnLastWindowClosed(false);
+    // From the start: a logout may come while the program is still coming up.
+    QuitSignals quitSignals;
 
     SingleInstance instance;
     if (!instance.claim())
@@ -20,6 +27,17 @@ int main(int argc, char* argv[]) {
     BrindlequayApp brindlequay;
     QObject::connect(&instance, &SingleInstance::reopenRequested, &brindlequay,
                      &BrindlequayApp::reopen);
+    QObject::connect(&quitSignals, &QuitSignals::received, &brindlequay, &BrindlequayApp::quit);
     brindlequay.launch();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+
+    // What the program keeps is on disk now: settings and the store save each change as
+    // it comes, and the index was saved, or left as last saved, as the loop ended. The
+    // rest of an orderly exit would only wait: on threads stuck on a hung mount or on a
+    // file manager, and on tearing every window down, which a Quit must not.
+    PersistenceController::closeShared();
+    QLocalServer::removeServer(instance.socketPath());
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(status);
 }

@@ -1,12 +1,15 @@
 #include "core/FinderManager.h"
 
+#include "core/ListingPool.h"
 #include "core/PathHelpers.h"
 #include "platform/FileManagerScripting.h"
 #include "platform/FileUrl.h"
 #include "platform/Log.h"
 
+#include <QCoro/QCoroFuture>
 #include <QSet>
 #include <QStringDecoder>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -61,6 +64,20 @@ std::optional<QString> folderPathOf(const FileManagerWindow& window) {
     return FileUrl::path(FileUrl::fromPath(decoded->mid(7), true));
 }
 
+// The files, made on a listing thread: a path on a hung mount must not stall the caller.
+QCoro::Task<FileList> filesOffThread(QStringList paths, bool once) {
+    co_return co_await QtConcurrent::run(&listingPool(), [paths, once] {
+        const ListingJob job;
+        if (once)
+            return FinderManager::filesFromPaths(paths);
+        FileList files;
+        for (const QString& path : paths)
+            if (FilePtr file = makeFile(FileUrl::fromPathText(path)))
+                files << file;
+        return files;
+    });
+}
+
 } // namespace
 
 const QString FinderManager::GET_SELECTED_FILES_SCRIPT =
@@ -89,80 +106,79 @@ FinderManager& finderManager() {
     return FinderManager::shared();
 }
 
-FileList FinderManager::getSelectedFiles() const {
+QCoro::Task<FileList> FinderManager::getSelectedFiles() const {
     const std::optional<FileManagerScript> script =
         FileManagerScript::make(GET_SELECTED_FILES_SCRIPT);
     if (!script)
-        return {};
-    const ScriptResult result = script->execute(m_bus);
+        co_return FileList{};
+    const ScriptResult result = co_await script->execute(m_bus);
     if (!result.value) {
         if (result.error)
             printLine(QStringLiteral("Error: ") + result.error->description());
-        return {};
-    }
-    if (result.value->size() < 1)
-        return {};
-    FileList files;
-    for (const QString& path : *result.value) {
-        if (path.isEmpty())
-            continue;
-        if (FilePtr file = makeFile(FileUrl::fromPathText(path)))
-            files << file;
-    }
-    return files;
-}
-
-FileList FinderManager::getFinderWindows() const {
-    const std::optional<FileManagerApplication> app = FileManagerApplication::connect(m_bus);
-    if (!app) {
-        printLine(QStringLiteral("Failed to create Finder application object"));
-        return {};
-    }
-    const std::optional<QList<FileManagerWindow>> windows = app->windows();
-    if (!windows) {
-        printLine(QStringLiteral("Failed to get Finder windows"));
-        return {};
+        co_return FileList{};
     }
     QStringList paths;
-    for (const FileManagerWindow& window : *windows) {
+    for (const QString& path : *result.value)
+        if (!path.isEmpty())
+            paths << path;
+    if (paths.isEmpty())
+        co_return FileList{};
+    co_return co_await filesOffThread(paths, false);
+}
+
+QCoro::Task<FileList> FinderManager::getFinderWindows() const {
+    const std::optional<FileManagerApplication> app =
+        co_await FileManagerApplication::connect(m_bus);
+    if (!app) {
+        printLine(QStringLiteral("Failed to create Finder application object"));
+        co_return FileList{};
+    }
+    const FileManagerApplication::Windows listed = co_await app->windows();
+    if (!listed.windows) {
+        printLine(QStringLiteral("Failed to get Finder windows"));
+        co_return FileList{};
+    }
+    QStringList paths;
+    for (const FileManagerWindow& window : *listed.windows) {
         if (const std::optional<QString> path = folderPathOf(window))
             paths << *path;
         else
             printLine(QStringLiteral("Failed to process window properties"));
     }
-    return filesFromPaths(paths);
+    co_return co_await filesOffThread(paths, true);
 }
 
-void FinderManager::closeFinderWindow(const QString& folderPath) const {
-    const std::optional<FileManagerApplication> app = FileManagerApplication::connect(m_bus);
+QCoro::Task<> FinderManager::closeFinderWindow(QString folderPath) const {
+    const std::optional<FileManagerApplication> app =
+        co_await FileManagerApplication::connect(m_bus);
     if (!app) {
         printLine(QStringLiteral("Failed to create Finder application object"));
-        return;
+        co_return;
     }
-    const std::optional<QList<FileManagerWindow>> windows = app->windows();
-    if (!windows) {
+    const FileManagerApplication::Windows listed = co_await app->windows();
+    if (!listed.windows) {
         printLine(QStringLiteral("Failed to get Finder windows"));
-        return;
+        co_return;
     }
-    for (const FileManagerWindow& window : *windows) {
+    for (const FileManagerWindow& window : *listed.windows) {
         if (folderPathOf(window) == folderPath) {
-            app->close(window);
-            return;
+            co_await app->close(window);
+            co_return;
         }
     }
 }
 
-void FinderManager::closeAllFinderWindows() const {
+QCoro::Task<> FinderManager::closeAllFinderWindows() const {
     const std::optional<FileManagerScript> script =
         FileManagerScript::make(CLOSE_ALL_WINDOWS_SCRIPT);
     if (!script)
-        return;
-    const ScriptResult result = script->execute(m_bus);
+        co_return;
+    const ScriptResult result = co_await script->execute(m_bus);
     if (result.error)
         printLine(QStringLiteral("Error executing AppleScript: ") + result.error->description());
 }
 
-FileList FinderManager::filesFromPaths(const QStringList& paths) const {
+FileList FinderManager::filesFromPaths(const QStringList& paths) {
     FileList files;
     QSet<QString> seen;
     for (const QString& path : paths) {

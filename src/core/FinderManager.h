@@ -2,13 +2,16 @@
 
 #include "core/File.h"
 
+#include <QCoro/QCoroTask>
 #include <QDBusConnection>
 #include <QString>
 #include <QStringList>
 
 // The program's one bridge to the desktop's file manager: the items selected in it, the
-// folders of its open windows, and closing those windows. Every call blocks until the
-// file manager has answered; failures are printed and give an empty result.
+// folders of its open windows, and closing those windows. Every call is asynchronous: its
+// task ends once the file manager has answered or, after at most a few seconds, given up
+// (failures are printed and give an empty result). The paths it names are read on the
+// listing threads. Main thread only; the manager must outlive the tasks.
 class FinderManager {
 public:
     // Returns the paths of the file manager's selection.
@@ -24,14 +27,15 @@ public:
     static FinderManager& shared();
 
     // The file manager's selection, in its order.
-    FileList getSelectedFiles() const;
+    QCoro::Task<FileList> getSelectedFiles() const;
     // The folders shown in the open windows, each once.
-    FileList getFinderWindows() const;
+    QCoro::Task<FileList> getFinderWindows() const;
     // Closes the first window showing exactly `folderPath`; nothing when none does.
-    void closeFinderWindow(const QString& folderPath) const;
-    void closeAllFinderWindows() const;
+    QCoro::Task<> closeFinderWindow(QString folderPath) const;
+    QCoro::Task<> closeAllFinderWindows() const;
     // One File per readable path; a path given twice counts once, first place kept.
-    FileList filesFromPaths(const QStringList& paths) const;
+    // Reads the disk: callable from any thread.
+    static FileList filesFromPaths(const QStringList& paths);
 
 private:
     QDBusConnection m_bus;

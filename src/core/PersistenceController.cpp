@@ -4,9 +4,19 @@
 #include "core/FileSearch.h"
 #include "platform/AppPaths.h"
 
+namespace {
+PersistenceController* sharedController = nullptr;
+} // namespace
+
 PersistenceController& PersistenceController::shared() {
     static PersistenceController controller(defaultStorePath());
+    sharedController = &controller;
     return controller;
+}
+
+void PersistenceController::closeShared() {
+    if (sharedController)
+        sharedController->container().close();
 }
 
 PersistenceController::PersistenceController(const QString& filePath)

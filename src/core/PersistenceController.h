@@ -11,6 +11,9 @@
 class PersistenceController {
 public:
     static PersistenceController& shared();
+    // Closes the shared store's file if it was ever opened (for an exit that runs no
+    // destructors); nothing otherwise.
+    static void closeShared();
     // A store at the given file, for tests and tools.
     explicit PersistenceController(const QString& filePath);
 

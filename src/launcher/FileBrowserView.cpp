@@ -3,6 +3,7 @@
 #include "core/FileBrowserModel.h"
 #include "core/FileSearchService.h"
 #include "core/FinderManager.h"
+#include "core/FinderResults.h"
 #include "core/PreviewPanelManager.h"
 #include "launcher/FileDetailsView.h"
 #include "launcher/FileListModel.h"
@@ -288,11 +289,6 @@ std::optional<KeyEvent> FileBrowserView::handleStageTwo(const KeyEvent& event) {
     }
 }
 
-void FileBrowserView::showFinderWindows() {
-    m_model.setResults(m_environment.finderManager->getFinderWindows(),
-                       ResultType::browseFinderWindows);
-}
-
 std::optional<KeyEvent> FileBrowserView::handleStageThree(const KeyEvent& event,
                                                           const FilePtr& selected) {
     const quint64 modifiers = event.modifiers();
@@ -305,13 +301,12 @@ std::optional<KeyEvent> FileBrowserView::handleStageThree(const KeyEvent& event,
         if (!windowList)
             return event;
         if (modifiers == KeyEvent::Command) {
-            m_environment.finderManager->closeFinderWindow(selected->path());
-            showFinderWindows();
+            FinderResults::closeWindowAndList(*m_environment.finderManager, m_model,
+                                              selected->path());
             return std::nullopt;
         }
         if (modifiers == (KeyEvent::Command | KeyEvent::Shift)) {
-            m_environment.finderManager->closeAllFinderWindows();
-            showFinderWindows();
+            FinderResults::closeAllWindowsAndList(*m_environment.finderManager, m_model);
             return std::nullopt;
         }
         return event;

@@ -71,7 +71,6 @@ private:
     std::optional<KeyEvent> handleStageTwo(const KeyEvent& event);
     std::optional<KeyEvent> handleStageThree(const KeyEvent& event, const FilePtr& selected);
     std::optional<KeyEvent> handleStageFour(const KeyEvent& event);
-    void showFinderWindows();
 
     void syncFiles();
     void syncSelection();

@@ -3,6 +3,7 @@
 #include "core/AppSettings.h"
 #include "core/FileBrowserModel.h"
 #include "core/FinderManager.h"
+#include "core/FinderResults.h"
 #include "core/PreviewPanelManager.h"
 #include "launcher/FileBrowserView.h"
 #include "launcher/FileSearchView.h"
@@ -208,18 +209,18 @@ void LauncherView::panelResigned() {
     });
 }
 
+// The read starts now, before the panel shows; the list fills when the answer comes.
 void LauncherView::loadSelectedFilesFromFinder() {
-    const FileList files = m_environment.finderManager->getSelectedFiles();
-    runOnMain([this, files] { showFinderResults(files, ResultType::selectedFilesFromFinder); });
+    FinderResults::listSelection(*m_environment.finderManager, *m_model,
+                                 [this](const FileList& files) { focusFinderResults(files); });
 }
 
 void LauncherView::browseFinderWindows() {
-    const FileList files = m_environment.finderManager->getFinderWindows();
-    runOnMain([this, files] { showFinderResults(files, ResultType::browseFinderWindows); });
+    FinderResults::listWindows(*m_environment.finderManager, *m_model,
+                               [this](const FileList& files) { focusFinderResults(files); });
 }
 
-void LauncherView::showFinderResults(const FileList& files, ResultType type) {
-    m_model->setResults(files, type);
+void LauncherView::focusFinderResults(const FileList& files) {
     if (files.isEmpty())
         return;
     m_lastFocusedArea = FocusArea::results;

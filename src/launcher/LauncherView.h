@@ -66,7 +66,7 @@ public:
     void panelResigned();
     void loadSelectedFilesFromFinder();
     void browseFinderWindows();
-    void showFinderResults(const FileList& files, ResultType type);
+    void focusFinderResults(const FileList& files);
     void setInitialFocus();
     void onAppear();
     std::optional<KeyEvent> launcherKeyHandler(const KeyEvent& event);

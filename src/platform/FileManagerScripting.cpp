@@ -1,5 +1,6 @@
 #include "platform/FileManagerScripting.h"
 
+#include <QCoro/QCoroDBusPendingCall>
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -65,20 +66,31 @@ bool isValidObjectPath(const QString& path) {
     return true;
 }
 
+QDBusPendingCall callAsync(const QDBusConnection& bus, const QDBusMessage& call) {
+    return bus.asyncCall(call, kFileManagerTimeoutMs);
+}
+
+QDBusPendingCall callBusDaemon(const QDBusConnection& bus, const QString& method,
+                               const QVariantList& arguments = {}) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), method);
+    call.setArguments(arguments);
+    return callAsync(bus, call);
+}
+
+bool answered(const QDBusMessage& reply) {
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty();
+}
+
 enum class Exported { yes, no, unknown };
 
-// Whether `path` is an object on `owner`: its introspection names an interface of its
-// own, beyond the ones every object of a bus library answers. Unknown when the owner
-// cannot be asked or does not answer.
-Exported isExported(const QDBusConnection& bus, const QString& owner, const QString& path) {
-    if (owner.isEmpty() || !isValidObjectPath(path))
+// Whether the introspection of an object names an interface of its own, beyond the ones
+// every object of a bus library answers. Unknown when the owner did not answer.
+Exported isExported(const QDBusMessage& introspection) {
+    if (!answered(introspection))
         return Exported::unknown;
-    const QDBusMessage reply = bus.call(QDBusMessage::createMethodCall(
-        owner, path, QStringLiteral("org.freedesktop.DBus.Introspectable"),
-        QStringLiteral("Introspect")));
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return Exported::unknown;
-    QXmlStreamReader xml(reply.arguments().first().toString());
+    QXmlStreamReader xml(introspection.arguments().first().toString());
     int depth = 0;
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
@@ -120,62 +132,73 @@ std::optional<QString> FileManagerWindow::targetUrl() const {
     return QStringLiteral("file://") + url.path(QUrl::FullyEncoded);
 }
 
-std::optional<FileManagerApplication> FileManagerApplication::connect(const QDBusConnection& bus) {
+QCoro::Task<std::optional<FileManagerApplication>>
+FileManagerApplication::connect(QDBusConnection bus) {
     if (!bus.isConnected())
-        return std::nullopt;
-    QDBusConnectionInterface* daemon = bus.interface();
-    if (!daemon)
-        return std::nullopt;
-    if (!daemon->isServiceRegistered(kService).value() &&
-        !daemon->activatableServiceNames().value().contains(kService))
-        return std::nullopt;
-    return FileManagerApplication(bus);
+        co_return std::nullopt;
+    // Both questions at once: the bus daemon answers them, not the file manager.
+    const QDBusPendingCall owned = callBusDaemon(bus, QStringLiteral("NameHasOwner"), {kService});
+    const QDBusPendingCall activatable = callBusDaemon(bus, QStringLiteral("ListActivatableNames"));
+    const QDBusMessage ownedReply = co_await owned;
+    if (answered(ownedReply) && ownedReply.arguments().first().toBool())
+        co_return FileManagerApplication(bus);
+    const QDBusMessage activatableReply = co_await activatable;
+    if (answered(activatableReply) &&
+        activatableReply.arguments().first().toStringList().contains(kService))
+        co_return FileManagerApplication(bus);
+    co_return std::nullopt;
 }
 
-std::optional<QList<FileManagerWindow>> FileManagerApplication::windows(QString* error) const {
+QCoro::Task<FileManagerApplication::Windows> FileManagerApplication::windows() const {
+    const QDBusConnection bus = m_bus;
     QDBusMessage call = QDBusMessage::createMethodCall(
         kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     call << kService << kOpenWindowsProperty;
-    const QDBusMessage reply = m_bus.call(call);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        if (error)
-            *error = reply.errorMessage();
-        return std::nullopt;
-    }
+    const QDBusMessage reply = co_await callAsync(bus, call);
+    if (!answered(reply))
+        co_return Windows{std::nullopt, reply.errorMessage()};
     const QVariant value = reply.arguments().first().value<QDBusVariant>().variant();
     std::optional<QList<FileManagerWindow>> windows;
     if (value.canConvert<QDBusArgument>())
         windows = readWindows(value.value<QDBusArgument>());
-    if (!windows) {
-        if (error)
-            *error = QStringLiteral("The file manager lists its windows in an unknown form.");
-        return std::nullopt;
-    }
+    if (!windows)
+        co_return Windows{std::nullopt,
+                          QStringLiteral("The file manager lists its windows in an unknown form.")};
     // GNOME Files goes on listing a window closed through its actions until another
     // window opens or moves; the window's object is gone from the bus at once, though.
+    // Every window is asked at once, so a slow owner costs one timeout, not one each.
     const QString owner = reply.service();
-    windows->removeIf([&](const FileManagerWindow& window) {
-        return isExported(m_bus, owner, window.objectPath) == Exported::no;
-    });
-    return windows;
+    QList<std::optional<QDBusPendingCall>> introspections;
+    for (const FileManagerWindow& window : *windows) {
+        if (owner.isEmpty() || !isValidObjectPath(window.objectPath)) {
+            introspections << std::nullopt;
+            continue;
+        }
+        introspections << callAsync(bus, QDBusMessage::createMethodCall(
+                                             owner, window.objectPath,
+                                             QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                                             QStringLiteral("Introspect")));
+    }
+    QList<FileManagerWindow> listed;
+    for (qsizetype i = 0; i < windows->size(); ++i) {
+        if (introspections[i] && isExported(co_await *introspections[i]) == Exported::no)
+            continue;
+        listed << (*windows)[i];
+    }
+    co_return Windows{listed, QString()};
 }
 
-bool FileManagerApplication::close(const FileManagerWindow& window, QString* error) const {
-    if (!isValidObjectPath(window.objectPath)) {
-        if (error)
-            *error = QStringLiteral("The window has no valid object path.");
-        return false;
-    }
+QCoro::Task<std::optional<QString>> FileManagerApplication::close(FileManagerWindow window) const {
+    if (!isValidObjectPath(window.objectPath))
+        co_return QStringLiteral("The window has no valid object path.");
     QDBusMessage call = QDBusMessage::createMethodCall(
         kService, window.objectPath, QStringLiteral("org.gtk.Actions"), QStringLiteral("Activate"));
     call << kCloseAction << QVariant::fromValue(QVariantList{})
          << QVariant::fromValue(QVariantMap{});
-    const QDBusMessage reply = m_bus.call(call);
+    const QDBusMessage reply = co_await callAsync(m_bus, call);
     if (reply.type() == QDBusMessage::ReplyMessage)
-        return true;
-    if (error)
-        *error = reply.errorMessage();
-    return false;
+        co_return std::nullopt;
+    co_return reply.errorMessage();
 }
 
 QString ScriptError::description() const {
@@ -190,7 +213,7 @@ std::optional<FileManagerScript> FileManagerScript::make(const QString& source) 
     return FileManagerScript(source);
 }
 
-ScriptResult FileManagerScript::execute(const QDBusConnection& bus) const {
+QCoro::Task<ScriptResult> FileManagerScript::execute(QDBusConnection bus) const {
     auto failure = [](int number, const QString& message) {
         return ScriptResult{std::nullopt, ScriptError{number, message}};
     };
@@ -204,32 +227,31 @@ ScriptResult FileManagerScript::execute(const QDBusConnection& bus) const {
     // Whatever application the script names, it is the desktop's file manager.
     if (lines.size() < 3 || !lines.first().startsWith(QStringLiteral("tell application \"")) ||
         !lines.first().endsWith(u'"') || lines.last() != u"end tell")
-        return failure(kSyntaxError, QStringLiteral("Expected a \"tell application\" block."));
+        co_return failure(kSyntaxError, QStringLiteral("Expected a \"tell application\" block."));
     const QStringList body = lines.mid(1, lines.size() - 2);
 
-    const std::optional<FileManagerApplication> app = FileManagerApplication::connect(bus);
+    const std::optional<FileManagerApplication> app = co_await FileManagerApplication::connect(bus);
     if (!app)
-        return failure(kNotRunning, QStringLiteral("The file manager isn't running."));
+        co_return failure(kNotRunning, QStringLiteral("The file manager isn't running."));
 
     if (body.first().startsWith(QStringLiteral("set theSelection to selection")))
-        return failure(kNotAllowed, QStringLiteral("The file manager does not let other "
-                                                   "programs read its selection."));
+        co_return failure(kNotAllowed, QStringLiteral("The file manager does not let other "
+                                                      "programs read its selection."));
 
     if (body == QStringList{QStringLiteral("close every window")}) {
-        QString reason;
-        const std::optional<QList<FileManagerWindow>> windows = app->windows(&reason);
-        if (!windows)
-            return failure(kCannotGet,
-                           QStringLiteral("Can't get the file manager's windows: ") + reason);
-        for (const FileManagerWindow& window : *windows) {
-            if (!app->close(window, &reason))
-                return failure(
+        const FileManagerApplication::Windows listed = co_await app->windows();
+        if (!listed.windows)
+            co_return failure(kCannotGet, QStringLiteral("Can't get the file manager's windows: ") +
+                                              listed.error);
+        for (const FileManagerWindow& window : *listed.windows) {
+            if (const std::optional<QString> reason = co_await app->close(window))
+                co_return failure(
                     kFailed,
-                    QStringLiteral("Can't close window %1: %2").arg(window.objectPath, reason));
+                    QStringLiteral("Can't close window %1: %2").arg(window.objectPath, *reason));
         }
-        return ScriptResult{QStringList{}, std::nullopt};
+        co_return ScriptResult{QStringList{}, std::nullopt};
     }
-    return failure(
+    co_return failure(
         kSyntaxError,
         QStringLiteral("This file manager does not understand \"%1\".").arg(body.first()));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QDBusConnection>
 #include <QList>
 #include <QString>
@@ -7,7 +8,10 @@
 #include <optional>
 
 // The desktop's file manager as a program may script it, over D-Bus
-// (org.freedesktop.FileManager1). Every call blocks until the file manager answers.
+// (org.freedesktop.FileManager1). Every call is asynchronous and gives up after
+// kFileManagerTimeoutMs: a file manager that hangs must not hold anyone waiting for long.
+
+inline constexpr int kFileManagerTimeoutMs = 2000;
 
 // One open window: its object path and the URIs of its tabs.
 struct FileManagerWindow {
@@ -25,14 +29,19 @@ class FileManagerApplication {
 public:
     // The file manager on `bus`; none when the bus is down or no file manager is on it
     // or can be started by it.
-    static std::optional<FileManagerApplication> connect(const QDBusConnection& bus);
+    static QCoro::Task<std::optional<FileManagerApplication>> connect(QDBusConnection bus);
 
-    // The open windows in the order the file manager lists them, without those it lists
-    // but no longer has on the bus; none when it does not list its windows (most file
-    // managers other than GNOME Files) or does not answer.
-    std::optional<QList<FileManagerWindow>> windows(QString* error = nullptr) const;
-    // Closes the window's current view; false with the reason when that fails.
-    bool close(const FileManagerWindow& window, QString* error = nullptr) const;
+    struct Windows {
+        // The open windows in the order the file manager lists them, without those it
+        // lists but no longer has on the bus; none when it does not list its windows
+        // (most file managers other than GNOME Files) or does not answer.
+        std::optional<QList<FileManagerWindow>> windows;
+        QString error;
+    };
+    // The application must outlive the returned task.
+    QCoro::Task<Windows> windows() const;
+    // Closes the window's current view; the reason when that fails, none when it worked.
+    QCoro::Task<std::optional<QString>> close(FileManagerWindow window) const;
 
 private:
     explicit FileManagerApplication(const QDBusConnection& bus) : m_bus(bus) {}
@@ -60,7 +69,8 @@ public:
     // None only for an empty text.
     static std::optional<FileManagerScript> make(const QString& source);
 
-    ScriptResult execute(const QDBusConnection& bus) const;
+    // The script must outlive the returned task.
+    QCoro::Task<ScriptResult> execute(QDBusConnection bus) const;
 
 private:
     explicit FileManagerScript(QString source) : m_source(std::move(source)) {}

@@ -35,6 +35,10 @@ public:
     ObjectStore(const ObjectStore&) = delete;
     ObjectStore& operator=(const ObjectStore&) = delete;
 
+    // Closes the file; later reads and saves fail as with no store. For a program that
+    // ends without running its destructors.
+    void close();
+
     const ObjectModel& model() const { return m_model; }
     const QString& filePath() const { return m_filePath; }
     // Where a damaged file was moved to, empty when none was.
@@ -75,7 +79,6 @@ private:
     void openInMemory();
     bool isDamage(const Error& error) const;
     std::optional<Error> prepareSchema();
-    void close();
     bool moveAside(const QString& path);
     Error lastError(const QString& what) const;
 

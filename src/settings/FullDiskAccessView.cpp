@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "core/FileAccessManager.h"
+#include "core/ListingPool.h"
 #include "core/PathHelpers.h"
 
 #include <QCoro/QCoroFuture>
@@ -35,8 +36,8 @@ QStringList includedFolders(const AppSettings& settings) {
 
 QCoro::Task<FullDiskAccessChecker::Result> checkFullDiskAccess(QStringList folders) {
     // Named, not a temporary inside co_await: GCC 12 destroys such temporaries twice.
-    QFuture<FullDiskAccessChecker::Result> checking =
-        QtConcurrent::run([folders] { return FullDiskAccessChecker::check(folders); });
+    QFuture<FullDiskAccessChecker::Result> checking = QtConcurrent::run(
+        &listingPool(), [folders] { return FullDiskAccessChecker::check(folders); });
     co_return co_await checking;
 }
 

@@ -1,5 +1,6 @@
 #include "settings/LoginItemToggle.h"
 
+#include "core/ListingPool.h"
 #include "platform/Log.h"
 #include "platform/LoginItem.h"
 
@@ -22,7 +23,8 @@ void LoginItemToggle::showEvent(QShowEvent* event) {
 QCoro::Task<> LoginItemToggle::refresh() {
     QPointer<LoginItemToggle> self(this);
     // Named, not a temporary inside co_await: GCC 12 destroys such temporaries twice.
-    QFuture<bool> reading = QtConcurrent::run([] { return LoginItem::isEnabled(); });
+    QFuture<bool> reading =
+        QtConcurrent::run(&listingPool(), [] { return LoginItem::isEnabled(); });
     const bool enabled = co_await reading;
     if (!self)
         co_return;

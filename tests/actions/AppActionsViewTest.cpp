@@ -2,6 +2,7 @@
 
 #include "actions/ActionRowWidget.h"
 #include "actions/AppActionsView.h"
+#include "core/ListingPool.h"
 #include "core/PathHelpers.h"
 #include "core/PersistenceController.h"
 #include "core/RecentSearchViewModel.h"
@@ -12,7 +13,10 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThread>
+#include <QThreadPool>
 
 namespace {
 
@@ -168,19 +172,55 @@ private slots:
 
     void favouriteOfAFileInDocuments() {
         const FilePtr file = ActionsFixture::makeFile(QStringLiteral("Documents/notes.txt"));
+        const auto favouriteRow = [this] {
+            return home->actionsInCategory(AppActionCategory::favorites).value(0);
+        };
         f->model.toggleFavorite(file);
-        const AppAction row = home->actionsInCategory(AppActionCategory::favorites).value(0);
+        // The file is read off the UI thread; its kind is known once it has been.
+        QTRY_COMPARE(favouriteRow().icon, IconInfo::text());
+        const AppAction row = favouriteRow();
         QCOMPARE(row.title, QStringLiteral("notes.txt"));
         QCOMPARE(row.secondaryTitle, std::optional<QString>("~/Documents"));
-        QCOMPARE(row.icon, IconInfo::text());
-        // A favourite whose file has gone: empty title, its stored kind's icon, no data.
+        // A favourite whose file has gone, once read again as the screen comes up: empty
+        // title, its stored kind's icon, no data.
         QVERIFY(QFile::remove(file->path()));
-        const AppAction gone = home->actionsInCategory(AppActionCategory::favorites).value(0);
+        home->onAppear();
+        QTRY_COMPARE(favouriteRow().file(), nullptr);
+        const AppAction gone = favouriteRow();
         QCOMPARE(gone.id, row.id);
         QCOMPARE(gone.title, QString());
         QCOMPARE(gone.secondaryTitle, std::nullopt);
         QCOMPARE(gone.icon, IconInfo::document());
         QCOMPARE(gone.file(), nullptr);
+    }
+
+    // A favourite on a mount that stopped answering: its file is read on a listing thread
+    // while the keys go on through the home screen, whose row shows the stored name.
+    void aHungFavouriteHoldsNoKey() {
+        QSemaphore mount;
+        std::atomic<bool> readOnTheUiThread = false;
+        home->setFavoriteReader([&](const QString& path) {
+            if (QThread::currentThread() == QCoreApplication::instance()->thread())
+                readOnTheUiThread = true;
+            if (path.endsWith(QStringLiteral("hung.txt")))
+                mount.acquire();
+            return makeFile(QUrl::fromLocalFile(path));
+        });
+        f->model.toggleFavorite(ActionsFixture::makeFile(QStringLiteral("hung.txt")));
+        QVERIFY(f->show());
+        f->focus->setFocusedArea(FocusArea::results);
+        press(Qt::Key_Down);
+        press(Qt::Key_Up);
+        press(Qt::Key_Up);
+        QCOMPARE(f->focus->focusedArea(), FocusArea::search);
+        const AppAction waiting = home->actionsInCategory(AppActionCategory::favorites).value(0);
+        QCOMPARE(waiting.title, QStringLiteral("hung.txt"));
+        QCOMPARE(waiting.icon, IconInfo::document());
+        mount.release(8);
+        QTRY_COMPARE(home->actionsInCategory(AppActionCategory::favorites).value(0).icon,
+                     IconInfo::text());
+        QVERIFY(!readOnTheUiThread);
+        listingPool().waitForDone(); // the reads use this test's locals
     }
 
     void parentFolderDisplayPath_data() {

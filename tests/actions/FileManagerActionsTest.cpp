@@ -42,7 +42,7 @@ private:
     }
     // The model lists the two windows, the first selected, as the Finder-windows list does.
     void showWindows() {
-        f->model.setResults(FinderManager::shared().getFinderWindows(),
+        f->model.setResults(QCoro::waitFor(FinderManager::shared().getFinderWindows()),
                             ResultType::browseFinderWindows);
         f->model.setSearchStatus(SearchStatus::results(f->model.files().size()));
         QCOMPARE(shownPaths(), (QStringList{m_first->path(), m_second->path()}));
@@ -84,16 +84,16 @@ private slots:
     void closeShowsTheRemainingWindows() {
         showWindows();
         action(QStringLiteral("close")).action(f->model, f->model.selectedFile());
+        QTRY_COMPARE(shownPaths(), QStringList{m_second->path()});
         QCOMPARE(m_fileManager->closedWindows(), QStringList{"/org/example/Files/window/1"});
-        QCOMPARE(shownPaths(), QStringList{m_second->path()});
         QCOMPARE(f->model.resultType(), ResultType::browseFinderWindows);
     }
 
     void closeAllShowsNone() {
         showWindows();
         action(QStringLiteral("close_all")).action(f->model, f->model.selectedFile());
+        QTRY_VERIFY(f->model.files().isEmpty());
         QCOMPARE(m_fileManager->closedWindows().size(), 2);
-        QVERIFY(f->model.files().isEmpty());
     }
 
     void actionBarClosesTheSelectedWindow() {
@@ -104,8 +104,8 @@ private slots:
         auto* close = bar->findChild<QPushButton*>(QStringLiteral("close_window"));
         QVERIFY(close);
         QTest::mouseClick(close, Qt::LeftButton);
+        QTRY_COMPARE(shownPaths(), QStringList{m_second->path()});
         QCOMPARE(m_fileManager->closedWindows(), QStringList{"/org/example/Files/window/1"});
-        QCOMPARE(shownPaths(), QStringList{m_second->path()});
     }
 
     void showInFinderRevealsTheFile() {

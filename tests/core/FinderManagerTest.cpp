@@ -62,6 +62,8 @@ private slots:
     }
 
     void init() {
+        m_fileManager->setAnswers(true);
+        m_fileManager->answerHeld();
         QVERIFY(m_fileManager->start());
         m_fileManager->setListsWindows(true);
         m_fileManager->setListsClosedWindows(false);
@@ -107,7 +109,7 @@ private slots:
         setWindows(windows);
 
         StdoutCapture out;
-        const FileList files = m_finder->getFinderWindows();
+        const FileList files = QCoro::waitFor(m_finder->getFinderWindows());
         QCOMPARE(out.text(), output);
         QStringList expectedPaths;
         for (const QString& name : expected)
@@ -125,7 +127,7 @@ private slots:
                     {uri("With Spaces")},
                     {uri("With Spaces")}});
         StdoutCapture out;
-        m_finder->closeFinderWindow(folder(QStringLiteral("With Spaces")));
+        QCoro::waitFor(m_finder->closeFinderWindow(folder(QStringLiteral("With Spaces"))));
         QCOMPARE(out.text(), QString());
         QCOMPARE(m_fileManager->closedWindows(),
                  QStringList{QStringLiteral("/org/example/Files/window/3")});
@@ -137,21 +139,21 @@ private slots:
     void closedWindowDropsOutAtOnce() {
         m_fileManager->setListsClosedWindows(true);
         setWindows({{uri("Plain")}, {uri("Other")}, {uri("With Spaces")}});
-        m_finder->closeFinderWindow(folder(QStringLiteral("Plain")));
+        QCoro::waitFor(m_finder->closeFinderWindow(folder(QStringLiteral("Plain"))));
         QCOMPARE(
-            sortedPaths(m_finder->getFinderWindows()),
+            sortedPaths(QCoro::waitFor(m_finder->getFinderWindows())),
             QStringList({folder(QStringLiteral("Other")), folder(QStringLiteral("With Spaces"))}));
-        m_finder->closeAllFinderWindows();
+        QCoro::waitFor(m_finder->closeAllFinderWindows());
         QCOMPARE(m_fileManager->closedWindows().size(), 3);
-        QVERIFY(m_finder->getFinderWindows().isEmpty());
+        QVERIFY(QCoro::waitFor(m_finder->getFinderWindows()).isEmpty());
     }
 
     void closeFinderWindowOfAnUnshownFolderDoesNothing() {
         setWindows({{uri("Plain")}, {uri("Other")}});
         StdoutCapture out;
-        m_finder->closeFinderWindow(folder(QStringLiteral("With Spaces")));
+        QCoro::waitFor(m_finder->closeFinderWindow(folder(QStringLiteral("With Spaces"))));
         // The text must match exactly: a trailing "/" names no window's folder.
-        m_finder->closeFinderWindow(folder(QStringLiteral("Plain/")));
+        QCoro::waitFor(m_finder->closeFinderWindow(folder(QStringLiteral("Plain/"))));
         QCOMPARE(out.text(), QString());
         QVERIFY(m_fileManager->closedWindows().isEmpty());
     }
@@ -159,7 +161,7 @@ private slots:
     void closeAllFinderWindowsClosesEveryWindow() {
         setWindows({{uri("Plain")}, {QStringLiteral("trash:///")}, {uri("Plain")}});
         StdoutCapture out;
-        m_finder->closeAllFinderWindows();
+        QCoro::waitFor(m_finder->closeAllFinderWindows());
         QCOMPARE(out.text(), QString());
         QCOMPARE(m_fileManager->closedWindows().size(), 3);
         QVERIFY(m_fileManager->windows().isEmpty());
@@ -220,14 +222,54 @@ private slots:
         StdoutCapture out;
         FileList files;
         if (operation == u"selection")
-            files = finder.getSelectedFiles();
+            files = QCoro::waitFor(finder.getSelectedFiles());
         else if (operation == u"windows")
-            files = finder.getFinderWindows();
+            files = QCoro::waitFor(finder.getFinderWindows());
         else if (operation == u"close")
-            finder.closeFinderWindow(folder(QStringLiteral("Plain")));
+            QCoro::waitFor(finder.closeFinderWindow(folder(QStringLiteral("Plain"))));
         else
-            finder.closeAllFinderWindows();
+            QCoro::waitFor(finder.closeAllFinderWindows());
         QCOMPARE(out.text(), output);
+        QVERIFY(files.isEmpty());
+        QVERIFY(m_fileManager->closedWindows().isEmpty());
+    }
+
+    // A file manager that takes the calls and never answers: each operation is under way
+    // without holding its caller, gives up on its own and fails as usual.
+    void aHungFileManagerIsGivenUpOn_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("windows") << "windows"
+                                 << "Failed to get Finder windows\n";
+        QTest::newRow("close") << "close"
+                               << "Failed to get Finder windows\n";
+        // The bus's own words for the missing reply follow.
+        QTest::newRow("close all") << "closeAll"
+                                   << "Error executing AppleScript: {ErrorMessage = \"Can't get "
+                                      "the file manager's windows: ";
+    }
+    void aHungFileManagerIsGivenUpOn() {
+        QFETCH(QString, operation);
+        QFETCH(QString, output);
+        setWindows({{uri("Plain")}});
+        m_fileManager->setAnswers(false);
+        StdoutCapture out;
+        FileList files;
+        if (operation == u"windows") {
+            QCoro::Task<FileList> reading = m_finder->getFinderWindows();
+            QVERIFY(!reading.isReady());
+            QTRY_COMPARE(m_fileManager->heldCalls(), 1);
+            files = QCoro::waitFor(std::move(reading));
+        } else {
+            QCoro::Task<> closing =
+                operation == u"close" ? m_finder->closeFinderWindow(folder(QStringLiteral("Plain")))
+                                      : m_finder->closeAllFinderWindows();
+            QVERIFY(!closing.isReady());
+            QTRY_COMPARE(m_fileManager->heldCalls(), 1);
+            QCoro::waitFor(std::move(closing));
+        }
+        QVERIFY2(out.text().startsWith(output), qPrintable(out.text()));
+        QVERIFY(out.text().endsWith(u'\n'));
         QVERIFY(files.isEmpty());
         QVERIFY(m_fileManager->closedWindows().isEmpty());
     }

@@ -127,12 +127,13 @@ private slots:
         QVERIFY(showFolder(QStringLiteral("Café Noir")));
         const QStringList both{folder(QStringLiteral("Café Noir")),
                                folder(QStringLiteral("Reports"))};
-        QTRY_COMPARE_WITH_TIMEOUT(sortedPaths(m_finder->getFinderWindows()), both, kPatienceMs);
+        QTRY_COMPARE_WITH_TIMEOUT(sortedPaths(QCoro::waitFor(m_finder->getFinderWindows())), both,
+                                  kPatienceMs);
         QTRY_VERIFY_WITH_TIMEOUT(visibleWindowTitles().contains(QStringLiteral("Reports")),
                                  kPatienceMs);
 
-        m_finder->closeFinderWindow(folder(QStringLiteral("Reports")));
-        QCOMPARE(sortedPaths(m_finder->getFinderWindows()),
+        QCoro::waitFor(m_finder->closeFinderWindow(folder(QStringLiteral("Reports"))));
+        QCOMPARE(sortedPaths(QCoro::waitFor(m_finder->getFinderWindows())),
                  QStringList{folder(QStringLiteral("Café Noir"))});
         QTRY_VERIFY_WITH_TIMEOUT(!visibleWindowTitles().contains(QStringLiteral("Reports")),
                                  kPatienceMs);
@@ -145,14 +146,14 @@ private slots:
             makeFile(QUrl::fromLocalFile(folder(QStringLiteral("Été/notes du jour.txt"))));
         QVERIFY(notes);
         notes->showInFinder();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            sortedPaths(m_finder->getFinderWindows()).contains(folder(QStringLiteral("Été"))),
-            kPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(sortedPaths(QCoro::waitFor(m_finder->getFinderWindows()))
+                                     .contains(folder(QStringLiteral("Été"))),
+                                 kPatienceMs);
         QTRY_VERIFY_WITH_TIMEOUT(visibleWindowTitles().contains(QStringLiteral("Été")),
                                  kPatienceMs);
 
-        m_finder->closeAllFinderWindows();
-        QCOMPARE(m_finder->getFinderWindows(), FileList{});
+        QCoro::waitFor(m_finder->closeAllFinderWindows());
+        QCOMPARE(QCoro::waitFor(m_finder->getFinderWindows()), FileList{});
     }
 };
 

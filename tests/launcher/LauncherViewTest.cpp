@@ -132,8 +132,8 @@ private slots:
         LauncherFixture::settle();
         QCOMPARE(f.model().resultType(), ResultType::selectedFilesFromFinder);
         QCOMPARE(f.model().searchStatus(), SearchStatus::results(0));
+        QTRY_VERIFY(!out.text().isEmpty());
         QVERIFY(f.model().files().isEmpty());
-        QVERIFY(!out.text().isEmpty());
         QCOMPARE(f.focusedArea(), FocusArea::search);
         QCOMPARE(f.field().placeholderText(), QStringLiteral("Selected Files from Finder"));
     }
@@ -143,12 +143,52 @@ private slots:
         f.fileManager->setWindows({{QStringLiteral("/org/example/Files/window/1"),
                                     {QUrl::fromLocalFile(f.tree.root()).toString()}}});
         NotificationCenter::defaultCenter().post(NotificationNames::browseFinderWindows);
+        QTRY_COMPARE(f.model().files().size(), 1);
         LauncherFixture::settle();
         QCOMPARE(f.model().resultType(), ResultType::browseFinderWindows);
-        QCOMPARE(f.model().files().size(), 1);
         QCOMPARE(f.model().selectedFile(), f.model().files().first());
         QCOMPARE(f.focusedArea(), FocusArea::results);
         QCOMPARE(f.view->lastFocusedArea(), FocusArea::results);
+    }
+
+    // A file manager that hangs holds nothing up: the list of its windows comes at once,
+    // empty, and waits while the keys work on; its late answer fills the list only if
+    // nothing newer came meanwhile.
+    void aHungFileManagerHoldsNothingUp_data() {
+        QTest::addColumn<bool>("searchMeanwhile");
+        QTest::newRow("answer awaited") << false;
+        QTest::newRow("newer search meanwhile") << true;
+    }
+    void aHungFileManagerHoldsNothingUp() {
+        QFETCH(bool, searchMeanwhile);
+        f.fileManager->setListsWindows(true);
+        f.fileManager->setWindows({{QStringLiteral("/org/example/Files/window/1"),
+                                    {QUrl::fromLocalFile(f.tree.root()).toString()}}});
+        f.fileManager->setAnswers(false);
+        NotificationCenter::defaultCenter().post(NotificationNames::browseFinderWindows);
+        QCOMPARE(f.model().resultType(), ResultType::browseFinderWindows);
+        QVERIFY(f.model().files().isEmpty());
+        QTRY_COMPARE(f.fileManager->heldCalls(), 1);
+        if (searchMeanwhile) {
+            f.view->setFocusedArea(FocusArea::search);
+            LauncherFixture::settle();
+            f.type(QStringLiteral("alp"));
+            QTRY_VERIFY(f.model().searchStatus().isResults());
+            QCOMPARE(f.model().resultType(), ResultType::search);
+        }
+        const FileList before = f.model().files();
+        f.fileManager->setAnswers(true);
+        f.fileManager->answerHeld();
+        QTRY_VERIFY(!f.model().findChild<QObject*>(QStringLiteral("fileManagerRead")));
+        LauncherFixture::settle();
+        if (searchMeanwhile) {
+            QCOMPARE(f.model().resultType(), ResultType::search);
+            QCOMPARE(f.model().files(), before);
+        } else {
+            QCOMPARE(f.model().resultType(), ResultType::browseFinderWindows);
+            QCOMPARE(f.model().files().size(), 1);
+            QCOMPARE(f.focusedArea(), FocusArea::results);
+        }
     }
 
     void thePreviewFollowsTheSelection() {

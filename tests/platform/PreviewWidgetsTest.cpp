@@ -7,8 +7,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -33,8 +31,12 @@ QString describe(const PreviewView& view) {
         const QSize size = static_cast<QLabel*>(view.keyTarget())->pixmap().size();
         return QStringLiteral("image fitting %1x%2").arg(size.width()).arg(size.height());
     }
-    case Kind::Pdf:
-        return QStringLiteral("%1 pages").arg(view.findChild<QPdfView*>()->document()->pageCount());
+    case Kind::Pdf: {
+        // The first page, drawn upright off the UI thread.
+        const QSize size = static_cast<QLabel*>(view.keyTarget())->pixmap().size();
+        return view.keyTarget()->accessibleName() +
+               (size.height() > size.width() ? QStringLiteral(", upright") : QString());
+    }
     case Kind::Folder: {
         QStringList names;
         const auto* list = view.findChild<QListWidget*>();
@@ -125,7 +127,7 @@ private slots:
         QTest::newRow("text not in UTF-8") << "latin1.txt" << Kind::Text << "café au lait";
         QTest::newRow("image") << "picture.png" << Kind::Image << "image fitting 40x30";
         QTest::newRow("svg") << "drawing.svg" << Kind::Image << "image fitting 20x10";
-        QTest::newRow("pdf") << "doc.pdf" << Kind::Pdf << "2 pages";
+        QTest::newRow("pdf") << "doc.pdf" << Kind::Pdf << "Page 1 of 2, upright";
         QTest::newRow("folder") << "folder" << Kind::Folder << "Alpha,file2,file10";
         QTest::newRow("other data")
             << "blob.bin" << Kind::Facts << "blob.bin|" + QLocale().formattedDataSize(2048);
@@ -167,15 +169,27 @@ private slots:
         QVERIFY(!text.contains(QChar::ReplacementCharacter));
     }
 
+    void newItemReplacesTheOldContents_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<Kind>("kind");
+        QTest::newRow("text, then an image") << "notes.txt"
+                                             << "picture.png" << Kind::Image;
+        QTest::newRow("pdf, then a text") << "doc.pdf"
+                                          << "notes.txt" << Kind::Text;
+    }
     void newItemReplacesTheOldContents() {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(Kind, kind);
         PreviewView view;
-        view.setPreviewItem(item(QStringLiteral("notes.txt")));
-        view.setPreviewItem(item(QStringLiteral("picture.png")));
-        QTRY_COMPARE(view.kind(), Kind::Image);
-        // The text's contents, read meanwhile, never show.
+        view.setPreviewItem(item(first));
+        view.setPreviewItem(item(second));
+        QTRY_COMPARE(view.kind(), kind);
+        // The first item's contents, read meanwhile, never show.
         QTest::qWait(50);
-        QCOMPARE(view.findChildren<QPlainTextEdit*>().size(), 0);
-        QCOMPARE(view.kind(), Kind::Image);
+        QCOMPARE(view.findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 1);
+        QCOMPARE(view.kind(), kind);
         view.setPreviewItem(std::nullopt);
         QCOMPARE(view.kind(), Kind::None);
         QVERIFY(!view.keyTarget());

@@ -16,6 +16,8 @@ struct FakeFileManager::State {
     QList<Window> listedClosed;
     QStringList closed;
     QList<ShowItemsCall> shown;
+    bool answers = true;
+    QList<QDBusMessage> held;
 };
 
 namespace {
@@ -34,6 +36,23 @@ public:
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
         QMutexLocker lock(&m_state->mutex);
+        if (!m_state->answers) {
+            m_state->held << message;
+            return true;
+        }
+        answer(message, connection);
+        return true;
+    }
+
+    void answerHeld(const QDBusConnection& connection) {
+        QMutexLocker lock(&m_state->mutex);
+        for (const QDBusMessage& message : std::exchange(m_state->held, {}))
+            answer(message, connection);
+    }
+
+private:
+    // Caller holds the state's mutex.
+    void answer(const QDBusMessage& message, const QDBusConnection& connection) {
         const QString member = message.member();
         const QList<QVariant> args = message.arguments();
         // The bus library answers only for the registered path itself.
@@ -41,7 +60,7 @@ public:
             member == u"Introspect") {
             connection.send(message.createReply(
                 QStringLiteral("<node>%1</node>").arg(interfacesAt(message.path()))));
-            return true;
+            return;
         }
         if (message.path() == kPath) {
             if (message.interface() == u"org.freedesktop.DBus.Properties" && member == u"Get" &&
@@ -57,17 +76,17 @@ public:
                 map.endMap();
                 connection.send(message.createReply(
                     QVariant::fromValue(QDBusVariant(QVariant::fromValue(map)))));
-                return true;
+                return;
             }
             if (message.interface() == u"org.freedesktop.DBus.Properties") {
                 connection.send(message.createErrorReply(QDBusError::UnknownProperty,
                                                          QStringLiteral("No such property")));
-                return true;
+                return;
             }
             if (member == u"ShowItems" && args.size() == 2) {
                 m_state->shown << ShowItemsCall{args[0].toStringList(), args[1].toString()};
                 connection.send(message.createReply());
-                return true;
+                return;
             }
         }
         if (message.interface() == u"org.gtk.Actions" && member == u"Activate" && !args.isEmpty() &&
@@ -79,16 +98,14 @@ public:
                         m_state->listedClosed << m_state->windows[i];
                     m_state->windows.removeAt(i);
                     connection.send(message.createReply());
-                    return true;
+                    return;
                 }
             }
         }
         connection.send(message.createErrorReply(QDBusError::UnknownMethod,
                                                  QStringLiteral("Not here: ") + member));
-        return true;
     }
 
-private:
     // Only the open windows exist on the bus.
     QString interfacesAt(const QString& path) const {
         if (path == kPath)
@@ -137,6 +154,25 @@ void FakeFileManager::setWindows(const QList<Window>& windows) {
     m_state->windows = windows;
     m_state->listedClosed.clear();
     m_state->closed.clear();
+}
+
+void FakeFileManager::setAnswers(bool answers) {
+    QMutexLocker lock(&m_state->mutex);
+    m_state->answers = answers;
+}
+
+void FakeFileManager::answerHeld() {
+    QMetaObject::invokeMethod(
+        m_service,
+        [service = m_service, name = m_connectionName] {
+            service->answerHeld(QDBusConnection(name));
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+qsizetype FakeFileManager::heldCalls() const {
+    QMutexLocker lock(&m_state->mutex);
+    return m_state->held.size();
 }
 
 void FakeFileManager::setListsClosedWindows(bool lists) {

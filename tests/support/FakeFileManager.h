@@ -7,11 +7,11 @@
 #include <QThread>
 #include <memory>
 
-// A file manager for tests, on its own connection and thread (the code under test makes
-// blocking calls from the main thread). It answers org.freedesktop.FileManager1: ShowItems,
-// and OpenWindowsWithLocations unless told not to; each window takes org.gtk.Actions
-// Activate("close-current-view") and closes. It also holds a selection, which, as with the
-// real ones, no other program can read. Introspection shows which windows exist.
+// A file manager for tests, on its own connection and thread. It answers
+// org.freedesktop.FileManager1: ShowItems, and OpenWindowsWithLocations unless told not to; each
+// window takes org.gtk.Actions Activate("close-current-view") and closes. It also holds a
+// selection, which, as with the real ones, no other program can read. Introspection shows which
+// windows exist.
 class FakeFileManager {
 public:
     struct Window {
@@ -34,6 +34,12 @@ public:
     void setSelection(const QStringList& uris);
     // Whether the windows are listed (GNOME Files does, most others do not).
     void setListsWindows(bool lists);
+    // Whether calls are answered; while not, they are held (as by a file manager that
+    // hangs) until answerHeld().
+    void setAnswers(bool answers);
+    // Answers the calls held so far, as the file manager would have.
+    void answerHeld();
+    qsizetype heldCalls() const;
     // Whether a closed window stays listed although its object is gone, as it does in
     // GNOME Files until another window opens or moves.
     void setListsClosedWindows(bool lists);

@@ -10,10 +10,12 @@
 #include "platform/index/Substring.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
@@ -82,9 +84,11 @@ struct FileIndex::ReaderPool {
 FileIndex& FileIndex::shared() {
     static FileIndex* index = [] {
         auto* created = new FileIndex(AppPaths::cacheDir() + QStringLiteral("/index.sqlite"));
-        // Lives for the whole program; its changes are saved when the program quits.
+        // Lives for the whole program; its changes are saved when the program quits, if
+        // that fits in a third of the 300 ms a Quit may take.
         if (auto* app = QCoreApplication::instance())
-            QObject::connect(app, &QCoreApplication::aboutToQuit, created, &FileIndex::close);
+            QObject::connect(app, &QCoreApplication::aboutToQuit, created,
+                             [created] { created->close(std::chrono::milliseconds(100)); });
         return created;
     }();
     return *index;
@@ -111,17 +115,36 @@ FileIndex::FileIndex(const QString& databasePath, QObject* parent)
 
 FileIndex::~FileIndex() {
     close();
+    if (m_thread) {
+        // Given up on by an earlier close: the worker still uses this object.
+        m_thread->wait();
+        delete m_thread;
+    }
 }
 
-void FileIndex::close() {
+void FileIndex::close(std::chrono::milliseconds patience) {
     if (m_closed)
         return;
     m_closed = true;
-    m_pool->waitForDone();
-    QMetaObject::invokeMethod(m_worker, &IndexWorker::shutdown, Qt::BlockingQueuedConnection);
+    const QDeadlineTimer deadline = patience == std::chrono::milliseconds::max()
+                                        ? QDeadlineTimer(QDeadlineTimer::Forever)
+                                        : QDeadlineTimer(patience);
+    m_pool->waitForDone(int(std::min<qint64>(deadline.remainingTime(), INT_MAX)));
+    auto shutDown = std::make_shared<QSemaphore>();
+    QMetaObject::invokeMethod(
+        m_worker,
+        [worker = m_worker, shutDown] {
+            worker->shutdown();
+            shutDown->release();
+        },
+        Qt::QueuedConnection);
+    m_lastStatus = m_worker->status();
+    if (!shutDown->tryAcquire(1, int(std::min<qint64>(deadline.remainingTime(), INT_MAX))))
+        return;
     m_lastStatus = m_worker->status();
     m_thread->quit(); // deletes the worker
-    m_thread->wait();
+    if (!m_thread->wait(deadline))
+        return;
     delete m_thread;
     m_thread = nullptr;
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -37,8 +38,12 @@ public:
     ~FileIndex() override;
 
     // Stops crawling and watching and saves the index; queries keep answering from
-    // what is indexed. Also done on destruction.
-    void close();
+    // what is indexed. Waits for the index thread at most `patience` (a read on a hung
+    // mount never returns, and a long step ends only at its next check): past that the
+    // thread is left to the end of the process, and the index on disk stays as it was
+    // last saved, whole, since every save is one transaction. Also done on destruction,
+    // waiting as long as it takes.
+    void close(std::chrono::milliseconds patience = std::chrono::milliseconds::max());
 
     // The folders to index; re-crawls only what the change adds.
     void setRules(const QList<IndexRule>& rules);

@@ -15,10 +15,10 @@
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QPdfDocument>
-#include <QPdfView>
 #include <QPlainTextEdit>
 #include <QStringDecoder>
 #include <QStyle>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -28,6 +28,9 @@ namespace {
 constexpr int kLargeIconSize = 128;
 // Images are decoded no larger than this on either side.
 constexpr int kLargestImageSide = 4096;
+// A PDF's first page is drawn at twice its size in points (144 dpi): sharp on a
+// high-density screen, and a fraction of a second to draw.
+constexpr qreal kPdfPixelsPerPoint = 2;
 
 // An image that fits itself into the space it gets, never enlarged.
 class ImageLabel : public QLabel {
@@ -54,25 +57,37 @@ private:
     QPixmap m_pixmap;
 };
 
-// Pages of a PDF. The view lets go of its document before the document goes: the
-// document's last signals would otherwise reach a view already half destroyed.
-class PdfPreview : public QPdfView {
-public:
-    PdfPreview() : m_document(new QPdfDocument(this)) {}
-    ~PdfPreview() override {
-        setDocument(nullptr);
-        delete m_document;
-    }
-    bool load(const QString& path) {
-        if (m_document->load(path) != QPdfDocument::Error::None || m_document->pageCount() < 1)
-            return false;
-        setDocument(m_document);
-        return true;
-    }
+// The threads that read previews: the preview's own, so that a read stuck on a hung
+// mount pins one of them and never Qt's global pool, which the program's exit waits for.
+// Two: one preview is wanted at a time, and a newer one must not queue behind a stuck
+// read. Never destroyed, for the same reason as the listing threads.
+QThreadPool& previewPool() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setObjectName(QStringLiteral("preview"));
+        p->setMaxThreadCount(2);
+        return p;
+    }();
+    return *pool;
+}
 
-private:
-    QPdfDocument* m_document;
-};
+// The first page of a PDF as an image, drawn on the calling thread; none when the file is
+// no PDF it can read.
+std::optional<QImage> renderFirstPage(const QString& path, int* pageCount) {
+    QPdfDocument document;
+    if (document.load(path) != QPdfDocument::Error::None || document.pageCount() < 1)
+        return std::nullopt;
+    QSize size = (document.pagePointSize(0) * kPdfPixelsPerPoint).toSize();
+    if (size.isEmpty())
+        return std::nullopt;
+    if (size.width() > kLargestImageSide || size.height() > kLargestImageSide)
+        size.scale(kLargestImageSide, kLargestImageSide, Qt::KeepAspectRatio);
+    QImage page = document.render(0, size);
+    if (page.isNull())
+        return std::nullopt;
+    *pageCount = document.pageCount();
+    return page;
+}
 
 std::optional<QImage> readImage(const QString& path) {
     QImageReader reader(path);
@@ -126,6 +141,7 @@ struct PreviewView::Contents {
     bool isDir = false;
     bool exists = false;
     qint64 size = 0;
+    int pageCount = 0;
 };
 
 namespace {
@@ -171,7 +187,10 @@ PreviewView::Contents readPreview(const QString& path) {
     // Only regular files are opened: a pipe or a device could block the reader forever.
     if (!path.isEmpty() && info.isFile() && info.isReadable()) {
         if (mime.inherits(QStringLiteral("application/pdf"))) {
-            read.kind = PreviewView::Kind::Pdf;
+            if (std::optional<QImage> page = renderFirstPage(path, &read.pageCount)) {
+                read.image = std::move(*page);
+                read.kind = PreviewView::Kind::Pdf;
+            }
         } else if (mime.name().startsWith(QStringLiteral("image/"))) {
             if (std::optional<QImage> image = readImage(path)) {
                 read.image = std::move(*image);
@@ -212,6 +231,7 @@ void PreviewView::setPreviewItem(const std::optional<PreviewItem>& item) {
     m_kind = Kind::None;
     // A result still on its way for an earlier item is dropped when it arrives.
     const quint64 generation = ++m_generation;
+    m_latest->store(generation);
     if (!item)
         return;
     const QString path = item->url.isLocalFile() ? FileUrl::path(item->url) : QString();
@@ -227,7 +247,10 @@ void PreviewView::setPreviewItem(const std::optional<PreviewItem>& item) {
         m_layout->addWidget(m_content);
         emit contentChanged();
     });
-    watcher->setFuture(QtConcurrent::run(readPreview, path));
+    // A read still queued when a newer item comes is skipped.
+    watcher->setFuture(QtConcurrent::run(&previewPool(), [path, generation, latest = m_latest] {
+        return generation == latest->load() ? readPreview(path) : Contents{};
+    }));
 }
 
 QWidget* PreviewView::makeContent(const Contents& read) {
@@ -242,17 +265,11 @@ QWidget* PreviewView::makeContent(const Contents& read) {
         return list;
     }
     case Kind::Pdf: {
-        // The document is a main-thread object; it reads the file's pages as it shows them.
-        auto* view = new PdfPreview;
-        if (view->load(read.path)) {
-            view->setObjectName(QStringLiteral("previewPdf"));
-            view->setPageMode(QPdfView::PageMode::MultiPage);
-            view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-            m_kind = Kind::Pdf;
-            return view;
-        }
-        delete view;
-        break;
+        auto* page = new ImageLabel(read.image);
+        page->setObjectName(QStringLiteral("previewPdf"));
+        page->setAccessibleName(tr("Page 1 of %n", nullptr, read.pageCount));
+        m_kind = Kind::Pdf;
+        return page;
     }
     case Kind::Image: {
         auto* label = new ImageLabel(read.image);

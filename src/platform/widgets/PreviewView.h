@@ -3,12 +3,14 @@
 #include "platform/PreviewPanel.h"
 
 #include <QWidget>
+#include <atomic>
+#include <memory>
 #include <optional>
 
 class QVBoxLayout;
 
-// The contents of a preview: an image, the first part of a text file, the pages of a
-// PDF, a folder's entries, or for anything else (and anything that cannot be read) a
+// The contents of a preview: an image, the first part of a text file, the first page of
+// a PDF, a folder's entries, or for anything else (and anything that cannot be read) a
 // large icon with the name, kind and size. Used by the preview window and embeddable
 // anywhere else. It never takes the keyboard: whoever hosts it forwards keys to
 // keyTarget() when it wants the contents to scroll.
@@ -25,8 +27,9 @@ public:
     explicit PreviewView(QWidget* parent = nullptr);
 
     // Throws the current contents away and previews `item` (none leaves the view empty).
-    // The contents are read on a worker thread and shown when they arrive; a newer item
-    // replaces one whose contents are still on their way.
+    // The contents are read (a PDF's first page drawn) on the preview's own threads and
+    // shown when they arrive; a newer item replaces one whose contents are still on their
+    // way.
     void setPreviewItem(const std::optional<PreviewItem>& item);
     const std::optional<PreviewItem>& previewItem() const { return m_item; }
     // None until the contents, read off the UI thread, are shown (contentChanged()).
@@ -49,4 +52,6 @@ private:
     std::optional<PreviewItem> m_item;
     Kind m_kind = Kind::None;
     quint64 m_generation = 0;
+    // The newest generation, for the readers to skip what is no longer wanted.
+    std::shared_ptr<std::atomic<quint64>> m_latest = std::make_shared<std::atomic<quint64>>(0);
 };

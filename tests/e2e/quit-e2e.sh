@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# SIGTERM (a session's logout), SIGINT and SIGHUP end the program as its Quit does: with
+# status 0 and what was changed just before on disk. Runs inside run-isolated.sh, so HOME
+# and the XDG folders are fresh.
+set -uo pipefail
+
+program=$1
+# shellcheck source=e2e-common.sh
+source "$(dirname "$0")/e2e-common.sh"
+
+mkdir -p "$HOME/Notes"
+note="$HOME/Notes/quarterly-quitnote.txt"
+echo notes >"$note"
+store_onboarding_done
+store="$XDG_DATA_HOME/Brindlequay/DataModel.sqlite"
+# The store holds the path, in its file or in its write-ahead log.
+stored() { cat "$store" "$store-wal" 2>/dev/null | grep -aqF "$1"; }
+ended_with() { # status
+    wait_until ended || { fail "still running 20 s after the signal"; return 1; }
+    wait "$bq_pid"
+    local status=$?
+    ((status == $1)) || { fail "ended with status $status"; return 1; }
+}
+
+# --- a favourite made the moment before SIGTERM is stored --------------------------
+start_brindlequay term
+wait_until came_up || fail "the program did not come up"
+xdotool key super+space
+wait_until panel_focused || fail "Super+Space does not show a focused panel"
+sleep 0.5
+xdotool type --delay 50 quitnote
+sleep 2 # the index finds it
+xdotool key Down ctrl+super+t
+sleep 0.3
+stored "$note" && fail "the favourite is in the store before the test ends the program" # no proof otherwise
+kill -TERM "$bq_pid"
+ended_with 0 && pass "SIGTERM ends the program with status 0"
+stored "$note" && pass "the favourite added just before SIGTERM is stored" ||
+    fail "the favourite added just before SIGTERM is not in the store"
+[[ -S "$XDG_RUNTIME_DIR/brindlequay-$(id -u).socket" ]] &&
+    fail "the single-instance socket was left behind"
+
+# --- SIGINT and SIGHUP end it the same way ---------------------------------------------
+for signal in INT HUP; do
+    start_brindlequay "$signal"
+    wait_until came_up || fail "the program did not come up for SIG$signal"
+    kill -"$signal" "$bq_pid"
+    ended_with 0 && pass "SIG$signal ends the program with status 0"
+done
+
+finish
