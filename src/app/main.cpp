@@ -1,4 +1,5 @@
 #include "core/PersistenceController.h"
+#include "platform/Log.h"
 #include "platform/QuitSignals.h"
 #include "shell/BrindlequayApp.h"
 #include "shell/SingleInstance.h"
@@ -20,21 +21,38 @@ int main(int argc, char* argv[]) {
     // From the start: a logout may come while the program is still coming up.
     QuitSignals quitSignals;
 
+    const LaunchArguments arguments = LaunchArguments::parse(QApplication::arguments());
+    if (!arguments.request) {
+        (arguments.exitStatus == 0 ? printLine : printErrorLine)(arguments.message.trimmed());
+        return arguments.exitStatus;
+    }
+    const LaunchRequest& request = *arguments.request;
+
     SingleInstance instance;
-    if (!instance.claim())
-        return 0; // the running program shows its panel instead
+    switch (instance.claim(request)) {
+    case SingleInstance::Claim::instance:
+        break;
+    case SingleInstance::Claim::handedOver:
+        return 0; // the running program carries it out
+    case SingleInstance::Claim::unanswered:
+        printErrorLine(QStringLiteral("Brindlequay is running but does not answer"));
+        return 1;
+    }
+    if (request.kind == LaunchRequest::Kind::quit)
+        return 0; // nothing was running
 
     BrindlequayApp brindlequay;
-    QObject::connect(&instance, &SingleInstance::reopenRequested, &brindlequay,
-                     &BrindlequayApp::reopen);
+    QObject::connect(&instance, &SingleInstance::requestReceived, &brindlequay,
+                     &BrindlequayApp::handle);
     QObject::connect(&quitSignals, &QuitSignals::received, &brindlequay, &BrindlequayApp::quit);
-    brindlequay.launch();
+    brindlequay.launch(request);
     const int status = QApplication::exec();
 
     // What the program keeps is on disk now: settings and the store save each change as
     // it comes, and the index was saved, or left as last saved, as the loop ended. The
     // rest of an orderly exit would only wait: on threads stuck on a hung mount or on a
-    // file manager, and on tearing every window down, which a Quit must not.
+    // file manager, and on tearing every window down, which a Quit must not. The locks
+    // go with the process.
     PersistenceController::closeShared();
     QLocalServer::removeServer(instance.socketPath());
     std::fflush(stdout);

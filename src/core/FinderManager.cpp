@@ -130,12 +130,12 @@ QCoro::Task<FileList> FinderManager::getFinderWindows() const {
     const std::optional<FileManagerApplication> app =
         co_await FileManagerApplication::connect(m_bus);
     if (!app) {
-        printLine(QStringLiteral("Failed to create Finder application object"));
+        printLine(QStringLiteral("Failed to create file manager application object"));
         co_return FileList{};
     }
     const FileManagerApplication::Windows listed = co_await app->windows();
     if (!listed.windows) {
-        printLine(QStringLiteral("Failed to get Finder windows"));
+        printLine(QStringLiteral("Failed to get file manager windows"));
         co_return FileList{};
     }
     QStringList paths;
@@ -152,12 +152,12 @@ QCoro::Task<> FinderManager::closeFinderWindow(QString folderPath) const {
     const std::optional<FileManagerApplication> app =
         co_await FileManagerApplication::connect(m_bus);
     if (!app) {
-        printLine(QStringLiteral("Failed to create Finder application object"));
+        printLine(QStringLiteral("Failed to create file manager application object"));
         co_return;
     }
     const FileManagerApplication::Windows listed = co_await app->windows();
     if (!listed.windows) {
-        printLine(QStringLiteral("Failed to get Finder windows"));
+        printLine(QStringLiteral("Failed to get file manager windows"));
         co_return;
     }
     for (const FileManagerWindow& window : *listed.windows) {
@@ -175,7 +175,7 @@ QCoro::Task<> FinderManager::closeAllFinderWindows() const {
         co_return;
     const ScriptResult result = co_await script->execute(m_bus);
     if (result.error)
-        printLine(QStringLiteral("Error executing AppleScript: ") + result.error->description());
+        printLine(QStringLiteral("Error executing file manager script: ") + result.error->description());
 }
 
 FileList FinderManager::filesFromPaths(const QStringList& paths) {

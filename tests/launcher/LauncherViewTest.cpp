@@ -135,7 +135,7 @@ private slots:
         QTRY_VERIFY(!out.text().isEmpty());
         QVERIFY(f.model().files().isEmpty());
         QCOMPARE(f.focusedArea(), FocusArea::search);
-        QCOMPARE(f.field().placeholderText(), QStringLiteral("Selected Files from Finder"));
+        QCOMPARE(f.field().placeholderText(), QStringLiteral("Selected Files from File Manager"));
     }
 
     void windowsOfTheFileManagerComeInWithTheKeyboardInTheList() {
