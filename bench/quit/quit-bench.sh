@@ -73,11 +73,11 @@ state() { # name
     for ((i = 0; i < runs; i++)); do
         case $name in
         idle)
-            prepare "$work/template-names"; start "$work/names"; sleep 4 ;;
+            prepare "$work/template-names"; start "$work/names"; sleep 15 ;;
         crawling)
             prepare; start "$work/names"; sleep 1.5 ;;
         mid-rescan) # a folder of 100,000 entries moved into the tree
-            prepare "$work/template-names"; start "$work/names"; sleep 4
+            prepare "$work/template-names"; start "$work/names"; sleep 15
             mv "$work/flat" "$work/names/flat"; sleep 0.3 ;;
         mid-content)
             prepare; start "$work/texts"; sleep 2 ;;

@@ -175,7 +175,8 @@ QCoro::Task<> FinderManager::closeAllFinderWindows() const {
         co_return;
     const ScriptResult result = co_await script->execute(m_bus);
     if (result.error)
-        printLine(QStringLiteral("Error executing file manager script: ") + result.error->description());
+        printLine(QStringLiteral("Error executing file manager script: ") +
+                  result.error->description());
 }
 
 FileList FinderManager::filesFromPaths(const QStringList& paths) {

@@ -246,9 +246,10 @@ private slots:
         QTest::newRow("close") << "close"
                                << "Failed to get file manager windows\n";
         // The bus's own words for the missing reply follow.
-        QTest::newRow("close all") << "closeAll"
-                                   << "Error executing file manager script: {ErrorMessage = \"Can't get "
-                                      "the file manager's windows: ";
+        QTest::newRow("close all")
+            << "closeAll"
+            << "Error executing file manager script: {ErrorMessage = \"Can't get "
+               "the file manager's windows: ";
     }
     void aHungFileManagerIsGivenUpOn() {
         QFETCH(QString, operation);

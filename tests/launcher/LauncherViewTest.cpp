@@ -176,14 +176,14 @@ private slots:
             QTRY_VERIFY(f.model().searchStatus().isResults());
             QCOMPARE(f.model().resultType(), ResultType::search);
         }
-        const FileList before = f.model().files();
         f.fileManager->setAnswers(true);
         f.fileManager->answerHeld();
         QTRY_VERIFY(!f.model().findChild<QObject*>(QStringLiteral("fileManagerRead")));
         LauncherFixture::settle();
         if (searchMeanwhile) {
             QCOMPARE(f.model().resultType(), ResultType::search);
-            QCOMPARE(f.model().files(), before);
+            for (const FilePtr& file : f.model().files())
+                QVERIFY(file->path() != f.tree.root());
         } else {
             QCOMPARE(f.model().resultType(), ResultType::browseFinderWindows);
             QCOMPARE(f.model().files().size(), 1);

@@ -117,6 +117,7 @@ FileIndex::~FileIndex() {
     close();
     if (m_thread) {
         // Given up on by an earlier close: the worker still uses this object.
+        m_thread->quit();
         m_thread->wait();
         delete m_thread;
     }
