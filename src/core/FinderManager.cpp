@@ -66,7 +66,8 @@ std::optional<QString> folderPathOf(const FileManagerWindow& window) {
 
 // The files, made on a listing thread: a path on a hung mount must not stall the caller.
 QCoro::Task<FileList> filesOffThread(QStringList paths, bool once) {
-    co_return co_await QtConcurrent::run(&listingPool(), [paths, once] {
+    // Named, as every awaited value here: GCC 12 destroys a temporary in co_await twice.
+    QFuture<FileList> reading = QtConcurrent::run(&listingPool(), [paths, once] {
         const ListingJob job;
         if (once)
             return FinderManager::filesFromPaths(paths);
@@ -76,6 +77,7 @@ QCoro::Task<FileList> filesOffThread(QStringList paths, bool once) {
                 files << file;
         return files;
     });
+    co_return co_await reading;
 }
 
 } // namespace
@@ -111,7 +113,8 @@ QCoro::Task<FileList> FinderManager::getSelectedFiles() const {
         FileManagerScript::make(GET_SELECTED_FILES_SCRIPT);
     if (!script)
         co_return FileList{};
-    const ScriptResult result = co_await script->execute(m_bus);
+    QCoro::Task<ScriptResult> running = script->execute(m_bus);
+    const ScriptResult result = co_await running;
     if (!result.value) {
         if (result.error)
             printLine(QStringLiteral("Error: ") + result.error->description());
@@ -123,17 +126,20 @@ QCoro::Task<FileList> FinderManager::getSelectedFiles() const {
             paths << path;
     if (paths.isEmpty())
         co_return FileList{};
-    co_return co_await filesOffThread(paths, false);
+    QCoro::Task<FileList> making = filesOffThread(paths, false);
+    co_return co_await making;
 }
 
 QCoro::Task<FileList> FinderManager::getFinderWindows() const {
-    const std::optional<FileManagerApplication> app =
-        co_await FileManagerApplication::connect(m_bus);
+    QCoro::Task<std::optional<FileManagerApplication>> connecting =
+        FileManagerApplication::connect(m_bus);
+    const std::optional<FileManagerApplication> app = co_await connecting;
     if (!app) {
         printLine(QStringLiteral("Failed to create file manager application object"));
         co_return FileList{};
     }
-    const FileManagerApplication::Windows listed = co_await app->windows();
+    QCoro::Task<FileManagerApplication::Windows> listing = app->windows();
+    const FileManagerApplication::Windows listed = co_await listing;
     if (!listed.windows) {
         printLine(QStringLiteral("Failed to get file manager windows"));
         co_return FileList{};
@@ -145,24 +151,28 @@ QCoro::Task<FileList> FinderManager::getFinderWindows() const {
         else
             printLine(QStringLiteral("Failed to process window properties"));
     }
-    co_return co_await filesOffThread(paths, true);
+    QCoro::Task<FileList> making = filesOffThread(paths, true);
+    co_return co_await making;
 }
 
 QCoro::Task<> FinderManager::closeFinderWindow(QString folderPath) const {
-    const std::optional<FileManagerApplication> app =
-        co_await FileManagerApplication::connect(m_bus);
+    QCoro::Task<std::optional<FileManagerApplication>> connecting =
+        FileManagerApplication::connect(m_bus);
+    const std::optional<FileManagerApplication> app = co_await connecting;
     if (!app) {
         printLine(QStringLiteral("Failed to create file manager application object"));
         co_return;
     }
-    const FileManagerApplication::Windows listed = co_await app->windows();
+    QCoro::Task<FileManagerApplication::Windows> listing = app->windows();
+    const FileManagerApplication::Windows listed = co_await listing;
     if (!listed.windows) {
         printLine(QStringLiteral("Failed to get file manager windows"));
         co_return;
     }
     for (const FileManagerWindow& window : *listed.windows) {
         if (folderPathOf(window) == folderPath) {
-            co_await app->close(window);
+            QCoro::Task<std::optional<QString>> closing = app->close(window);
+            co_await closing;
             co_return;
         }
     }
@@ -173,7 +183,8 @@ QCoro::Task<> FinderManager::closeAllFinderWindows() const {
         FileManagerScript::make(CLOSE_ALL_WINDOWS_SCRIPT);
     if (!script)
         co_return;
-    const ScriptResult result = co_await script->execute(m_bus);
+    QCoro::Task<ScriptResult> running = script->execute(m_bus);
+    const ScriptResult result = co_await running;
     if (result.error)
         printLine(QStringLiteral("Error executing file manager script: ") +
                   result.error->description());

@@ -49,11 +49,12 @@ QCoro::Task<> showWhenAnswered(QCoro::Task<FileList> reading, QPointer<Waiting> 
 }
 
 QCoro::Task<FileList> closeThenList(const FinderManager& manager, std::optional<QString> folder) {
-    if (folder)
-        co_await manager.closeFinderWindow(*folder);
-    else
-        co_await manager.closeAllFinderWindows();
-    co_return co_await manager.getFinderWindows();
+    // Named: GCC 12 destroys a temporary in co_await twice.
+    QCoro::Task<> closing =
+        folder ? manager.closeFinderWindow(*folder) : manager.closeAllFinderWindows();
+    co_await closing;
+    QCoro::Task<FileList> reading = manager.getFinderWindows();
+    co_return co_await reading;
 }
 
 void startWaiting(FileBrowserModel& model, QCoro::Task<FileList> reading, ResultType type,

@@ -154,7 +154,9 @@ QCoro::Task<FileManagerApplication::Windows> FileManagerApplication::windows() c
     QDBusMessage call = QDBusMessage::createMethodCall(
         kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     call << kService << kOpenWindowsProperty;
-    const QDBusMessage reply = co_await callAsync(bus, call);
+    // Named, as every awaited value here: GCC 12 destroys a temporary in co_await twice.
+    const QDBusPendingCall got = callAsync(bus, call);
+    const QDBusMessage reply = co_await got;
     if (!answered(reply))
         co_return Windows{std::nullopt, reply.errorMessage()};
     const QVariant value = reply.arguments().first().value<QDBusVariant>().variant();
@@ -181,8 +183,11 @@ QCoro::Task<FileManagerApplication::Windows> FileManagerApplication::windows() c
     }
     QList<FileManagerWindow> listed;
     for (qsizetype i = 0; i < windows->size(); ++i) {
-        if (introspections[i] && isExported(co_await *introspections[i]) == Exported::no)
-            continue;
+        if (introspections[i]) {
+            const QDBusMessage introspection = co_await *introspections[i];
+            if (isExported(introspection) == Exported::no)
+                continue;
+        }
         listed << (*windows)[i];
     }
     co_return Windows{listed, QString()};
@@ -195,7 +200,8 @@ QCoro::Task<std::optional<QString>> FileManagerApplication::close(FileManagerWin
         kService, window.objectPath, QStringLiteral("org.gtk.Actions"), QStringLiteral("Activate"));
     call << kCloseAction << QVariant::fromValue(QVariantList{})
          << QVariant::fromValue(QVariantMap{});
-    const QDBusMessage reply = co_await callAsync(m_bus, call);
+    const QDBusPendingCall closing = callAsync(m_bus, call);
+    const QDBusMessage reply = co_await closing;
     if (reply.type() == QDBusMessage::ReplyMessage)
         co_return std::nullopt;
     co_return reply.errorMessage();
@@ -230,7 +236,9 @@ QCoro::Task<ScriptResult> FileManagerScript::execute(QDBusConnection bus) const 
         co_return failure(kSyntaxError, QStringLiteral("Expected a \"tell application\" block."));
     const QStringList body = lines.mid(1, lines.size() - 2);
 
-    const std::optional<FileManagerApplication> app = co_await FileManagerApplication::connect(bus);
+    QCoro::Task<std::optional<FileManagerApplication>> connecting =
+        FileManagerApplication::connect(bus);
+    const std::optional<FileManagerApplication> app = co_await connecting;
     if (!app)
         co_return failure(kNotRunning, QStringLiteral("The file manager isn't running."));
 
@@ -239,12 +247,14 @@ QCoro::Task<ScriptResult> FileManagerScript::execute(QDBusConnection bus) const 
                                                       "programs read its selection."));
 
     if (body == QStringList{QStringLiteral("close every window")}) {
-        const FileManagerApplication::Windows listed = co_await app->windows();
+        QCoro::Task<FileManagerApplication::Windows> reading = app->windows();
+        const FileManagerApplication::Windows listed = co_await reading;
         if (!listed.windows)
             co_return failure(kCannotGet, QStringLiteral("Can't get the file manager's windows: ") +
                                               listed.error);
         for (const FileManagerWindow& window : *listed.windows) {
-            if (const std::optional<QString> reason = co_await app->close(window))
+            QCoro::Task<std::optional<QString>> closing = app->close(window);
+            if (const std::optional<QString> reason = co_await closing)
                 co_return failure(
                     kFailed,
                     QStringLiteral("Can't close window %1: %2").arg(window.objectPath, *reason));

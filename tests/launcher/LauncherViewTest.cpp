@@ -132,7 +132,9 @@ private slots:
         LauncherFixture::settle();
         QCOMPARE(f.model().resultType(), ResultType::selectedFilesFromFinder);
         QCOMPARE(f.model().searchStatus(), SearchStatus::results(0));
-        QTRY_VERIFY(!out.text().isEmpty());
+        // Captured output ends at the first look: look once the read is over.
+        QTRY_VERIFY(!f.model().findChild<QObject*>(QStringLiteral("fileManagerRead")));
+        QVERIFY(!out.text().isEmpty());
         QVERIFY(f.model().files().isEmpty());
         QCOMPARE(f.focusedArea(), FocusArea::search);
         QCOMPARE(f.field().placeholderText(), QStringLiteral("Selected Files from File Manager"));
@@ -173,8 +175,8 @@ private slots:
             f.view->setFocusedArea(FocusArea::search);
             LauncherFixture::settle();
             f.type(QStringLiteral("alp"));
-            QTRY_VERIFY(f.model().searchStatus().isResults());
-            QCOMPARE(f.model().resultType(), ResultType::search);
+            QTRY_VERIFY(f.model().resultType() == ResultType::search &&
+                        f.model().searchStatus().isResults());
         }
         f.fileManager->setAnswers(true);
         f.fileManager->answerHeld();
