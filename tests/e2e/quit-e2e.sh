@@ -14,7 +14,7 @@ echo notes >"$note"
 store_onboarding_done
 store="$XDG_DATA_HOME/Brindlequay/DataModel.sqlite"
 # The store holds the path, in its file or in its write-ahead log.
-stored() { cat "$store" "$store-wal" 2>/dev/null | grep -aqF "$1"; }
+stored() { grep -aqF "$1" "$store" "$store-wal" 2>/dev/null; }
 ended_with() { # status
     wait_until ended || { fail "still running 20 s after the signal"; return 1; }
     wait "$bq_pid"
