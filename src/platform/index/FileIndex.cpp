@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
@@ -115,11 +114,12 @@ FileIndex::FileIndex(const QString& databasePath, QObject* parent)
 
 FileIndex::~FileIndex() {
     close();
-    if (m_thread) {
-        // Given up on by an earlier close: the worker still uses this object.
-        m_thread->quit();
-        m_thread->wait();
-        delete m_thread;
+    if (m_abandoned) {
+        // A worker or query still running may touch these: they outlive this object.
+        (void)m_store.release();
+        (void)m_typeCache.release();
+        (void)m_readers.release();
+        m_pool->setParent(nullptr);
     }
 }
 
@@ -127,24 +127,23 @@ void FileIndex::close(std::chrono::milliseconds patience) {
     if (m_closed)
         return;
     m_closed = true;
-    const QDeadlineTimer deadline = patience == std::chrono::milliseconds::max()
-                                        ? QDeadlineTimer(QDeadlineTimer::Forever)
-                                        : QDeadlineTimer(patience);
-    m_pool->waitForDone(int(std::min<qint64>(deadline.remainingTime(), INT_MAX)));
-    auto shutDown = std::make_shared<QSemaphore>();
+    // Quitting waits for the save, but never without bound: a worker held up by the disk
+    // is left to end with the process.
+    const QDeadlineTimer deadline(patience);
+    auto last = std::make_shared<Status>();
     QMetaObject::invokeMethod(
         m_worker,
-        [worker = m_worker, shutDown] {
+        [worker = m_worker, last] {
             worker->shutdown();
-            shutDown->release();
+            *last = worker->status();
+            QThread::currentThread()->quit(); // deletes the worker
         },
         Qt::QueuedConnection);
-    m_lastStatus = m_worker->status();
-    if (!shutDown->tryAcquire(1, int(std::min<qint64>(deadline.remainingTime(), INT_MAX))))
-        return;
-    m_lastStatus = m_worker->status();
-    m_thread->quit(); // deletes the worker
-    if (!m_thread->wait(deadline))
+    const bool queriesDone = m_pool->waitForDone(int(deadline.remainingTime()));
+    const bool workerDone = m_thread->wait(deadline);
+    m_lastStatus = workerDone ? *last : m_worker->status();
+    m_abandoned = !queriesDone || !workerDone;
+    if (!workerDone)
         return;
     delete m_thread;
     m_thread = nullptr;
@@ -172,6 +171,13 @@ void FileIndex::readMountsFrom(const QString& path) {
         return;
     QMetaObject::invokeMethod(
         m_worker, [this, path] { m_worker->readMountsFrom(path); }, Qt::QueuedConnection);
+}
+
+void FileIndex::readWatchesFrom(const QString& procRoot) {
+    if (m_closed)
+        return;
+    QMetaObject::invokeMethod(
+        m_worker, [this, procRoot] { m_worker->readWatchesFrom(procRoot); }, Qt::QueuedConnection);
 }
 
 void FileIndex::failContentInserts(int count) {

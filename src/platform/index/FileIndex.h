@@ -38,12 +38,12 @@ public:
     ~FileIndex() override;
 
     // Stops crawling and watching and saves the index; queries keep answering from
-    // what is indexed. Waits for the index thread at most `patience` (a read on a hung
-    // mount never returns, and a long step ends only at its next check): past that the
-    // thread is left to the end of the process, and the index on disk stays as it was
-    // last saved, whole, since every save is one transaction. Also done on destruction,
-    // waiting as long as it takes.
-    void close(std::chrono::milliseconds patience = std::chrono::milliseconds::max());
+    // what is indexed. Waits for the index thread and the queries at most `patience` (a
+    // read on a hung mount never returns, and a long step ends only at its next check):
+    // past that they are left to end with the process, and the index on disk stays as
+    // it was last saved, whole, since every save is one transaction. Also done on
+    // destruction.
+    void close(std::chrono::milliseconds patience = std::chrono::milliseconds(2000));
 
     // The folders to index; re-crawls only what the change adds.
     void setRules(const QList<IndexRule>& rules);
@@ -69,6 +69,10 @@ public:
     // Reads the mount table from `path` instead of /proc/self/mountinfo (tests give a
     // made-up one, as network mounts cannot be made there). Call before setRules().
     void readMountsFrom(const QString& path);
+    // Reads the inotify watch limit and the watches the user's processes hold from a
+    // /proc at `procRoot` (tests make one up: other programs' watches cannot be set up
+    // there). Call before setRules().
+    void readWatchesFrom(const QString& procRoot);
 
     // Makes the next `count` stores of a file's text fail, as on a full disk (the retry
     // that follows cannot be reached otherwise in a test).
@@ -99,5 +103,6 @@ private:
     IndexWorker* m_worker = nullptr;
     QThreadPool* m_pool = nullptr;
     std::atomic<bool> m_closed{false};
+    bool m_abandoned = false; // close() stopped waiting for a worker or query
     Status m_lastStatus;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/FileUrl.h"
 #include "platform/NaturalOrder.h"
+#include "platform/RegularFile.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -31,6 +32,9 @@ constexpr int kLargestImageSide = 4096;
 // A PDF's first page is drawn at twice its size in points (144 dpi): sharp on a
 // high-density screen, and a fraction of a second to draw.
 constexpr qreal kPdfPixelsPerPoint = 2;
+// Images declaring more pixels than this are not decoded at all.
+constexpr qint64 kLargestImagePixels = qint64(8192) * 8192;
+constexpr int kImageAllocationLimitMb = 256;
 
 // An image that fits itself into the space it gets, never enlarged.
 class ImageLabel : public QLabel {
@@ -74,8 +78,12 @@ QThreadPool& previewPool() {
 // The first page of a PDF as an image, drawn on the calling thread; none when the file is
 // no PDF it can read.
 std::optional<QImage> renderFirstPage(const QString& path, int* pageCount) {
+    QFile file; // read by the document while it lives
+    if (!RegularFile::open(file, path))
+        return std::nullopt;
     QPdfDocument document;
-    if (document.load(path) != QPdfDocument::Error::None || document.pageCount() < 1)
+    document.load(&file);
+    if (document.error() != QPdfDocument::Error::None || document.pageCount() < 1)
         return std::nullopt;
     QSize size = (document.pagePointSize(0) * kPdfPixelsPerPoint).toSize();
     if (size.isEmpty())
@@ -90,10 +98,18 @@ std::optional<QImage> renderFirstPage(const QString& path, int* pageCount) {
 }
 
 std::optional<QImage> readImage(const QString& path) {
-    QImageReader reader(path);
+    QFile file;
+    if (!RegularFile::open(file, path))
+        return std::nullopt;
+    QImageReader reader(&file);
+    reader.setAllocationLimit(kImageAllocationLimitMb);
     if (!reader.canRead())
         return std::nullopt;
     const QSize size = reader.size();
+    // Some decoders read the whole image before scaling it down: one that large takes
+    // seconds, for a preview that shows a fraction of it.
+    if (size.isValid() && qint64(size.width()) * size.height() > kLargestImagePixels)
+        return std::nullopt;
     if (size.isValid() && (size.width() > kLargestImageSide || size.height() > kLargestImageSide))
         reader.setScaledSize(
             size.scaled(kLargestImageSide, kLargestImageSide, Qt::KeepAspectRatio));
@@ -105,11 +121,9 @@ std::optional<QImage> readImage(const QString& path) {
 
 // The first part of a text file; none when it cannot be read or holds binary data.
 std::optional<QString> readTextStart(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.read(PreviewView::kTextPreviewBytes);
-    if (file.error() != QFileDevice::NoError || bytes.contains('\0'))
+    bool ok = false;
+    const QByteArray bytes = RegularFile::readStart(path, PreviewView::kTextPreviewBytes, &ok);
+    if (!ok || bytes.contains('\0'))
         return std::nullopt;
     // A stateful decoder keeps a character cut off at the end to itself.
     QStringDecoder utf8(QStringDecoder::Utf8);
