@@ -34,11 +34,13 @@ start() { # home [preload]
     HOME=$1 LD_PRELOAD=${2:-} "$program" >>"$work/program.log" 2>&1 &
     pid=$!
 }
-# Milliseconds from SIGTERM to the end of the process; about 10000 when it had not
-# ended by then, and then it is killed.
+# Sets `elapsed` to the milliseconds from SIGTERM to the end of the process (10000 when
+# it had not ended 10 s after, and was killed then). Not in a command substitution: a
+# subshell cannot wait for the program.
+elapsed=0
 quit_ms() {
     local t0 t1 watchdog
-    (sleep 10 && kill -KILL "$pid" 2>/dev/null) &
+    (sleep 10 && kill -KILL "$pid") >/dev/null 2>&1 &
     watchdog=$!
     t0=$(date +%s%N)
     kill -TERM "$pid"
@@ -46,7 +48,7 @@ quit_ms() {
     t1=$(date +%s%N)
     kill "$watchdog" 2>/dev/null
     wait "$watchdog" 2>/dev/null
-    echo $(((t1 - t0) / 1000000))
+    elapsed=$(((t1 - t0) / 1000000))
 }
 median() { sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 
@@ -86,7 +88,8 @@ state() { # name
             prepare "$work/template-names"; start "$work/names" "$shim"
             until grep -qs pause /proc/"$pid"/task/*/wchan; do sleep 0.2; done; sleep 0.5 ;;
         esac
-        times+=("$(quit_ms)")
+        quit_ms
+        times+=("$elapsed")
         [[ -d $work/names/flat ]] && mv "$work/names/flat" "$work/flat"
         rm -rf "$work/names/hung"
     done

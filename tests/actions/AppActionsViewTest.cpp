@@ -221,7 +221,10 @@ private slots:
         QTRY_COMPARE(home->actionsInCategory(AppActionCategory::favorites).value(0).icon,
                      IconInfo::text());
         QVERIFY(!readOnTheUiThread);
-        listingPool().waitForDone(); // the reads use this test's locals
+        // Later reads (the cleanup changes settings) must not reach this test's locals.
+        home->setFavoriteReader(
+            [](const QString& path) { return makeFile(QUrl::fromLocalFile(path)); });
+        listingPool().waitForDone();
     }
 
     void parentFolderDisplayPath_data() {

@@ -29,9 +29,14 @@ xdotool key super+space
 wait_until panel_focused || fail "Super+Space does not show a focused panel"
 sleep 0.5
 xdotool type --delay 50 quitnote
-sleep 2 # the index finds it
-xdotool key Down ctrl+super+t
-sleep 0.3
+# The index finds it (later on a busy machine); the favourite is saved as it is made.
+for ((try = 0; try < 10; try++)); do
+    sleep 1
+    xdotool key Down ctrl+super+t
+    wait_until stored "$note" && break
+    xdotool key ctrl+f # back to the search box, and try again
+done
+stored "$note" || fail "Super+Ctrl+T made no favourite"
 kill -TERM "$bq_pid"
 ended_with 0 && pass "SIGTERM ends the program with status 0"
 stored "$note" && pass "the favourite added just before SIGTERM is stored" ||

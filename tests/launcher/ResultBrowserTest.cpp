@@ -95,16 +95,16 @@ private slots:
         QVERIFY(f.fileManager->closedWindows().isEmpty());
 
         NotificationCenter::defaultCenter().post(NotificationNames::browseFinderWindows);
-        QTRY_COMPARE(f.model().resultType(), ResultType::browseFinderWindows);
-        QCOMPARE(f.model().files().size(), 2);
-        QCOMPARE(f.focusedArea(), FocusArea::results);
+        QTRY_COMPARE(f.model().files().size(), 2);
+        QCOMPARE(f.model().resultType(), ResultType::browseFinderWindows);
+        QTRY_COMPARE(f.focusedArea(), FocusArea::results);
         QCOMPARE(f.searchView().modeIcon()->accessibleName(),
                  QStringLiteral("File Manager Windows"));
         f.model().setSelectedFile(f.model().files().first());
         const QString closing = f.model().selectedFile()->path();
         f.press(Qt::Key_W, Qt::ControlModifier);
+        QTRY_COMPARE(f.model().files().size(), 1);
         QCOMPARE(f.fileManager->closedWindows().size(), 1);
-        QCOMPARE(f.model().files().size(), 1);
         QVERIFY(f.model().files().first()->path() != closing);
         QCOMPARE(f.model().resultType(), ResultType::browseFinderWindows);
     }
