@@ -72,7 +72,8 @@ ActionBarView::ActionBarView(ActionsContext context, AppActionSelection& selecte
     FileBrowserModel& model = m_context.model;
     for (auto signal :
          {&FileBrowserModel::searchStatusChanged, &FileBrowserModel::selectedFileChanged,
-          &FileBrowserModel::resultTypeChanged, &FileBrowserModel::rootChanged})
+          &FileBrowserModel::resultTypeChanged, &FileBrowserModel::rootChanged,
+          &FileBrowserModel::favoritesChanged})
         connect(&model, signal, this, &ActionBarView::reload);
     connect(&m_selectedAction, &AppActionSelection::changed, this, &ActionBarView::reload);
     connect(&m_context.focusedArea, &FocusState::focusedAreaChanged, this, &ActionBarView::reload);
@@ -111,6 +112,16 @@ QList<ActionBarView::Button> ActionBarView::fileButtons() const {
                           QStringLiteral("Close Finder Window ⌘W"), std::nullopt,
                           QStringLiteral("close_window"),
                           [context, file] { closeFinderWindow(context, file); }};
+    // Its shortcut works wherever the bar shows it, the search box included, where the
+    // result list's own handler does not see the key.
+    const bool favorite = isFavorite(context.model, *file);
+    buttons << Button{favorite ? QStringLiteral("Remove from Favorites ⌘⌃T")
+                               : QStringLiteral("Add to Favorites ⌘⌃T"),
+                      favorite ? QStringLiteral("Remove from Favorites ⌘⌃T")
+                               : QStringLiteral("Add to Favorites ⌘⌃T"),
+                      KeyboardShortcut{QStringLiteral("T"), KeyEvent::Command | KeyEvent::Control},
+                      favorite ? QStringLiteral("remove_favorite") : QStringLiteral("add_favorite"),
+                      [context, file] { context.model.toggleFavorite(file); }};
     buttons << Button{QStringLiteral("More... ⌘K"), QStringLiteral("More Actions ⌘K"),
                       KeyboardShortcut{QStringLiteral("K"), KeyEvent::Command},
                       QStringLiteral("more"), [context] { context.model.setShowActions(true); }};

@@ -73,14 +73,15 @@ private slots:
         const FilePtr file = ActionsFixture::makeFile(QStringLiteral("a.txt"));
         showResults({file});
         f->focus->setFocusedArea(FocusArea::results);
-        QCOMPARE(labels(bar->buttons()),
-                 (QStringList{"Open ↵", "Show in Finder ⌘↵", "QuickLook ⌘Y", "More... ⌘K"}));
-        QCOMPARE(helps(bar->buttons()), (QStringList{"Open File/Folder ↵", "Show in Finder ⌘↵",
-                                                     "QuickLook ⎵ or ⌘Y", "More Actions ⌘K"}));
+        QCOMPARE(labels(bar->buttons()), (QStringList{"Open ↵", "Show in Finder ⌘↵", "QuickLook ⌘Y",
+                                                      "Add to Favorites ⌘⌃T", "More... ⌘K"}));
+        QCOMPARE(helps(bar->buttons()),
+                 (QStringList{"Open File/Folder ↵", "Show in Finder ⌘↵", "QuickLook ⎵ or ⌘Y",
+                              "Add to Favorites ⌘⌃T", "More Actions ⌘K"}));
         f->focus->setFocusedArea(FocusArea::search);
         QCOMPARE(helps(bar->buttons())[2], QStringLiteral("QuickLook ⌘Y"));
         // The drawn buttons follow, and none of them takes the keyboard.
-        QCOMPARE(bar->buttonWidgets().size(), 4);
+        QCOMPARE(bar->buttonWidgets().size(), 5);
         QCOMPARE(bar->buttonWidgets()[2]->toolTip(), QStringLiteral("QuickLook ⌘Y"));
         for (QPushButton* button : bar->buttonWidgets())
             QCOMPARE(button->focusPolicy(), Qt::NoFocus);
@@ -99,8 +100,9 @@ private slots:
     void closeWindowOnlyAtTheWindowsTopLevel() {
         const FilePtr folder = ActionsFixture::makeFile(QStringLiteral("Shown"), true);
         showResults({folder}, ResultType::browseFinderWindows);
-        QCOMPARE(labels(bar->buttons()), (QStringList{"Open ↵", "Show in Finder ⌘↵", "QuickLook ⌘Y",
-                                                      "Close Window ⌘W", "More... ⌘K"}));
+        QCOMPARE(labels(bar->buttons()),
+                 (QStringList{"Open ↵", "Show in Finder ⌘↵", "QuickLook ⌘Y", "Close Window ⌘W",
+                              "Add to Favorites ⌘⌃T", "More... ⌘K"}));
         QCOMPARE(helps(bar->buttons())[3], QStringLiteral("Close Finder Window ⌘W"));
         f->model.setRoot(false);
         QVERIFY(!labels(bar->buttons()).contains("Close Window ⌘W"));

@@ -38,6 +38,21 @@ public:
     QList<QUrl> urls;
 };
 
+// Counts the searches started: each one moves the status from something else to searching.
+struct SearchCounter {
+    explicit SearchCounter(FileBrowserModel& model) {
+        QObject::connect(&model, &FileBrowserModel::searchStatusChanged, &context, [&model, this] {
+            const bool now = model.searchStatus().kind == SearchStatus::Kind::searching;
+            if (now && !searching)
+                ++count;
+            searching = now;
+        });
+    }
+    QObject context;
+    bool searching = false;
+    int count = 0;
+};
+
 struct LauncherFixture {
     IndexFixture tree;
     std::unique_ptr<PrivateSessionBus> bus;
