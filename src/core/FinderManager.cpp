@@ -122,13 +122,13 @@ FileList FinderManager::getFinderWindows() const {
     m_lastError.reset();
     const std::optional<FileManagerApplication> app = FileManagerApplication::connect(m_bus);
     if (!app) {
-        const QString message = QStringLiteral("Failed to create Finder application object");
+        const QString message = QStringLiteral("Failed to create file manager application object");
         fail(message, message);
         return {};
     }
     const std::optional<QList<FileManagerWindow>> windows = app->windows();
     if (!windows) {
-        const QString message = QStringLiteral("Failed to get Finder windows");
+        const QString message = QStringLiteral("Failed to get file manager windows");
         fail(message, message);
         return {};
     }
@@ -145,12 +145,12 @@ FileList FinderManager::getFinderWindows() const {
 void FinderManager::closeFinderWindow(const QString& folderPath) const {
     const std::optional<FileManagerApplication> app = FileManagerApplication::connect(m_bus);
     if (!app) {
-        printLine(QStringLiteral("Failed to create Finder application object"));
+        printLine(QStringLiteral("Failed to create file manager application object"));
         return;
     }
     const std::optional<QList<FileManagerWindow>> windows = app->windows();
     if (!windows) {
-        printLine(QStringLiteral("Failed to get Finder windows"));
+        printLine(QStringLiteral("Failed to get file manager windows"));
         return;
     }
     for (const FileManagerWindow& window : *windows) {
@@ -168,7 +168,8 @@ void FinderManager::closeAllFinderWindows() const {
         return;
     const ScriptResult result = script->execute(m_bus);
     if (result.error)
-        printLine(QStringLiteral("Error executing AppleScript: ") + result.error->description());
+        printLine(QStringLiteral("Error executing file manager script: ") +
+                  result.error->description());
 }
 
 FileList FinderManager::filesFromPaths(const QStringList& paths) const {

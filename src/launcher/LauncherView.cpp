@@ -23,7 +23,7 @@
 
 namespace {
 
-// What the action bar's gear says: "Settings ⌘,".
+// What the action bar's gear says: "Settings Ctrl+,".
 const KeyboardShortcut kSettingsShortcut{QStringLiteral(","), KeyEvent::Command};
 
 QFrame* divider(QWidget* parent) {

@@ -154,7 +154,7 @@ private slots:
         QVERIFY(f.model().files().isEmpty());
         QVERIFY(!out.text().isEmpty());
         QCOMPARE(f.focusedArea(), FocusArea::search);
-        QCOMPARE(f.field().placeholderText(), QStringLiteral("Selected Files from Finder"));
+        QCOMPARE(f.field().placeholderText(), QStringLiteral("Selected Files from File Manager"));
         // The empty list says why, in the file manager's words.
         QVERIFY(f.finder->lastError());
         QVERIFY(out.text().contains(*f.finder->lastError()));
