@@ -128,15 +128,16 @@ QList<ActionBarView::Button> ActionBarView::fileButtons() const {
     // Its shortcut works wherever the bar shows it, the search box included, where the
     // result list's own handler does not see the key.
     const quint64 favoriteFlags = KeyEvent::Command | KeyEvent::Control;
-    const QString favoriteText =
-        withShortcut(isFavorite(context.model, *file) ? QStringLiteral("Remove from Favorites")
-                                                      : QStringLiteral("Add to Favorites"),
-                     favoriteFlags, QStringLiteral("T"));
-    buttons << Button{favoriteText, favoriteText,
-                      KeyboardShortcut{QStringLiteral("T"), favoriteFlags},
-                      isFavorite(context.model, *file) ? QStringLiteral("remove_favorite")
-                                                       : QStringLiteral("add_favorite"),
-                      [context, file] { context.model.toggleFavorite(file); }};
+    const bool favorite = isFavorite(context.model, *file);
+    buttons << Button{
+        withShortcut(favorite ? QStringLiteral("Unfavorite") : QStringLiteral("Favorite"),
+                     favoriteFlags, QStringLiteral("T")),
+        withShortcut(favorite ? QStringLiteral("Remove from Favorites")
+                              : QStringLiteral("Add to Favorites"),
+                     favoriteFlags, QStringLiteral("T")),
+        KeyboardShortcut{QStringLiteral("T"), favoriteFlags},
+        favorite ? QStringLiteral("remove_favorite") : QStringLiteral("add_favorite"),
+        [context, file] { context.model.toggleFavorite(file); }};
     buttons << Button{withShortcut(QStringLiteral("More..."), command, QStringLiteral("K")),
                       withShortcut(QStringLiteral("More Actions"), command, QStringLiteral("K")),
                       KeyboardShortcut{QStringLiteral("K"), KeyEvent::Command},

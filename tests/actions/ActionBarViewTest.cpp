@@ -75,7 +75,7 @@ private slots:
         f->focus->setFocusedArea(FocusArea::results);
         QCOMPARE(labels(bar->buttons()),
                  (QStringList{"Open ↵", "Show in File Manager Ctrl+↵", "Preview Ctrl+Y",
-                              "Add to Favorites Ctrl+Super+T", "More... Ctrl+K"}));
+                              "Favorite Ctrl+Super+T", "More... Ctrl+K"}));
         QCOMPARE(
             helps(bar->buttons()),
             (QStringList{"Open File/Folder ↵", "Show in File Manager Ctrl+↵", "Preview ⎵ or Ctrl+Y",
@@ -104,8 +104,7 @@ private slots:
         showResults({folder}, ResultType::browseFinderWindows);
         QCOMPARE(labels(bar->buttons()),
                  (QStringList{"Open ↵", "Show in File Manager Ctrl+↵", "Preview Ctrl+Y",
-                              "Close Window Ctrl+W", "Add to Favorites Ctrl+Super+T",
-                              "More... Ctrl+K"}));
+                              "Close Window Ctrl+W", "Favorite Ctrl+Super+T", "More... Ctrl+K"}));
         QCOMPARE(helps(bar->buttons())[3], QStringLiteral("Close File Manager Window Ctrl+W"));
         f->model.setRoot(false);
         QVERIFY(!labels(bar->buttons()).contains("Close Window Ctrl+W"));

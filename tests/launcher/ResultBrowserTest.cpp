@@ -142,7 +142,10 @@ private slots:
         QCOMPARE(f.model().selectedFile()->fileName(), QStringLiteral("alpine"));
         QCOMPARE(f.model().searchText(), QStringLiteral("alpine"));
 
-        // Tab enters the folder and hands the keyboard to the box, caret at the end.
+        // Tab enters the folder and hands the keyboard to the box, caret at the end: once
+        // the folder's entries, listed off the UI thread, are there to enter.
+        QTRY_VERIFY(!f.model().details().isEmpty() &&
+                    f.model().details().first()->parent() == f.model().selectedFile());
         f.model().setSelectSearchText(true);
         f.press(Qt::Key_Tab);
         QTRY_VERIFY(!f.model().root());

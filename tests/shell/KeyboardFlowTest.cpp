@@ -155,7 +155,8 @@ private slots:
         QVERIFY(storedFavorites().contains(path));
         QPushButton* remove = barButton(QStringLiteral("remove_favorite"));
         QVERIFY(remove && remove->isVisible());
-        QCOMPARE(remove->text(), QStringLiteral("Remove from Favorites Ctrl+Super+T"));
+        QCOMPARE(remove->text(), QStringLiteral("Unfavorite Ctrl+Super+T"));
+        QCOMPARE(remove->toolTip(), QStringLiteral("Remove from Favorites Ctrl+Super+T"));
         QCOMPARE(field().text(), QStringLiteral("~/alpha"));
 
         press(Qt::Key_T, Qt::ControlModifier | Qt::MetaModifier, QStringLiteral("t"));
