@@ -108,7 +108,13 @@ FinderManager& finderManager() {
     return FinderManager::shared();
 }
 
+void FinderManager::fail(const QString& printed, const QString& message) const {
+    printLine(printed);
+    m_lastError = message;
+}
+
 QCoro::Task<FileList> FinderManager::getSelectedFiles() const {
+    m_lastError.reset();
     const std::optional<FileManagerScript> script =
         FileManagerScript::make(GET_SELECTED_FILES_SCRIPT);
     if (!script)
@@ -117,7 +123,7 @@ QCoro::Task<FileList> FinderManager::getSelectedFiles() const {
     const ScriptResult result = co_await running;
     if (!result.value) {
         if (result.error)
-            printLine(QStringLiteral("Error: ") + result.error->description());
+            fail(QStringLiteral("Error: ") + result.error->description(), result.error->message);
         co_return FileList{};
     }
     QStringList paths;
@@ -131,17 +137,20 @@ QCoro::Task<FileList> FinderManager::getSelectedFiles() const {
 }
 
 QCoro::Task<FileList> FinderManager::getFinderWindows() const {
+    m_lastError.reset();
     QCoro::Task<std::optional<FileManagerApplication>> connecting =
         FileManagerApplication::connect(m_bus);
     const std::optional<FileManagerApplication> app = co_await connecting;
     if (!app) {
-        printLine(QStringLiteral("Failed to create file manager application object"));
+        const QString message = QStringLiteral("Failed to create file manager application object");
+        fail(message, message);
         co_return FileList{};
     }
     QCoro::Task<FileManagerApplication::Windows> listing = app->windows();
     const FileManagerApplication::Windows listed = co_await listing;
     if (!listed.windows) {
-        printLine(QStringLiteral("Failed to get file manager windows"));
+        const QString message = QStringLiteral("Failed to get file manager windows");
+        fail(message, message);
         co_return FileList{};
     }
     QStringList paths;

@@ -36,9 +36,15 @@ public:
     // One File per readable path; a path given twice counts once, first place kept.
     // Reads the disk: callable from any thread.
     static FileList filesFromPaths(const QStringList& paths);
+    // Why the last read of the selection or of the windows failed, in words for the user;
+    // none when it succeeded or is still under way.
+    const std::optional<QString>& lastError() const { return m_lastError; }
 
 private:
+    void fail(const QString& printed, const QString& message) const;
+
     QDBusConnection m_bus;
+    mutable std::optional<QString> m_lastError;
 };
 
 // How views reach the single FinderManager.
