@@ -14,6 +14,7 @@ class BrindlequayAppDelegate;
 class CheckForUpdatesView;
 class PreviewPanelWindow;
 class QMenu;
+class TrayMenu;
 class QSystemTrayIcon;
 class TrayHostWatcher;
 
@@ -34,7 +35,7 @@ public:
     BrindlequayAppDelegate& appDelegate() const { return *m_appDelegate; }
     // Null until a tray host has appeared.
     QSystemTrayIcon* trayIcon() const { return m_trayIcon; }
-    QMenu& menu() const { return *m_menu; }
+    TrayMenu& menu() const { return *m_menu; }
 
     // Runs the delegate's launch steps, the first now, the second from the event loop,
     // and then what the launch asked for.
@@ -70,7 +71,7 @@ private:
     std::unique_ptr<BrindlequayAppDelegate> m_appDelegate;
     CodableAppStorage<AppSettingsData> m_appSettings;
     GlobalShortcut m_launchBrindlequay;
-    std::unique_ptr<QMenu> m_menu;
+    std::unique_ptr<TrayMenu> m_menu;
     QPointer<CheckForUpdatesView> m_updateSection;
     std::unique_ptr<TrayHostWatcher> m_trayHosts;
     QSystemTrayIcon* m_trayIcon = nullptr;
