@@ -8,12 +8,15 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
+#include <QTimer>
 #include <cstdlib>
 
 namespace {
 
 const QString kStatusNotifierWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
+// Ample for a host to finish starting once it has registered.
+constexpr int kNewHostSettleMs = 1000;
 
 } // namespace
 
@@ -58,12 +61,18 @@ void TrayHostWatcher::askForStatusNotifierHost() {
             [this](QDBusPendingCallWatcher* call) {
                 const QDBusPendingReply<QDBusVariant> reply = *call;
                 if (!reply.isError() && reply.value().variant().toBool() && !m_statusNotifier)
-                    statusNotifierHostRegistered();
+                    statusNotifierHostPresent();
                 call->deleteLater();
             });
 }
 
 void TrayHostWatcher::statusNotifierHostRegistered() {
+    // A host may register before it reads the watcher's items and listens for new ones
+    // (gtk-sni-tray 0.1.8 does): an item that registers in between is never shown.
+    QTimer::singleShot(kNewHostSettleMs, this, &TrayHostWatcher::statusNotifierHostPresent);
+}
+
+void TrayHostWatcher::statusNotifierHostPresent() {
     m_statusNotifier = true;
     emit hostAppeared();
 }

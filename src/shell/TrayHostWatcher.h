@@ -31,6 +31,7 @@ private slots:
 private:
     void watchSessionBus();
     void askForStatusNotifierHost();
+    void statusNotifierHostPresent();
     void watchX11();
     void xembedAppeared();
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The program among the desktop's parts: its desktop entry's actions, launched as a
 # desktop's launcher launches them (GIO), and tray hosts that start after the program, an
-# XEmbed tray (tint2) and a StatusNotifier host (gtk-sni-tray-standalone with its own
-# watcher), where both clicks open the menu as a popup at the pointer.
+# XEmbed tray (tint2) and a StatusNotifier host (gtk-sni-tray-standalone, with the
+# watcher status-notifier-watcher), where both clicks open the menu as a popup at the
+# pointer.
 set -uo pipefail
 
 program=$1
@@ -75,7 +76,15 @@ wait "$tint2_pid" 2>/dev/null
 # --- 2. a StatusNotifier host that starts after the program -------------------------------
 start_brindlequay statusnotifier
 wait_until came_up || fail "the program did not come up"
-gtk-sni-tray-standalone --watcher --top --beginning >"$work/sni-tray.log" 2>&1 &
+# The watcher first, as a desktop's own daemon, then the host (its bar) registers with it.
+status-notifier-watcher >"$work/sni-watcher.log" 2>&1 &
+pids+=($!)
+watcher_up() {
+    dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.kde.StatusNotifierWatcher | grep -q true
+}
+wait_until watcher_up || fail "the StatusNotifier watcher did not come up"
+gtk-sni-tray-standalone --top --beginning >"$work/sni-tray.log" 2>&1 &
 pids+=($!)
 
 registered_item() {
@@ -88,9 +97,21 @@ if wait_until registered_item >/dev/null; then
     pass "a StatusNotifier host started after the program gets the icon"
     item=$(registered_item)
 
-    # The host draws the icon first in its bar along the top; a left click is Activate.
-    xdotool mousemove 15 15 click 1
-    if wait_until menu_open; then
+    # The host draws the icon first in its bar along the top, once it has read the item;
+    # a left click is Activate.
+    click_first_icon() {
+        local i
+        xdotool mousemove 15 15 click 1
+        for ((i = 0; i < 20; i++)); do
+            menu_open && return 0
+            sleep 0.1
+        done
+        return 1
+    }
+    for ((attempt = 0; attempt < 10; attempt++)); do
+        click_first_icon && break
+    done
+    if menu_open; then
         menu_at_pointer && pass "a left click on the StatusNotifier icon opens the menu at the pointer" ||
             fail "left click on the StatusNotifier icon: menu not at the pointer"
         close_menu
