@@ -44,9 +44,15 @@ int main(int argc, char* argv[]) {
     BrindlequayApp brindlequay;
     QObject::connect(&instance, &SingleInstance::requestReceived, &brindlequay,
                      &BrindlequayApp::handle);
-    QObject::connect(&quitSignals, &QuitSignals::received, &brindlequay, &BrindlequayApp::quit);
+    // A signal taken while launching (a nested event loop may read it) ends the program
+    // before its loop starts, where a Quit alone would go unheard.
+    bool quitRequested = false;
+    QObject::connect(&quitSignals, &QuitSignals::received, &brindlequay, [&] {
+        quitRequested = true;
+        brindlequay.quit();
+    });
     brindlequay.launch(request);
-    const int status = QApplication::exec();
+    const int status = quitRequested ? 0 : QApplication::exec();
 
     // What the program keeps is on disk now: settings and the store save each change as
     // it comes, and the index was saved, or left as last saved, as the loop ended. The

@@ -378,10 +378,12 @@ void TestBrindlequayApp::finderHotkeysPostOnlyOnceThePanelListens() {
     else
         app.onBrowseFinderWindows();
     QVERIFY(panelExistedAtPost);
-    // No file manager answers here: the list comes up empty and the bridge says why.
+    // No file manager answers here: the list comes up empty and the bridge says why, once
+    // its read is over (captured output ends at the first look).
+    auto& view = *static_cast<LauncherView*>(app.appDelegate().launcher().rootView());
+    QTRY_VERIFY(!view.model().findChild<QObject*>(QStringLiteral("fileManagerRead")));
     const QString printed = out.text();
     QVERIFY2(!printed.isEmpty(), "the bridge printed nothing");
-    auto& view = *static_cast<LauncherView*>(app.appDelegate().launcher().rootView());
     const ResultType type = notification == BrindlequayApp::selectedFilesFromFinderNotification
                                 ? ResultType::selectedFilesFromFinder
                                 : ResultType::browseFinderWindows;
