@@ -3,6 +3,7 @@
 #include "platform/ContentType.h"
 #include "platform/FileLock.h"
 #include "platform/Log.h"
+#include "platform/Sqlite.h"
 #include "platform/index/Fold.h"
 #include "platform/index/IndexStore.h"
 
@@ -31,8 +32,6 @@ constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED
                                 IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
 constexpr qint64 kMaxContentBytes = 1 << 20;
 constexpr int kSliceMs = 15;
-// Readers of the file (content queries) may hold it briefly: wait rather than fail.
-constexpr int kBusyTimeoutMs = 2000;
 // A text that could not be stored (busy, disk full) is tried again after this.
 constexpr int kContentRetryMs = 2000;
 
@@ -150,7 +149,7 @@ void IndexWorker::open() {
     const bool existed = QFileInfo::exists(m_databasePath);
     bool damaged = false;
     if (openDatabase(false)) {
-        damaged = !passesQuickCheck(m_db);
+        damaged = !Sqlite::passesQuickCheck(m_db);
         if (!damaged) {
             std::unique_lock lock(m_store->lock);
             m_loaded = m_store->load(m_db, &m_loadedRulesKey);
@@ -171,21 +170,12 @@ void IndexWorker::open() {
     publishStatus();
 }
 
-bool IndexWorker::passesQuickCheck(sqlite3* db) {
-    sqlite3_stmt* st = nullptr;
-    bool ok = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK &&
-              sqlite3_step(st) == SQLITE_ROW &&
-              qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") == 0;
-    sqlite3_finalize(st);
-    return ok;
-}
-
 void IndexWorker::loadReadOnly() {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(m_databasePath).constData(), &db,
                         SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
-        if (passesQuickCheck(db)) {
+        Sqlite::waitWhenBusy(db);
+        if (Sqlite::passesQuickCheck(db)) {
             std::unique_lock lock(m_store->lock);
             m_loaded = m_store->load(db, &m_loadedRulesKey);
         }
@@ -228,7 +218,7 @@ bool IndexWorker::openDatabase(bool fresh) {
         "CREATE TABLE IF NOT EXISTS docs(id INTEGER PRIMARY KEY, path BLOB UNIQUE, size INTEGER,"
         " mtime INTEGER);"
         "CREATE VIRTUAL TABLE IF NOT EXISTS content USING fts5(body, tokenize='trigram');";
-    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    Sqlite::waitWhenBusy(m_db);
     if (sqlite3_exec(m_db, schema, nullptr, nullptr, nullptr) != SQLITE_OK) {
         sqlite3_close(m_db);
         m_db = nullptr;
@@ -955,33 +945,35 @@ void IndexWorker::shutdown() {
 void IndexWorker::deleteContent(const QByteArray& path, bool subtree) {
     if (!m_db)
         return;
-    sqlite3_stmt* st = nullptr;
-    const char* sql = subtree ? "SELECT id FROM docs WHERE path = ?1 OR (path >= ?2 AND path < ?3)"
-                              : "SELECT id FROM docs WHERE path = ?1";
-    if (sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK)
-        return;
-    const QByteArray low = path + '/', high = path + '0';
-    sqlite3_bind_blob(st, 1, path.constData(), int(path.size()), SQLITE_STATIC);
-    if (subtree) {
-        sqlite3_bind_blob(st, 2, low.constData(), int(low.size()), SQLITE_STATIC);
-        sqlite3_bind_blob(st, 3, high.constData(), int(high.size()), SQLITE_STATIC);
-    }
     std::vector<sqlite3_int64> ids;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        ids.push_back(sqlite3_column_int64(st, 0));
-    sqlite3_finalize(st);
+    {
+        Sqlite::Statement find(m_db, subtree ? "SELECT id FROM docs WHERE path = ?1 OR "
+                                               "(path >= ?2 AND path < ?3)"
+                                             : "SELECT id FROM docs WHERE path = ?1");
+        if (!find.ok())
+            return;
+        const QByteArray low = path + '/', high = path + '0';
+        sqlite3_bind_blob(find.get(), 1, path.constData(), int(path.size()), SQLITE_STATIC);
+        if (subtree) {
+            sqlite3_bind_blob(find.get(), 2, low.constData(), int(low.size()), SQLITE_STATIC);
+            sqlite3_bind_blob(find.get(), 3, high.constData(), int(high.size()), SQLITE_STATIC);
+        }
+        while (find.step() == SQLITE_ROW)
+            ids.push_back(sqlite3_column_int64(find.get(), 0));
+    }
     if (ids.empty())
         return;
-    const bool ownTransaction = sqlite3_get_autocommit(m_db);
-    if (ownTransaction)
-        sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr);
+    // Inside the content pass's transaction the deletions join it.
+    std::optional<Sqlite::Transaction> transaction;
+    if (sqlite3_get_autocommit(m_db))
+        transaction.emplace(m_db);
     for (sqlite3_int64 id : ids) {
-        const QByteArray sql2 = "DELETE FROM content WHERE rowid=" + QByteArray::number(id) +
-                                "; DELETE FROM docs WHERE id=" + QByteArray::number(id) + ';';
-        sqlite3_exec(m_db, sql2.constData(), nullptr, nullptr, nullptr);
+        const QByteArray sql = "DELETE FROM content WHERE rowid=" + QByteArray::number(id) +
+                               "; DELETE FROM docs WHERE id=" + QByteArray::number(id) + ';';
+        sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
     }
-    if (ownTransaction && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (transaction)
+        transaction->commit();
 }
 
 void IndexWorker::indexContentSlice() {
@@ -999,16 +991,15 @@ void IndexWorker::indexContentSlice() {
     const uint32_t sliceStart = m_contentCursor;
     uint32_t failed = IndexStore::kNone;
     quint64 added = 0;
-    auto exec = [this](const char* sql) {
-        return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-    };
-    sqlite3_stmt* insertDoc = nullptr;
-    sqlite3_stmt* insertBody = nullptr;
-    bool ok = exec("BEGIN") &&
-              sqlite3_prepare_v2(m_db, "INSERT INTO docs(path, size, mtime) VALUES(?, ?, ?)", -1,
-                                 &insertDoc, nullptr) == SQLITE_OK &&
-              sqlite3_prepare_v2(m_db, "INSERT INTO content(rowid, body) VALUES(?, ?)", -1,
-                                 &insertBody, nullptr) == SQLITE_OK;
+    // One transaction per slice (a savepoint per file would make the text index flush a
+    // segment per file): a failure undoes the slice, whose files are tried again later.
+    Sqlite::Transaction transaction(m_db);
+    std::optional<Sqlite::Statement> insertDoc, insertBody;
+    if (transaction.began()) {
+        insertDoc.emplace(m_db, "INSERT INTO docs(path, size, mtime) VALUES(?, ?, ?)");
+        insertBody.emplace(m_db, "INSERT INTO content(rowid, body) VALUES(?, ?)");
+    }
+    const bool ok = transaction.began() && insertDoc->ok() && insertBody->ok();
     const uint32_t count = m_store->count();
     while (ok && m_contentCursor < count && clock.elapsed() < kSliceMs) {
         const uint32_t id = m_contentCursor++;
@@ -1048,20 +1039,21 @@ void IndexWorker::indexContentSlice() {
                                                                   : QString::fromLatin1(bytes));
         }
         if (hasText) {
-            sqlite3_bind_blob(insertDoc, 1, path.constData(), int(path.size()), SQLITE_STATIC);
-            sqlite3_bind_int64(insertDoc, 2, sqlite3_int64(m_store->size(id)));
-            sqlite3_bind_int64(insertDoc, 3, m_store->mtime(id));
-            bool stored = m_failContentInserts <= 0 && sqlite3_step(insertDoc) == SQLITE_DONE;
+            sqlite3_bind_blob(insertDoc->get(), 1, path.constData(), int(path.size()),
+                              SQLITE_STATIC);
+            sqlite3_bind_int64(insertDoc->get(), 2, sqlite3_int64(m_store->size(id)));
+            sqlite3_bind_int64(insertDoc->get(), 3, m_store->mtime(id));
+            bool stored = m_failContentInserts <= 0 && insertDoc->step() == SQLITE_DONE;
             if (stored) {
-                sqlite3_bind_int64(insertBody, 1, sqlite3_last_insert_rowid(m_db));
-                sqlite3_bind_text(insertBody, 2, folded.constData(), int(folded.size()),
+                sqlite3_bind_int64(insertBody->get(), 1, sqlite3_last_insert_rowid(m_db));
+                sqlite3_bind_text(insertBody->get(), 2, folded.constData(), int(folded.size()),
                                   SQLITE_STATIC);
-                stored = sqlite3_step(insertBody) == SQLITE_DONE;
+                stored = insertBody->step() == SQLITE_DONE;
             } else if (m_failContentInserts > 0) {
                 --m_failContentInserts;
             }
-            sqlite3_reset(insertDoc);
-            sqlite3_reset(insertBody);
+            insertDoc->reset();
+            insertBody->reset();
             if (!stored) {
                 failed = id;
                 break;
@@ -1070,18 +1062,15 @@ void IndexWorker::indexContentSlice() {
         }
         done.push_back(id);
     }
-    sqlite3_finalize(insertDoc);
-    sqlite3_finalize(insertBody);
-    // One transaction per slice (a savepoint per file would make the text index flush a
-    // segment per file): a failure undoes the slice, whose files are tried again later.
-    if (ok && failed == IndexStore::kNone && exec("COMMIT")) {
+    insertDoc.reset();
+    insertBody.reset();
+    if (ok && failed == IndexStore::kNone && transaction.commit()) {
         std::unique_lock lock(m_store->lock);
         for (uint32_t id : done)
             m_store->setFlags(id, m_store->flags(id) | IndexStore::ContentDone);
         m_contentAdded += added;
     } else {
-        if (!sqlite3_get_autocommit(m_db))
-            exec("ROLLBACK");
+        transaction.rollback();
         m_contentRetryFrom = std::min(m_contentRetryFrom, sliceStart);
         // Go on after a file that failed; when the database itself failed, wait.
         m_contentCursor = failed == IndexStore::kNone ? count : failed + 1;

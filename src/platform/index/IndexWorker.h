@@ -72,7 +72,6 @@ private:
     void save();
     void compactIfWorthIt();
     bool openDatabase(bool fresh);
-    static bool passesQuickCheck(sqlite3* db);
     void loadReadOnly();
     void reportUnstorable();
     void deleteContent(const QByteArray& path, bool subtree);
