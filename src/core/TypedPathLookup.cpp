@@ -52,7 +52,9 @@ QCoro::Task<std::optional<FileList>> TypedPathLookup::lookup(QString text, SortO
         QFutureWatcher<FileList> watcher;
         watcher.setFuture(future);
         const auto finished = co_await qCoro(&watcher, &QFutureWatcherBase::finished, m_timeout);
-        if (!finished)
+        // A listing that ended just as the time ran out may have left the running ones
+        // already, where whenRead would no longer find it: take its result now.
+        if (!finished && !future.isFinished())
             co_return std::nullopt;
     }
     co_return future.result();

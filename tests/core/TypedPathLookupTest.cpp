@@ -8,6 +8,7 @@
 #include "core/ListingPool.h"
 #include "core/PathHelpers.h"
 #include "core/PersistenceController.h"
+#include "platform/UserDefaults.h"
 #include "support/FileNames.h"
 
 #include <QSemaphore>
@@ -39,6 +40,7 @@ class TypedPathLookupTest : public QObject {
 private slots:
     void init() {
         ListingJob::setStuckAfter(std::chrono::hours(1)); // no thread is lent unless a test says
+        UserDefaults::standard().remove(FileSystemSettingsData::key); // contents by name
         m_store =
             std::make_unique<PersistenceController>(m_dir.filePath(QStringLiteral("s.sqlite")));
         m_model = std::make_unique<FileBrowserModel>(&m_store->viewContext());
