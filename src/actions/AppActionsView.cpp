@@ -18,6 +18,7 @@
 #include "ui/TextStyles.h"
 
 #include <QDateTime>
+#include <QHideEvent>
 #include <QListWidget>
 #include <QPointer>
 #include <QShowEvent>
@@ -85,8 +86,17 @@ void AppActionsView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
+    m_hidden = false;
     makeRecentSearchViewModel();
     onAppear();
+}
+
+void AppActionsView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (event->spontaneous())
+        return;
+    m_hidden = true;
+    reload();
 }
 
 // Rows
@@ -315,10 +325,12 @@ bool AppActionsView::performShortcut(const KeyEvent& event) {
 }
 
 void AppActionsView::reload() {
-    const QList<AppAction> rows = buildActions();
     const QSignalBlocker blocker(m_list);
     m_list->clear();
     m_shownRows.clear();
+    if (m_hidden)
+        return;
+    const QList<AppAction> rows = buildActions();
     for (AppActionCategory category : allAppActionCategories()) {
         QList<AppAction> inCategory;
         for (const AppAction& row : rows)

@@ -47,11 +47,14 @@ public:
 
 public slots:
     // Draws the rows again; the launcher calls it when the update state or a recorded
-    // hotkey changes.
+    // hotkey changes. While the screen is hidden it holds no rows.
     void reload();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Drops the rows: a screen reader would still find them, and the next showing builds
+    // them afresh anyway.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     static void startUpdateCheck(const ActionsContext& context);
@@ -75,4 +78,5 @@ private:
     // The rows drawn last, by list row; none for the section headers.
     QList<std::optional<AppAction>> m_shownRows;
     qint64 m_searchHistoryCount;
+    bool m_hidden = false;
 };

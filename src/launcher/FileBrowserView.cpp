@@ -11,6 +11,7 @@
 #include "launcher/ThemeBackgroundModifier.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Pasteboard.h"
+#include "ui/CurrentRowFollowsFocus.h"
 #include "ui/FocusState.h"
 #include "ui/KeyboardHandlingViewModifier.h"
 #include "ui/NotificationNames.h"
@@ -46,6 +47,7 @@ void configureList(QListView* list) {
     list->setDragDropMode(QAbstractItemView::DragOnly);
     list->setDefaultDropAction(Qt::CopyAction);
     list->viewport()->setAutoFillBackground(false);
+    new CurrentRowFollowsFocus(list);
 }
 
 } // namespace

@@ -84,7 +84,8 @@ sleep 1.5
 panel_hidden && pass "a restart shows no onboarding" || fail "the panel came up again at restart"
 
 # --- 3. the tray's "Settings" and the favourites stepper --------------------------------
-settings_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; }
+# Titled after the tab and the program, so the taskbar says whose window it is.
+settings_window() { xdotool search --onlyvisible --name "^$1 — Brindlequay\$" 2>/dev/null | head -n1; }
 settings_shows() { [[ -n $(settings_window "$1") ]]; }
 settings_focused() { local w; w=$(settings_window "$1") && [[ -n $w && $(xdotool getwindowfocus 2>/dev/null) == "$w" ]]; }
 
