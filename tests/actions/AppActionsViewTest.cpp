@@ -7,6 +7,7 @@
 #include "core/RecentSearchViewModel.h"
 #include "platform/NotificationCenter.h"
 #include "support/Texts.h"
+#include "ui/Colors.h"
 #include "ui/KeyboardShortcutView.h"
 #include "ui/NotificationNames.h"
 
@@ -117,13 +118,18 @@ private slots:
                  (QStringList{"Recent Searches", "  " + rows[0].title, "  " + rows[1].title,
                               "Finder", "  Finder Windows", "  Selected Files from Finder"}));
         QCOMPARE(home->list()->item(0)->flags() & Qt::ItemIsSelectable, Qt::NoItemFlags);
-        // The selected row is drawn in the highlight's text colour.
+        // The selected row's second line reads on the selection, in the highlight's text
+        // colour faded.
         auto* selectedRow =
             qobject_cast<ActionRowWidget*>(home->list()->itemWidget(home->list()->item(1)));
         QVERIFY(selectedRow->isSelected());
         const QLabel* secondary = selectedRow->secondaryLabel();
-        QCOMPARE(secondary->palette().color(secondary->foregroundRole()).rgb(),
-                 selectedRow->palette().color(QPalette::HighlightedText).rgb());
+        const QColor line = secondary->palette().color(secondary->foregroundRole());
+        const QColor fill = Colors::selectionFill(selectedRow->palette());
+        QVERIFY(Colors::contrastRatio(line, fill) >= Colors::kReadableContrast);
+        QVERIFY(
+            Colors::contrastRatio(line, fill) <
+            Colors::contrastRatio(selectedRow->palette().color(QPalette::HighlightedText), fill));
         // The arrows pass over the section headers.
         f->focus->setFocusedArea(FocusArea::results);
         press(Qt::Key_Down);

@@ -15,6 +15,8 @@ out=$3
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../e2e/e2e-common.sh
 source "$here/../e2e/e2e-common.sh"
+# The panel at scale 1 or 2.
+panel() { visible_window 'Geometry: (800|1600)x' --name '^Brindlequay$'; }
 
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
@@ -24,12 +26,16 @@ start_tray_host
 
 # Saves window $1 with its frame as $out/window-$2.png.
 grab() {
-    local window=$1 name=$2 X Y WIDTH HEIGHT SCREEN WINDOW left=0 right=0 top=0 bottom=0
-    eval "$(xdotool getwindowgeometry --shell "$window")"
+    local window=$1 name=$2 x y width height left=0 right=0 top=0 bottom=0 info
+    info=$(xwininfo -id "$window")
+    x=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$info")
+    y=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$info")
+    width=$(awk '/Width:/ {print $NF}' <<<"$info")
+    height=$(awk '/Height:/ {print $NF}' <<<"$info")
     read -r left right top bottom < <(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null |
         grep -o '[0-9]*, [0-9]*, [0-9]*, [0-9]*' | tr -d ,) || true
-    "$grabber" --grab $((X - ${left:-0})) $((Y - ${top:-0})) \
-        $((WIDTH + ${left:-0} + ${right:-0})) $((HEIGHT + ${top:-0} + ${bottom:-0})) \
+    "$grabber" --grab $((x - ${left:-0})) $((y - ${top:-0})) \
+        $((width + ${left:-0} + ${right:-0})) $((height + ${top:-0} + ${bottom:-0})) \
         "$out/window-$name.png" && echo "$out/window-$name.png"
 }
 grab_screen() {
@@ -67,13 +73,27 @@ xdotool key Down
 settle
 grab "$(panel)" launcher-text-preview
 
-# --- the settings window from the tray, every tab --------------------------------------
-settings_window() { xdotool search --onlyvisible --name " — Brindlequay\$" 2>/dev/null | head -n1; }
+# --- the settings window from the panel's gear, every tab -------------------------------
+# Found by the title taskbars show (_NET_WM_NAME); WM_NAME holds the tab's name only.
+settings_window() {
+    local w
+    for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+        [[ $(xdotool getwindowname "$w") == *" — Brindlequay" ]] && { echo "$w"; return 0; }
+    done
+    return 1
+}
+# The gear sits 30 by 20 points in from the panel's lower right corner.
+click_gear() {
+    local X Y WIDTH HEIGHT SCREEN WINDOW scale
+    eval "$(xdotool getwindowgeometry --shell "$(panel)")"
+    scale=$((WIDTH / 800))
+    xdotool mousemove $((X + WIDTH - 30 * scale)) $((Y + HEIGHT - 20 * scale)) click 1
+}
 settings_tabs() {
     local scale=$1 tab
-    wait_until tray_icon >/dev/null || { echo "no tray icon"; return 1; }
-    open_tray_menu || { echo "the tray menu did not open"; return 1; }
-    xdotool key Down Down Return
+    panel_focused || { xdotool key super+space; wait_until panel_focused; } ||
+        { echo "no panel"; return 1; }
+    click_gear
     wait_until settings_window >/dev/null || { echo "no settings window"; return 1; }
     for tab in general search search-filters file-system home-screen about; do
         settle
