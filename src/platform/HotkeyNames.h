@@ -13,4 +13,7 @@ const QString& browseFinderWindows();         // Option-F by default
 // calls do nothing. Reading any name above calls it.
 void registerAll();
 
+// Whether `text` is one of the three names; creates nothing.
+bool isName(const QString& text);
+
 } // namespace HotkeyNames

@@ -2,11 +2,11 @@
 
 #include "platform/GlobalHotkeyService.h"
 #include "platform/KeyEvent.h"
+#include "ui/ShortcutText.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QKeySequence>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -92,11 +92,7 @@ void ShortcutRecorder::refresh() {
         m_field->setText(QStringLiteral("Record Shortcut"));
         return;
     }
-    const int key = KeyEvent::qtKeyForKeyCode(shortcut->keyCode);
-    const QKeySequence sequence(
-        QKeyCombination(KeyEvent::qtModifiersForFlags(shortcut->modifierFlags),
-                        key == Qt::Key_unknown ? Qt::Key_Question : Qt::Key(key)));
-    m_field->setText(sequence.toString(QKeySequence::NativeText));
+    m_field->setText(ShortcutText::text(*shortcut));
 }
 
 bool ShortcutRecorder::eventFilter(QObject* watched, QEvent* event) {

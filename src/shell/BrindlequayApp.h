@@ -4,6 +4,7 @@
 
 #include "core/CodableAppStorage.h"
 #include "shell/GlobalShortcut.h"
+#include "shell/LaunchRequest.h"
 
 #include <QObject>
 #include <QPointer>
@@ -13,6 +14,7 @@ class BrindlequayAppDelegate;
 class CheckForUpdatesView;
 class PreviewPanelWindow;
 class QMenu;
+class TrayMenu;
 class QSystemTrayIcon;
 
 // The program: its delegate, the tray item with its menu (present while
@@ -30,10 +32,13 @@ public:
 
     BrindlequayAppDelegate& appDelegate() const { return *m_appDelegate; }
     QSystemTrayIcon& trayIcon() const { return *m_trayIcon; }
-    QMenu& menu() const { return *m_menu; }
+    TrayMenu& menu() const { return *m_menu; }
 
-    // Runs the delegate's launch steps: the first now, the second from the event loop.
-    void launch();
+    // Runs the delegate's launch steps, the first now, the second from the event loop,
+    // and then what the launch asked for.
+    void launch(const LaunchRequest& request = {});
+    // What a launch asked for: the panel, a hotkey's handler, Settings, or quitting.
+    void handle(const LaunchRequest& request);
     // Another launch of the program while this one runs.
     void reopen();
 
@@ -41,6 +46,8 @@ public:
     void quit();
 
     void registerGlobalShortcuts();
+    // The handler of the hotkey `name`, as a press would run it.
+    void runHotkey(const QString& name);
     void onLaunchBrindlequay();
     void onLoadSelectedFilesFromFinder();
     void onBrowseFinderWindows();
@@ -60,7 +67,7 @@ private:
     std::unique_ptr<BrindlequayAppDelegate> m_appDelegate;
     CodableAppStorage<AppSettingsData> m_appSettings;
     GlobalShortcut m_launchBrindlequay;
-    std::unique_ptr<QMenu> m_menu;
+    std::unique_ptr<TrayMenu> m_menu;
     QPointer<CheckForUpdatesView> m_updateSection;
     QSystemTrayIcon* m_trayIcon = nullptr;
 };

@@ -46,8 +46,7 @@ private slots:
     }
 
     void recordsACombination() {
-        QCOMPARE(recorder->displayText(),
-                 QKeySequence(Qt::META | Qt::Key_Space).toString(QKeySequence::NativeText));
+        QCOMPARE(recorder->displayText(), QStringLiteral("Super+Space")); // never Qt's "Meta"
         QTest::mouseClick(field, Qt::LeftButton);
         QVERIFY(recorder->isRecording());
         QVERIFY(service->isPaused());
@@ -61,8 +60,7 @@ private slots:
         const Shortcut commandShiftK{KeyEvent::K, KeyEvent::Command | KeyEvent::Shift};
         QCOMPARE(service->shortcut(QStringLiteral("launch")), commandShiftK);
         QCOMPARE(backend->binds.last(), commandShiftK);
-        QCOMPARE(recorder->displayText(),
-                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K).toString(QKeySequence::NativeText));
+        QCOMPARE(recorder->displayText(), QStringLiteral("Ctrl+Shift+K"));
     }
 
     void escapeCancelsAndBackspaceClears() {

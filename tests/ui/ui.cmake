@@ -8,3 +8,4 @@ brindlequay_test(test_keyboard_shortcut_view SOURCES KeyboardShortcutViewTest.cp
 brindlequay_test(test_colors SOURCES ColorsTest.cpp LIBS bq_ui LABELS ui)
 brindlequay_test(test_current_row_follows_focus SOURCES CurrentRowFollowsFocusTest.cpp LIBS bq_ui
                  LABELS ui)
+brindlequay_test(test_shortcut_text SOURCES ShortcutTextTest.cpp LIBS bq_ui LABELS ui)
