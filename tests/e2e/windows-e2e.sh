@@ -28,7 +28,7 @@ focused_objects() { reads | grep -c $'\tfocused$'; }
 one_focused() { [[ $(focused_objects) == 1 ]]; }
 # The screen place of the first showing object whose "role<TAB>name" is $1: "X Y W H".
 extents_of() {
-    reads --extents | grep -F "$1"$'\t' | grep -m1 -o '@[0-9-]*,[0-9-]*,[0-9]*x[0-9]*' |
+    reads --extents | grep -F -e "$1"$'\t@' -e "$1"$'\tfocused\t@' | grep -m1 -o '@[0-9-]*,[0-9-]*,[0-9]*x[0-9]*' |
         tr '@,x' '   '
 }
 
@@ -71,6 +71,12 @@ for step in "Get Started" "Next" "Let's Go!"; do
 done
 wait_until one_focused && pass "the search screen reports one focused object" ||
     fail "$(reads | grep $'\tfocused$' | tr '\n\t' '| ')"
+# Names read the Linux keys, as the buttons' texts do.
+if reads | grep -q '[⌘⌥⌃⇧]'; then
+    fail "names with another platform's keys: $(reads | grep '[⌘⌥⌃⇧]' | tr '\n\t' '| ')"
+else
+    pass "no name on the search screen reads another platform's keys"
+fi
 
 # --- 2. results hide the home screen, for a screen reader too --------------------------
 home_rows_showing() { reads --all | grep -q $'^list item\t~/Downloads'; }
@@ -110,7 +116,7 @@ click_gear() {
 about_tab_whole() {
     local tx ty tw th bx by bw bh X Y WIDTH HEIGHT SCREEN WINDOW
     read -r tx ty tw th < <(extents_of $'page tab\tAbout') || return 1
-    read -r bx by bw bh < <(extents_of $'page tab list\t') || return 1
+    read -r bx by bw bh < <(extents_of $'page tab list\tGeneral') || return 1
     eval "$(xdotool getwindowgeometry --shell "$(settings_window)")"
     ((tx + tw <= bx + bw && bx + bw <= X + WIDTH)) ||
         { echo "About ends at $((tx + tw)), its bar at $((bx + bw)), the window at $((X + WIDTH))"; return 1; }
