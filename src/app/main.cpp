@@ -1,3 +1,4 @@
+#include "platform/Log.h"
 #include "shell/BrindlequayApp.h"
 #include "shell/SingleInstance.h"
 
@@ -13,13 +14,29 @@ int main(int argc, char* argv[]) {
     // A tray program: it runs on with no window open, until "Quit".
     QApplication::setQuitOnLastWindowClosed(false);
 
+    const LaunchArguments arguments = LaunchArguments::parse(QApplication::arguments());
+    if (!arguments.request) {
+        (arguments.exitStatus == 0 ? printLine : printErrorLine)(arguments.message.trimmed());
+        return arguments.exitStatus;
+    }
+    const LaunchRequest& request = *arguments.request;
+
     SingleInstance instance;
-    if (!instance.claim())
-        return 0; // the running program shows its panel instead
+    switch (instance.claim(request)) {
+    case SingleInstance::Claim::instance:
+        break;
+    case SingleInstance::Claim::handedOver:
+        return 0; // the running program carries it out
+    case SingleInstance::Claim::unanswered:
+        printErrorLine(QStringLiteral("Brindlequay is running but does not answer"));
+        return 1;
+    }
+    if (request.kind == LaunchRequest::Kind::quit)
+        return 0; // nothing was running
 
     BrindlequayApp brindlequay;
-    QObject::connect(&instance, &SingleInstance::reopenRequested, &brindlequay,
-                     &BrindlequayApp::reopen);
-    brindlequay.launch();
+    QObject::connect(&instance, &SingleInstance::requestReceived, &brindlequay,
+                     &BrindlequayApp::handle);
+    brindlequay.launch(request);
     return QApplication::exec();
 }

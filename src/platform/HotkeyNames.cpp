@@ -56,4 +56,8 @@ void registerAll() {
     Q_UNUSED(done);
 }
 
+bool isName(const QString& text) {
+    return text == kLaunch || text == kSelectedFiles || text == kFinderWindows;
+}
+
 } // namespace HotkeyNames

@@ -19,4 +19,7 @@ QString commandLine(const QString& name);
 // calls do nothing. Reading any name above calls it.
 void registerAll();
 
+// Whether `text` is one of the three names; creates nothing.
+bool isName(const QString& text);
+
 } // namespace HotkeyNames

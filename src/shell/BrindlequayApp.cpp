@@ -33,6 +33,17 @@ QIcon menuBarIcon() {
     return icon;
 }
 
+// Each hotkey name with what its press does.
+struct HotkeyHandler {
+    const QString& (*name)();
+    void (BrindlequayApp::*run)();
+};
+const HotkeyHandler kHotkeyHandlers[] = {
+    {&HotkeyNames::launchBrindlequay, &BrindlequayApp::onLaunchBrindlequay},
+    {&HotkeyNames::loadSelectedFilesFromFinder, &BrindlequayApp::onLoadSelectedFilesFromFinder},
+    {&HotkeyNames::browseFinderWindows, &BrindlequayApp::onBrowseFinderWindows},
+};
+
 } // namespace
 
 BrindlequayApp::BrindlequayApp()
@@ -75,9 +86,31 @@ BrindlequayApp::~BrindlequayApp() {
     SettingsScene::declare({});
 }
 
-void BrindlequayApp::launch() {
+void BrindlequayApp::launch(const LaunchRequest& request) {
     m_appDelegate->applicationWillFinishLaunching();
-    QTimer::singleShot(0, this, [this] { m_appDelegate->applicationDidFinishLaunching(); });
+    QTimer::singleShot(0, this, [this, request] {
+        m_appDelegate->applicationDidFinishLaunching();
+        // A plain first launch shows nothing more than the delegate decided.
+        if (request.kind != LaunchRequest::Kind::open)
+            handle(request);
+    });
+}
+
+void BrindlequayApp::handle(const LaunchRequest& request) {
+    switch (request.kind) {
+    case LaunchRequest::Kind::open:
+        reopen();
+        break;
+    case LaunchRequest::Kind::hotkey:
+        runHotkey(request.hotkeyName);
+        break;
+    case LaunchRequest::Kind::settings:
+        SettingsButton::openSettings(m_appDelegate->settings(), SettingsTab::general);
+        break;
+    case LaunchRequest::Kind::quit:
+        quit();
+        break;
+    }
 }
 
 void BrindlequayApp::reopen() {
@@ -150,11 +183,18 @@ void BrindlequayApp::quit() {
 
 void BrindlequayApp::registerGlobalShortcuts() {
     GlobalHotkeyService& service = GlobalHotkeyService::shared();
-    service.onKeyDown(HotkeyNames::launchBrindlequay(), this, [this] { onLaunchBrindlequay(); });
-    service.onKeyDown(HotkeyNames::loadSelectedFilesFromFinder(), this,
-                      [this] { onLoadSelectedFilesFromFinder(); });
-    service.onKeyDown(HotkeyNames::browseFinderWindows(), this,
-                      [this] { onBrowseFinderWindows(); });
+    for (const HotkeyHandler& handler : kHotkeyHandlers)
+        service.onKeyDown(handler.name(), this, [this, run = handler.run] { (this->*run)(); });
+}
+
+void BrindlequayApp::runHotkey(const QString& name) {
+    for (const HotkeyHandler& handler : kHotkeyHandlers) {
+        if (handler.name() == name) {
+            (this->*handler.run)();
+            return;
+        }
+    }
+    printLine(QStringLiteral("No hotkey is named ") + name);
 }
 
 void BrindlequayApp::onLaunchBrindlequay() {

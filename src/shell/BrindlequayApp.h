@@ -4,6 +4,7 @@
 
 #include "core/CodableAppStorage.h"
 #include "shell/GlobalShortcut.h"
+#include "shell/LaunchRequest.h"
 
 #include <QObject>
 #include <QPointer>
@@ -32,8 +33,11 @@ public:
     QSystemTrayIcon& trayIcon() const { return *m_trayIcon; }
     QMenu& menu() const { return *m_menu; }
 
-    // Runs the delegate's launch steps: the first now, the second from the event loop.
-    void launch();
+    // Runs the delegate's launch steps, the first now, the second from the event loop,
+    // and then what the launch asked for.
+    void launch(const LaunchRequest& request = {});
+    // What a launch asked for: the panel, a hotkey's handler, Settings, or quitting.
+    void handle(const LaunchRequest& request);
     // Another launch of the program while this one runs.
     void reopen();
 
@@ -41,6 +45,8 @@ public:
     void quit();
 
     void registerGlobalShortcuts();
+    // The handler of the hotkey `name`, as a press would run it.
+    void runHotkey(const QString& name);
     void onLaunchBrindlequay();
     void onLoadSelectedFilesFromFinder();
     void onBrowseFinderWindows();

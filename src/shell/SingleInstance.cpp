@@ -1,17 +1,23 @@
 #include "shell/SingleInstance.h"
 
+#include "platform/FileLock.h"
 #include "platform/Log.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalSocket>
+#include <QThread>
 #include <unistd.h>
 
 namespace {
 
-const QByteArray kReopen = QByteArrayLiteral("reopen\n");
+const QByteArray kTaken = QByteArrayLiteral("ok\n");
 constexpr int kMaxRequestSize = 64;
-// Long enough for a busy instance to accept; the kernel queues the connection.
-constexpr int kConnectWaitMs = 2000;
+// How long a launch waits for the lock holder to listen and confirm. A holder that has
+// just started confirms once its event loop runs, which a busy machine can delay.
+constexpr int kHandOverMs = 15000;
+// Between two looks at a lock holder that is not listening yet, or going away.
+constexpr int kRetryMs = 20;
 
 } // namespace
 
@@ -35,40 +41,69 @@ SingleInstance::SingleInstance(QString socketPath, QObject* parent)
     });
 }
 
-bool SingleInstance::claim() {
-    if (tellRunningInstance())
-        return false;
-    // Nobody answered: whatever is at the path is left over from a crash.
-    QLocalServer::removeServer(m_socketPath);
-    if (!m_server.listen(m_socketPath)) {
-        // A race with another launch: let the winner have it.
-        if (tellRunningInstance())
-            return false;
-        printLine(QStringLiteral("Cannot listen for other launches: ") + m_server.errorString());
+SingleInstance::~SingleInstance() = default;
+
+SingleInstance::Claim SingleInstance::claim(const LaunchRequest& request) {
+    const QDeadlineTimer deadline(kHandOverMs);
+    for (;;) {
+        auto lock = std::make_unique<FileLock>(m_socketPath + QStringLiteral(".lock"));
+        if (lock->isHeld()) {
+            m_lock = std::move(lock);
+            listen();
+            return Claim::instance;
+        }
+        if (!lock->isTakenElsewhere()) {
+            // No lock can be had at all here: run, but say that others cannot reach us.
+            printLine(QStringLiteral("Cannot lock ") + lock->path() +
+                      QStringLiteral("; later launches start copies of their own"));
+            return Claim::instance;
+        }
+        const Delivery delivery = deliver(request, int(deadline.remainingTime()));
+        if (delivery == Delivery::delivered)
+            return Claim::handedOver;
+        // The holder is still starting (not listening yet) or is going away (its lock
+        // is released once it has gone): look again.
+        if (deadline.hasExpired())
+            return Claim::unanswered;
+        QThread::msleep(kRetryMs);
     }
-    return true;
 }
 
-bool SingleInstance::tellRunningInstance() {
+void SingleInstance::listen() {
+    // Whatever is at the path was left by a copy that has gone: it held the lock.
+    QLocalServer::removeServer(m_socketPath);
+    if (!m_server.listen(m_socketPath))
+        printLine(QStringLiteral("Cannot listen for other launches: ") + m_server.errorString());
+}
+
+SingleInstance::Delivery SingleInstance::deliver(const LaunchRequest& request, int waitMs) const {
     QLocalSocket socket;
     socket.connectToServer(m_socketPath);
-    if (!socket.waitForConnected(kConnectWaitMs))
-        return false;
-    socket.write(kReopen);
-    const bool sent = socket.waitForBytesWritten(kConnectWaitMs);
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState)
-        socket.waitForDisconnected(kConnectWaitMs);
-    return sent;
+    if (!socket.waitForConnected(waitMs))
+        return Delivery::nobodyListening;
+    socket.write(request.encoded());
+    if (!socket.waitForBytesWritten(waitMs))
+        return Delivery::lost;
+    // The holder confirms with one line; a holder that closes first has not taken it.
+    while (!socket.canReadLine() && socket.bytesAvailable() <= kMaxRequestSize) {
+        if (!socket.waitForReadyRead(waitMs))
+            return Delivery::lost;
+    }
+    return socket.readLine(kMaxRequestSize + 1) == kTaken ? Delivery::delivered : Delivery::lost;
 }
 
 void SingleInstance::readRequest(QLocalSocket* socket) {
     while (socket->canReadLine()) {
-        if (socket->readLine(kMaxRequestSize + 1) != kReopen) {
+        const std::optional<LaunchRequest> request =
+            LaunchRequest::decoded(socket->readLine(kMaxRequestSize + 1));
+        if (!request) {
             socket->abort(); // not one of ours
             return;
         }
-        emit reopenRequested();
+        // Confirmed before it runs: a quit must not leave the sender waiting.
+        socket->write(kTaken);
+        socket->flush();
+        emit requestReceived(*request);
     }
     if (socket->bytesAvailable() > kMaxRequestSize)
         socket->abort();

@@ -1,32 +1,52 @@
 #pragma once
 
+#include "shell/LaunchRequest.h"
+
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
+#include <memory>
 
-// One running program per user: the first launch listens on a local socket, a later
-// launch finds it there, asks it to reopen and leaves. A socket left behind by a
-// crash (nobody listening) is removed and taken over.
+class FileLock;
+class QLocalSocket;
+
+// One running program per user. A launch first takes a lock beside the socket; whoever
+// holds it is the one instance and listens on the socket. A launch that finds the lock
+// taken hands its request to the holder over the socket and waits for the holder to
+// confirm it. The lock goes with the process, so a crash never blocks the next start,
+// and two launches at the same moment cannot both win.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
+    enum class Claim {
+        instance,   // this process is now the one instance
+        handedOver, // the running instance took the request
+        unanswered, // an instance holds the lock but took nothing in time
+    };
+
     // $XDG_RUNTIME_DIR/brindlequay-<uid>.socket, or in the temporary folder without it.
     static QString defaultSocketPath();
 
     explicit SingleInstance(QString socketPath = defaultSocketPath(), QObject* parent = nullptr);
+    ~SingleInstance() override;
 
-    // True when this process is now the one instance; false when a running instance
-    // was found and asked to reopen.
-    bool claim();
+    // Waits (before the event loop runs) until this process is the instance or the
+    // instance has confirmed `request`.
+    Claim claim(const LaunchRequest& request = {});
     const QString& socketPath() const { return m_socketPath; }
 
 signals:
-    void reopenRequested();
+    // On the main thread, after the launch that sent it was told it arrived.
+    void requestReceived(const LaunchRequest& request);
 
 private:
-    bool tellRunningInstance();
-    void readRequest(class QLocalSocket* socket);
+    enum class Delivery { delivered, nobodyListening, lost };
+
+    void listen();
+    Delivery deliver(const LaunchRequest& request, int waitMs) const;
+    void readRequest(QLocalSocket* socket);
 
     QString m_socketPath;
     QLocalServer m_server;
+    std::unique_ptr<FileLock> m_lock;
 };

@@ -66,8 +66,10 @@ start_tray_host() {
 }
 
 bq_pid=""
+# Starts the program in the background, logging to a file named after $1; further
+# arguments go to the program.
 start_brindlequay() {
-    "$program" >"$work/brindlequay-$1.log" 2>&1 &
+    "$program" "${@:2}" >"$work/brindlequay-$1.log" 2>&1 &
     bq_pid=$!
     pids+=("$bq_pid")
 }
@@ -77,6 +79,17 @@ stop_brindlequay() {
 }
 running() { kill -0 "$bq_pid" 2>/dev/null; }
 ended() { ! running; }
+# Checks that the program ends, with status 0, after what $1 names.
+expect_quit() {
+    local status
+    if wait_until ended; then
+        wait "$bq_pid"
+        status=$?
+        ((status == 0)) && pass "$1 quits" || fail "the program ended with status $status on $1"
+    else
+        fail "$1 did not quit"
+    fi
+}
 # The program is up once it owns its clipboard selection window.
 came_up() { xdotool search --name '^Qt Selection Owner for brindlequay$' >/dev/null; }
 

@@ -64,14 +64,7 @@ if wait_until tray_icon >/dev/null; then
     if open_tray_menu; then
         pass "clicking the tray icon opens the menu"
         xdotool key ctrl+q
-        if wait_until ended; then
-            wait "$bq_pid"
-            status=$?
-            ((status == 0)) && pass "Ctrl+Q in the tray menu quits" ||
-                fail "the program ended with status $status on Quit"
-        else
-            fail "Ctrl+Q did not quit"
-        fi
+        expect_quit "Ctrl+Q in the tray menu"
     else
         fail "the tray menu did not open"
     fi

@@ -118,6 +118,8 @@ private slots:
     void menuEntriesOpenTheirTargetsAtOnce();
     void trayIconFollowsShowMenuBarIcon();
     void reopenShowsThePanelAtOnce();
+    void launchRequestsRunAtStartAndWhileRunning_data();
+    void launchRequestsRunAtStartAndWhileRunning();
     void finderHotkeysPostOnlyOnceThePanelListens_data();
     void finderHotkeysPostOnlyOnceThePanelListens();
 };
@@ -253,6 +255,50 @@ void TestBrindlequayApp::reopenShowsThePanelAtOnce() {
     FloatingPanel& panel = app.appDelegate().launcher();
     QVERIFY(panel.isVisible());
     QVERIFY(QTest::qWaitForWindowActive(&panel));
+}
+
+void TestBrindlequayApp::launchRequestsRunAtStartAndWhileRunning_data() {
+    QTest::addColumn<bool>("atStart");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("panel"); // else the settings window
+    for (const bool atStart : {true, false}) {
+        const char* when = atStart ? "at start: " : "while running: ";
+        QTest::addRow("%ssettings", when) << atStart << QStringList{"--settings"} << false;
+        QTest::addRow("%slaunch hotkey", when)
+            << atStart << QStringList{"launchBrindlequay"} << true;
+        QTest::addRow("%sFinder windows hotkey", when)
+            << atStart << QStringList{"browseFinderWindows"} << true;
+    }
+}
+
+void TestBrindlequayApp::launchRequestsRunAtStartAndWhileRunning() {
+    QFETCH(bool, atStart);
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, panel);
+    AppSettings().setOnboarding(OnboardingStep::done); // nothing shows by itself
+    const LaunchRequest request =
+        *LaunchArguments::parse(QStringList{QStringLiteral("brindlequay")} + arguments).request;
+
+    BrindlequayApp app;
+    if (atStart) {
+        app.launch(request);
+    } else {
+        app.launch();
+        QTest::qWait(BrindlequayAppDelegate::kShowLauncherDelayMs * 2);
+        QVERIFY(!app.appDelegate().hasLauncher() || !app.appDelegate().launcher().isVisible());
+        app.handle(request);
+    }
+    if (panel) {
+        QTRY_VERIFY(app.appDelegate().hasLauncher() && app.appDelegate().launcher().isVisible());
+        if (request.hotkeyName == HotkeyNames::browseFinderWindows()) {
+            auto& view = *static_cast<LauncherView*>(app.appDelegate().launcher().rootView());
+            QTRY_COMPARE(view.model().resultType(), ResultType::browseFinderWindows);
+        }
+    } else {
+        QTRY_VERIFY(SettingsScene::window() && SettingsScene::window()->isVisible());
+        QCOMPARE(static_cast<SettingsWindow*>(SettingsScene::window())->selectedTab(),
+                 SettingsTab::general);
+    }
 }
 
 void TestBrindlequayApp::finderHotkeysPostOnlyOnceThePanelListens_data() {

@@ -1,0 +1,86 @@
+#include "shell/LaunchRequest.h"
+
+#include "platform/HotkeyNames.h"
+
+#include <QCommandLineParser>
+
+namespace {
+
+const QByteArray kOpen = QByteArrayLiteral("open");
+const QByteArray kSettings = QByteArrayLiteral("settings");
+const QByteArray kQuit = QByteArrayLiteral("quit");
+const QByteArray kHotkeyPrefix = QByteArrayLiteral("hotkey ");
+
+} // namespace
+
+QByteArray LaunchRequest::encoded() const {
+    switch (kind) {
+    case Kind::open:
+        return kOpen + '\n';
+    case Kind::hotkey:
+        return kHotkeyPrefix + hotkeyName.toUtf8() + '\n';
+    case Kind::settings:
+        return kSettings + '\n';
+    case Kind::quit:
+        return kQuit + '\n';
+    }
+    Q_UNREACHABLE();
+}
+
+std::optional<LaunchRequest> LaunchRequest::decoded(QByteArrayView line) {
+    if (!line.endsWith('\n'))
+        return std::nullopt;
+    line.chop(1);
+    if (line == kOpen)
+        return LaunchRequest{};
+    if (line == kSettings)
+        return LaunchRequest{Kind::settings, {}};
+    if (line == kQuit)
+        return LaunchRequest{Kind::quit, {}};
+    if (line.startsWith(kHotkeyPrefix)) {
+        const QString name = QString::fromUtf8(line.sliced(kHotkeyPrefix.size()));
+        if (HotkeyNames::isName(name))
+            return LaunchRequest{Kind::hotkey, name};
+    }
+    return std::nullopt;
+}
+
+LaunchArguments LaunchArguments::parse(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Finds and opens files. Launching it again while it runs hands the request to the "
+        "running program."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption settings(QStringLiteral("settings"),
+                                      QStringLiteral("Open the settings window."));
+    const QCommandLineOption quit(QStringLiteral("quit"),
+                                  QStringLiteral("Quit the running program."));
+    parser.addOption(settings);
+    parser.addOption(quit);
+    parser.addPositionalArgument(
+        QStringLiteral("hotkey"),
+        QStringLiteral("Do what a hotkey does: launchBrindlequay, loadSelectedFilesFromFinder "
+                       "or browseFinderWindows."),
+        QStringLiteral("[hotkey]"));
+
+    const auto refuse = [&parser](const QString& why) {
+        return LaunchArguments{std::nullopt, why + QLatin1Char('\n') + parser.helpText(), 2};
+    };
+    if (!parser.parse(arguments))
+        return refuse(parser.errorText());
+    if (parser.isSet(help))
+        return LaunchArguments{std::nullopt, parser.helpText(), 0};
+
+    const QStringList names = parser.positionalArguments();
+    if (int(parser.isSet(settings)) + int(parser.isSet(quit)) + names.size() > 1)
+        return refuse(QStringLiteral("Give one of --settings, --quit or a hotkey name."));
+    if (parser.isSet(settings))
+        return LaunchArguments{LaunchRequest{LaunchRequest::Kind::settings, {}}, {}, 0};
+    if (parser.isSet(quit))
+        return LaunchArguments{LaunchRequest{LaunchRequest::Kind::quit, {}}, {}, 0};
+    if (names.isEmpty())
+        return LaunchArguments{LaunchRequest{}, {}, 0};
+    if (!HotkeyNames::isName(names.first()))
+        return refuse(QStringLiteral("Unknown hotkey name: ") + names.first());
+    return LaunchArguments{LaunchRequest{LaunchRequest::Kind::hotkey, names.first()}, {}, 0};
+}
