@@ -5,8 +5,7 @@
     panel_latency.py x11 PROGRAM [RUNS]     inside tests/support/with-display.sh
 
 gnome: Ctrl+Alt+K (a GNOME custom shortcut) pressed through mutter's RemoteDesktop; done
-when GNOME Shell's focus window is the panel and its actor is shown (a Wayland window is
-shown only once its first frame is committed). x11: Super+Space (the program's own grab)
+when GNOME Shell's focus window is the panel and its actor is shown. x11: Super+Space (the program's own grab)
 pressed through XTEST; done when the panel is viewable and has the input focus. Between
 runs another window takes the focus, which hides the panel. Prints each run and the
 median, in milliseconds."""
@@ -17,9 +16,6 @@ import statistics
 import subprocess
 import sys
 import time
-
-HERE = os.path.dirname(os.path.abspath(__file__))
-SUPPORT = os.path.join(HERE, "..", "..", "tests", "support")
 
 
 def now():
@@ -107,9 +103,6 @@ class Gnome:
                              text=True).stdout.strip()
         return out == "'<Control><Alt>k'"
 
-    def other_window(self):
-        return subprocess.Popen([os.path.join(SUPPORT, "gnome-window.py")],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 class X11:
@@ -169,9 +162,6 @@ class X11:
                                "^Qt Selection Owner for brindlequay$"],
                               capture_output=True).returncode == 0
 
-    def other_window(self):
-        return subprocess.Popen(["xmessage", "-name", "elsewhere", "another program"],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 def main():
@@ -184,7 +174,10 @@ def main():
         desk = X11()
         store_settings(None)
         os.environ.update(QT_QPA_PLATFORM="xcb", XDG_SESSION_TYPE="x11")
-    other = desk.other_window()
+    # Another program's window (on GNOME through Xwayland, as the panel).
+    other = subprocess.Popen(["xmessage", "-name", "elsewhere", "-title", "elsewhere",
+                              "another program"],
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     log = open(os.path.join(os.environ.get("TMPDIR", "/tmp"), "bq-bench-%s.log" % mode), "w")
     app = subprocess.Popen([program], stdout=log, stderr=subprocess.STDOUT)
     try:

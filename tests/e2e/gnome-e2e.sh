@@ -27,10 +27,11 @@ fail() {
 }
 pass() { echo "PASS: $*"; }
 
-# Polls a condition every 0.1 s for up to 20 s (generous: the machine may be busy).
+# Polls a condition every 0.1 s for up to 40 s (generous: a whole desktop runs on a
+# machine that may be busy).
 wait_until() {
     local i
-    for ((i = 0; i < 200; i++)); do
+    for ((i = 0; i < 400; i++)); do
         "$@" && return 0
         sleep 0.1
     done
@@ -61,6 +62,9 @@ panel_centred() {
     ((x == (mw - w) / 2 && y == (mh - h) / 2)) ||
         { echo "panel at $x,$y size ${w}x$h on a ${mw}x$mh monitor"; return 1; }
 }
+elsewhere_shown() {
+    [[ $(shell_eval 'global.get_window_actors().some(a => a.meta_window.get_title() === "elsewhere")') == true ]]
+}
 focus_elsewhere() {
     shell_eval 'global.get_window_actors().map(a => a.meta_window).find(w => w.get_title() === "elsewhere").activate(global.get_current_time())' >/dev/null
     wait_until elsewhere_focused
@@ -90,9 +94,14 @@ start_brindlequay() {
 running() { kill -0 "$bq_pid" 2>/dev/null; }
 ended() { ! running; }
 
-"$support/gnome-window.py" >"$work/elsewhere.log" 2>&1 &
+# Another program's window, through Xwayland as the panel.
+xmessage -name elsewhere -title elsewhere "another program" >"$work/elsewhere.log" 2>&1 &
 pids+=($!)
-wait_until elsewhere_focused || { echo "no other window in GNOME"; exit 1; }
+# A key press first: GNOME weighs focus requests against the user's last input, as on a
+# desktop in use.
+wait_until elsewhere_shown || { echo "no other window in GNOME"; exit 1; }
+"$support/gnome-keys.py" escape >/dev/null
+wait_until elsewhere_focused || { echo "the other window has no focus"; exit 1; }
 
 case $case_name in
 recorded)

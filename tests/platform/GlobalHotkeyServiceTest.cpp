@@ -138,7 +138,7 @@ private slots:
         service.setPaused(false);
         service.setShortcut(QStringLiteral("launch"), std::nullopt);
         QCOMPARE(service.problem(QStringLiteral("launch")), std::nullopt);
-        QCOMPARE(changed.size(), 3);
+        QCOMPARE(changed.size(), 4); // bound, paused, resumed, cleared
     }
 
     void backendProblemReachesObservers() {

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs a command inside a headless GNOME Shell on Wayland of its own: a private system
 # bus (gnome-shell dies at start without one), a private session bus, gnome-shell on a
-# virtual monitor with no X server (it stays off the machine's X displays), and
-# gsd-media-keys, which runs GNOME's custom shortcuts. Everything goes when the command
-# ends. The command finds WAYLAND_DISPLAY, DBUS_SESSION_BUS_ADDRESS and
-# XDG_CURRENT_DESKTOP=GNOME set, and GSettings writing to a dconf of its own.
+# virtual monitor with its Xwayland (on a display number mutter finds free, as on a
+# desktop), and gsd-media-keys, which runs GNOME's custom shortcuts. Everything goes
+# when the command ends. The command finds WAYLAND_DISPLAY, DISPLAY, XAUTHORITY,
+# DBUS_SESSION_BUS_ADDRESS and XDG_CURRENT_DESKTOP=GNOME set, and GSettings writing to
+# a dconf of its own.
 set -u
 work=$(mktemp -d "${TMPDIR:-/tmp}/bq-gnome.XXXXXX")
 pids=()
@@ -68,10 +69,18 @@ unset DISPLAY QT_QPA_PLATFORM # the program picks its platform as on a real desk
 wayland="bq-wayland-$$"
 
 gnome-shell --headless --wayland --wayland-display="$wayland" --virtual-monitor 1600x1000 \
-    --unsafe-mode --no-x11 >"$work/gnome-shell.log" 2>&1 &
+    --unsafe-mode >"$work/gnome-shell.log" 2>&1 &
 pids+=($!)
 wait_for_name org.gnome.Mutter.RemoteDesktop || fail_start "gnome-shell did not come up"
 export WAYLAND_DISPLAY="$wayland"
+DISPLAY=$(grep -o 'public X11 display :[0-9]*' "$work/gnome-shell.log" | head -n1 | grep -o ':[0-9]*')
+XAUTHORITY=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -n1)
+export DISPLAY XAUTHORITY
+[[ -n $DISPLAY && -n $XAUTHORITY ]] || fail_start "gnome-shell started no Xwayland"
+for ((i = 0; i < 300; i++)); do
+    xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.1
+done
 /usr/libexec/gsd-media-keys >"$work/gsd-media-keys.log" 2>&1 &
 pids+=($!)
 wait_for_name org.gnome.SettingsDaemon.MediaKeys || fail_start "gsd-media-keys did not come up"
