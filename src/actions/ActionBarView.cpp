@@ -9,6 +9,7 @@
 #include "ui/FocusState.h"
 #include "ui/KeyboardMonitor.h"
 #include "ui/QuickLook.h"
+#include "ui/ShortcutText.h"
 #include "ui/TextStyles.h"
 
 #include <QHBoxLayout>
@@ -18,6 +19,11 @@
 namespace {
 
 const KeyboardShortcut kRightArrow{QString(QChar(0xF703)), 0};
+
+// A button text followed by its shortcut: "More... Ctrl+K".
+QString withShortcut(const QString& title, quint64 flags, const QString& key) {
+    return title + QLatin1Char(' ') + ShortcutText::text(flags, key);
+}
 
 void browseFavorite(const ActionsContext& context, const AppAction& row) {
     const FilePtr file = row.file();
@@ -65,8 +71,10 @@ ActionBarView::ActionBarView(ActionsContext context, AppActionSelection& selecte
                                           SettingsTab::general, this);
     m_settingsButton->setFlat(true);
     m_settingsButton->setFocusPolicy(Qt::NoFocus);
-    m_settingsButton->setToolTip(QStringLiteral("Settings ⌘,"));
-    m_settingsButton->setAccessibleName(QStringLiteral("Settings ⌘,"));
+    const QString settingsHelp =
+        withShortcut(QStringLiteral("Settings"), KeyEvent::Command, QStringLiteral(","));
+    m_settingsButton->setToolTip(settingsHelp);
+    m_settingsButton->setAccessibleName(settingsHelp);
     layout->addWidget(m_settingsButton);
 
     FileBrowserModel& model = m_context.model;
@@ -93,25 +101,31 @@ QList<ActionBarView::Button> ActionBarView::fileButtons() const {
     if (!file)
         return {};
     const ActionsContext& context = m_context;
+    const auto command = KeyEvent::Command;
+    const QString showInFileManager =
+        withShortcut(QStringLiteral("Show in File Manager"), command, QStringLiteral("↵"));
+    const QString preview = withShortcut(QStringLiteral("Preview"), command, QStringLiteral("Y"));
     QList<Button> buttons{
         {QStringLiteral("Open ↵"), QStringLiteral("Open File/Folder ↵"), std::nullopt,
          QStringLiteral("open"), [file] { Workspace::openUrl(QUrl::fromLocalFile(file->path())); }},
-        {QStringLiteral("Show in Finder ⌘↵"), QStringLiteral("Show in Finder ⌘↵"), std::nullopt,
-         QStringLiteral("show_in_finder"), [file] { file->showInFinder(); }},
-        {QStringLiteral("QuickLook ⌘Y"),
+        {showInFileManager, showInFileManager, std::nullopt, QStringLiteral("show_in_finder"),
+         [file] { file->showInFinder(); }},
+        {preview,
          context.focusedArea.focusedArea() == FocusArea::search
-             ? QStringLiteral("QuickLook ⌘Y")
-             : QStringLiteral("QuickLook ⎵ or ⌘Y"),
+             ? preview
+             : withShortcut(QStringLiteral("Preview ⎵ or"), command, QStringLiteral("Y")),
          std::nullopt, QStringLiteral("quick_look"),
          [context, file] { QuickLook::toggle(context.previewPanelManager(), file); }},
     };
     if (context.model.resultType() == ResultType::browseFinderWindows && context.model.root() &&
         file->isDirectory())
-        buttons << Button{QStringLiteral("Close Window ⌘W"),
-                          QStringLiteral("Close Finder Window ⌘W"), std::nullopt,
-                          QStringLiteral("close_window"),
-                          [context, file] { closeFinderWindow(context, file); }};
-    buttons << Button{QStringLiteral("More... ⌘K"), QStringLiteral("More Actions ⌘K"),
+        buttons << Button{
+            withShortcut(QStringLiteral("Close Window"), command, QStringLiteral("W")),
+            withShortcut(QStringLiteral("Close File Manager Window"), command, QStringLiteral("W")),
+            std::nullopt, QStringLiteral("close_window"),
+            [context, file] { closeFinderWindow(context, file); }};
+    buttons << Button{withShortcut(QStringLiteral("More..."), command, QStringLiteral("K")),
+                      withShortcut(QStringLiteral("More Actions"), command, QStringLiteral("K")),
                       KeyboardShortcut{QStringLiteral("K"), KeyEvent::Command},
                       QStringLiteral("more"), [context] { context.model.setShowActions(true); }};
     return buttons;
@@ -124,6 +138,7 @@ QList<ActionBarView::Button> ActionBarView::homeButtons() const {
     const AppAction row = *selected;
     const ActionsContext& context = m_context;
     const auto run = [row] { row.action(); };
+    const quint64 removeFlags = KeyEvent::Command | KeyEvent::Control;
     switch (row.category) {
     case AppActionCategory::favorites:
         if (row.id == u"more_favorites")
@@ -135,8 +150,9 @@ QList<ActionBarView::Button> ActionBarView::homeButtons() const {
             {QStringLiteral("Browse →"), QStringLiteral("Browse File/Folder →"), kRightArrow,
              QStringLiteral("favorite_") + row.id + QStringLiteral("_browse"),
              [context, row] { browseFavorite(context, row); }},
-            {QStringLiteral("Remove ⌘⌃T"), QStringLiteral("Remove from Favorite ⌘⌃T"),
-             KeyboardShortcut{QStringLiteral("T"), KeyEvent::Command | KeyEvent::Control},
+            {withShortcut(QStringLiteral("Remove"), removeFlags, QStringLiteral("T")),
+             withShortcut(QStringLiteral("Remove from Favorite"), removeFlags, QStringLiteral("T")),
+             KeyboardShortcut{QStringLiteral("T"), removeFlags},
              QStringLiteral("favorite_") + row.id + QStringLiteral("_remove"),
              [context, row] { removeFavorite(context, row); }},
         };

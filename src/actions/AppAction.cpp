@@ -16,6 +16,12 @@ QString rawValue(AppActionCategory category) {
     return {};
 }
 
+QString sectionTitle(AppActionCategory category) {
+    if (category == AppActionCategory::finder)
+        return QStringLiteral("File Manager");
+    return rawValue(category);
+}
+
 std::optional<AppActionCategory> appActionCategory(const QString& text) {
     for (AppActionCategory category : allAppActionCategories())
         if (rawValue(category) == text)

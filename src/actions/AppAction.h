@@ -15,9 +15,11 @@
 // The home screen's sections, in their order on screen.
 enum class AppActionCategory : quint8 { appUpdate, favorites, recentSearches, finder };
 
-// The section header: "Updates", "Favorites", "Recent Searches", "Finder".
+// The category's name: "Updates", "Favorites", "Recent Searches", "Finder".
 QString rawValue(AppActionCategory category);
-// The category whose header is exactly `text`.
+// The section header on screen: the name, with "File Manager" for the file manager's rows.
+QString sectionTitle(AppActionCategory category);
+// The category whose name is exactly `text`.
 std::optional<AppActionCategory> appActionCategory(const QString& text);
 const QList<AppActionCategory>& allAppActionCategories();
 

@@ -128,7 +128,7 @@ QList<AppAction> AppActionsView::buildActions() const {
         return m_context.hotkey ? m_context.hotkey(name) : std::nullopt;
     };
     rows << AppAction{QStringLiteral("browseFinderWindows"),
-                      QStringLiteral("Finder Windows"),
+                      QStringLiteral("File Manager Windows"),
                       std::nullopt,
                       {QStringLiteral("macwindow.on.rectangle.rtl"), QColor()},
                       AppActionCategory::finder,
@@ -136,7 +136,7 @@ QList<AppAction> AppActionsView::buildActions() const {
                       hotkey(QStringLiteral("browseFinderWindows")),
                       [context = m_context] { listFinderWindows(context); }};
     rows << AppAction{QStringLiteral("selectedFilesFromFinder"),
-                      QStringLiteral("Selected Files from Finder"),
+                      QStringLiteral("Selected Files from File Manager"),
                       std::nullopt,
                       {QStringLiteral("macwindow.and.cursorarrow"), QColor()},
                       AppActionCategory::finder,
@@ -326,7 +326,7 @@ void AppActionsView::reload() {
                 inCategory << row;
         if (inCategory.isEmpty())
             continue;
-        auto* header = new QListWidgetItem(rawValue(category), m_list);
+        auto* header = new QListWidgetItem(sectionTitle(category), m_list);
         header->setFlags(Qt::NoItemFlags);
         QFont font = TextStyles::font(TextStyle::Subheadline);
         font.setWeight(QFont::DemiBold);

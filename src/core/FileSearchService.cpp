@@ -59,12 +59,13 @@ QCoro::Task<> FileSearchService::search(QString text, QPointer<FileBrowserModel>
         // The listing reports no failure of its own: an unreadable folder lists empty.
         // Nothing of this service is used after the wait: it may be gone by then.
         TypedPathLookup* typedPaths = m_typedPaths;
-        QCoro::Task<std::optional<FileList>> listing = typedPaths->lookup(text);
+        const SortOption order = m_fileSystemSettings.wrappedValue().sortContents;
+        QCoro::Task<std::optional<FileList>> listing = typedPaths->lookup(text, order);
         const std::optional<FileList> files = co_await listing;
         if (!files && model) {
             // Too slow (a hung mount): empty for now; the listing's late result is shown
             // while this search is still the one wanted.
-            typedPaths->whenRead(text, model, [model, text, task](const FileList& late) {
+            typedPaths->whenRead(text, order, model, [model, text, task](const FileList& late) {
                 if (model && !task.isCancelled() && model->searchText().trimmed() == text &&
                     model->resultType() == ResultType::search && model->root())
                     model->setResults(late, ResultType::search);

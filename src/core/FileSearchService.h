@@ -59,6 +59,7 @@ private:
 
     CodableAppStorage<SearchSettingsData> m_searchSettings;
     CodableAppStorage<SearchFiltersSettingsData> m_searchFiltersSettings;
+    CodableAppStorage<FileSystemSettingsData> m_fileSystemSettings;
     std::optional<SearchTask> m_searchTask;
     FileSystemQuery m_query;
     FileIndex* m_index;

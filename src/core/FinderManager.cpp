@@ -115,12 +115,12 @@ FileList FinderManager::getSelectedFiles() const {
 FileList FinderManager::getFinderWindows() const {
     const std::optional<FileManagerApplication> app = FileManagerApplication::connect(m_bus);
     if (!app) {
-        printLine(QStringLiteral("Failed to create Finder application object"));
+        printLine(QStringLiteral("Failed to create file manager application object"));
         return {};
     }
     const std::optional<QList<FileManagerWindow>> windows = app->windows();
     if (!windows) {
-        printLine(QStringLiteral("Failed to get Finder windows"));
+        printLine(QStringLiteral("Failed to get file manager windows"));
         return {};
     }
     QStringList paths;
@@ -136,12 +136,12 @@ FileList FinderManager::getFinderWindows() const {
 void FinderManager::closeFinderWindow(const QString& folderPath) const {
     const std::optional<FileManagerApplication> app = FileManagerApplication::connect(m_bus);
     if (!app) {
-        printLine(QStringLiteral("Failed to create Finder application object"));
+        printLine(QStringLiteral("Failed to create file manager application object"));
         return;
     }
     const std::optional<QList<FileManagerWindow>> windows = app->windows();
     if (!windows) {
-        printLine(QStringLiteral("Failed to get Finder windows"));
+        printLine(QStringLiteral("Failed to get file manager windows"));
         return;
     }
     for (const FileManagerWindow& window : *windows) {
@@ -159,7 +159,8 @@ void FinderManager::closeAllFinderWindows() const {
         return;
     const ScriptResult result = script->execute(m_bus);
     if (result.error)
-        printLine(QStringLiteral("Error executing AppleScript: ") + result.error->description());
+        printLine(QStringLiteral("Error executing file manager script: ") +
+                  result.error->description());
 }
 
 FileList FinderManager::filesFromPaths(const QStringList& paths) const {

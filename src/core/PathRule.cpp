@@ -6,14 +6,9 @@
 #include <QSet>
 #include <algorithm>
 
+// The home folder. Hidden folders in it (~/.cache, ~/.local, ...) stay out of the index anyway.
 const PathRules& defaultPathRules() {
-    static const PathRules rules{
-        {QStringLiteral("/Applications"), true},
-        {expandTilde(QStringLiteral("~")), true},
-        {expandTilde(QStringLiteral("~/Library")), false},
-        {expandTilde(QStringLiteral("~/Library/CloudStorage")), true},
-        {expandTilde(QStringLiteral("~/Library/Mobile Documents")), true},
-    };
+    static const PathRules rules{{expandTilde(QStringLiteral("~")), true}};
     return rules;
 }
 

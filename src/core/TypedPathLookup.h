@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/File.h"
+#include "core/SettingsTypes.h"
 
 #include <QCoro/QCoroTask>
 #include <QFuture>
@@ -10,7 +11,8 @@
 #include <functional>
 #include <optional>
 
-// Lists typed "/" and "~" paths on the listing threads. A path on a hung mount never
+// Lists typed "/" and "~" paths on the listing threads, in the order in which browsing
+// shows a folder (the entries come off the disk in hash order). A path on a hung mount never
 // returns, so the caller waits at most `timeout`: the folder then shows as empty for
 // now, and the listing goes on. The same text typed again (the next keystroke that
 // gives it) joins the listing under way instead of pinning another thread, and a late
@@ -31,16 +33,16 @@ public:
     explicit TypedPathLookup(Reader reader = {}, std::chrono::milliseconds timeout = kTimeout,
                              QObject* parent = nullptr);
 
-    // The files for `text`, or none when its listing outlasts the time-out.
-    QCoro::Task<std::optional<FileList>> lookup(QString text);
-    // Once the listing of `text` under way is read, `apply` gets its files on this thread,
-    // unless `context` has gone. Called at once when no listing of `text` is under way
-    // but one has just finished; never when there is none.
-    void whenRead(const QString& text, QObject* context,
+    // The files for `text` sorted by `order` as a folder's contents are, or none when its
+    // listing outlasts the time-out.
+    QCoro::Task<std::optional<FileList>> lookup(QString text, SortOption order = SortOption::name);
+    // Once the listing of `text` in `order` under way is read, `apply` gets its files on
+    // this thread, unless `context` has gone. Never called when no such listing is under way.
+    void whenRead(const QString& text, SortOption order, QObject* context,
                   std::function<void(const FileList&)> apply);
 
 private:
-    QFuture<FileList> listing(const QString& text);
+    QFuture<FileList> listing(const QString& text, SortOption order);
 
     Reader m_reader;
     std::chrono::milliseconds m_timeout;

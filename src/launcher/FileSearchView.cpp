@@ -113,9 +113,9 @@ QString FileSearchView::placeholder(ResultType type) {
     case ResultType::favorites:
         return QStringLiteral("Favorites");
     case ResultType::selectedFilesFromFinder:
-        return QStringLiteral("Selected Files from Finder");
+        return QStringLiteral("Selected Files from File Manager");
     case ResultType::browseFinderWindows:
-        return QStringLiteral("Finder Windows");
+        return QStringLiteral("File Manager Windows");
     }
     return {};
 }

@@ -48,7 +48,11 @@ void Updater::start() {
 }
 
 bool Updater::canCheckForUpdates() const {
-    return !m_checking && isWebUrl(feedUrl());
+    return !m_checking && hasFeed();
+}
+
+bool Updater::hasFeed() const {
+    return isWebUrl(feedUrl());
 }
 
 bool Updater::automaticallyChecksForUpdates() const {

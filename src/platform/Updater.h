@@ -42,6 +42,8 @@ public:
     void checkForUpdatesInBackground();
 
     bool canCheckForUpdates() const;
+    // Whether an update feed is configured at all; canCheckForUpdatesChanged tells changes.
+    bool hasFeed() const;
     bool automaticallyChecksForUpdates() const;
     void setAutomaticallyChecksForUpdates(bool on);
     // The stored address, or the one the program was built with.

@@ -9,15 +9,15 @@ class FullDiskAccessView;
 class QLabel;
 
 // Whether the program has Full Disk Access: a green row when it has, a red row and the
-// "Enable Full Disk Access" button when it has not. The grant is tested each time the
+// "Enable File Access" button when it has not. The grant is tested each time the
 // row comes on screen; the shared FileAccessManager holds the answer, so every visible
 // row follows a test made by any of them.
 class FileAccessView : public QWidget {
     Q_OBJECT
 public:
-    static inline const QString kGrantedText = QStringLiteral("Brindlequay has Full Disk access");
+    static inline const QString kGrantedText = QStringLiteral("Brindlequay has File Access");
     static inline const QString kNotGrantedText =
-        QStringLiteral("Enable Full Disk Access to work with all your files");
+        QStringLiteral("Enable File Access to work with all your files");
 
     FileAccessView(FileAccessManager& fileAccessManager, AppSettings& settings,
                    QWidget* parent = nullptr);

@@ -43,7 +43,7 @@ QCoro::Task<FullDiskAccessChecker::Result> checkFullDiskAccess(QStringList folde
 FullDiskAccessView::FullDiskAccessView(FileAccessManager& fileAccessManager, AppSettings& settings,
                                        QWidget* parent)
     : QWidget(parent), m_fileAccessManager(fileAccessManager), m_settings(settings),
-      m_button(new QPushButton(QStringLiteral("Enable Full Disk Access"), this)) {
+      m_button(new QPushButton(QStringLiteral("Enable File Access"), this)) {
     m_button->setDefault(true); // the accent-coloured filled look
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -12,15 +12,14 @@ class FileAccessManager;
 
 class QPushButton;
 
-// The "Enable Full Disk Access" button: asks for the grant (unless it is there by now)
+// The "Enable File Access" button: asks for the grant (unless it is there by now)
 // with a modal alert over the window in front, then tests the grant again.
 class FullDiskAccessView : public QWidget {
     Q_OBJECT
 public:
-    static inline const QString kPromptTitle =
-        QStringLiteral("Enable Full Disk Access for Brindlequay");
+    static inline const QString kPromptTitle = QStringLiteral("Enable File Access for Brindlequay");
     static inline const QString kPromptMessage = QStringLiteral(
-        "Full Disk Access allows Brindlequay to work with all your files, providing a seamless "
+        "File Access allows Brindlequay to work with all your files, providing a seamless "
         "experience across your entire system.");
     static inline const QString kOpenSettings = QStringLiteral("Open Settings");
     static inline const QString kNotNow = QStringLiteral("Not Now");

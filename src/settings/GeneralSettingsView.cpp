@@ -18,7 +18,7 @@ GeneralSettingsView::GeneralSettingsView(AppSettings& settings, Updater* updater
       m_automaticallyChecksForUpdates(updater && updater->automaticallyChecksForUpdates()),
       m_loginItem(new LoginItemToggle(this)),
       m_automaticUpdates(new QCheckBox(QStringLiteral("Automatically check for updates"), this)),
-      m_showMenuBarIcon(new QCheckBox(QStringLiteral("Show Menubar Icon"), this)) {
+      m_showMenuBarIcon(new QCheckBox(QStringLiteral("Show Tray Icon"), this)) {
     setObjectName(QStringLiteral("GeneralSettingsView"));
     QVBoxLayout* column = SettingsLayout::column(this);
     column->addWidget(m_loginItem);
@@ -37,15 +37,19 @@ GeneralSettingsView::GeneralSettingsView(AppSettings& settings, Updater* updater
                                            : new TooltipModifier(recorder, help, hotkeys));
     };
     addRow(QStringLiteral("Launch Brindlequay"), HotkeyNames::launchBrindlequay(), QString());
-    addRow(QStringLiteral("Finder Windows"), HotkeyNames::browseFinderWindows(),
+    addRow(QStringLiteral("File Manager Windows"), HotkeyNames::browseFinderWindows(),
            kFinderWindowsHelp);
-    addRow(QStringLiteral("Selected Files from Finder"), HotkeyNames::loadSelectedFilesFromFinder(),
-           kSelectedFilesHelp);
+    addRow(QStringLiteral("Selected Files from File Manager"),
+           HotkeyNames::loadSelectedFilesFromFinder(), kSelectedFilesHelp);
     column->addWidget(new SettingsSection(QStringLiteral("Hotkeys"), hotkeys, this));
     column->addStretch(1);
 
     m_automaticUpdates->setChecked(m_automaticallyChecksForUpdates);
-    m_automaticUpdates->setEnabled(updater != nullptr);
+    // Without a feed there is nothing to check, as the "Check for Updates" item shows.
+    m_automaticUpdates->setEnabled(updater && updater->hasFeed());
+    if (updater)
+        connect(updater, &Updater::canCheckForUpdatesChanged, m_automaticUpdates,
+                [this] { m_automaticUpdates->setEnabled(m_updater->hasFeed()); });
     connect(m_automaticUpdates, &QCheckBox::toggled, this, [this](bool on) {
         if (on == m_automaticallyChecksForUpdates)
             return;

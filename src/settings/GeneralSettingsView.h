@@ -14,9 +14,9 @@ class GeneralSettingsView : public QWidget {
     Q_OBJECT
 public:
     static inline const QString kFinderWindowsHelp =
-        QStringLiteral("Browse Finder windows directly from Brindlequay");
-    static inline const QString kSelectedFilesHelp =
-        QStringLiteral("Instantly bring selected files from active Finder window into Brindlequay");
+        QStringLiteral("Browse file manager windows directly from Brindlequay");
+    static inline const QString kSelectedFilesHelp = QStringLiteral(
+        "Instantly bring selected files from active file manager window into Brindlequay");
 
     // `updater` may be null (no update checks in this build); its flag is read once.
     GeneralSettingsView(AppSettings& settings, Updater* updater, QWidget* parent = nullptr);

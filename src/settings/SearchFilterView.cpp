@@ -48,7 +48,8 @@ private:
 };
 
 std::optional<QString> chooseFolderWithDialog(QWidget* parent) {
-    const QString folder = QFileDialog::getExistingDirectory(parent);
+    // The program's working folder means nothing to the user; start where their files are.
+    const QString folder = QFileDialog::getExistingDirectory(parent, QString(), QDir::homePath());
     if (folder.isEmpty())
         return std::nullopt;
     return folder;

@@ -3,11 +3,11 @@
 #include "platform/GlobalHotkeyService.h"
 #include "platform/HotkeyNames.h"
 #include "platform/KeyEvent.h"
+#include "ui/ShortcutText.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -81,17 +81,9 @@ QString ShortcutRecorder::problemText() const {
     return m_problem->isHidden() ? QString() : m_problem->text();
 }
 
-QString ShortcutRecorder::shortcutText(const Shortcut& shortcut) {
-    const int key = KeyEvent::qtKeyForKeyCode(shortcut.keyCode);
-    const QKeySequence sequence(
-        QKeyCombination(KeyEvent::qtModifiersForFlags(shortcut.modifierFlags),
-                        key == Qt::Key_unknown ? Qt::Key_Question : Qt::Key(key)));
-    return sequence.toString(QKeySequence::NativeText);
-}
-
 QString ShortcutRecorder::problemText(const QString& name, const Shortcut& shortcut,
                                       const HotkeyProblem& problem) {
-    const QString keys = shortcutText(shortcut);
+    const QString keys = ShortcutText::text(shortcut);
     switch (problem.kind) {
     case HotkeyProblem::Kind::UsedByDesktop:
         return QStringLiteral("%1 is used by %2 for \"%3\" — record another shortcut")
@@ -139,7 +131,7 @@ void ShortcutRecorder::refresh() {
         m_field->setText(QStringLiteral("Record Shortcut"));
         return;
     }
-    m_field->setText(shortcutText(*shortcut));
+    m_field->setText(ShortcutText::text(*shortcut));
 }
 
 bool ShortcutRecorder::eventFilter(QObject* watched, QEvent* event) {

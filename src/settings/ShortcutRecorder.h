@@ -28,8 +28,6 @@ public:
     // The line under the recorder; empty while the hotkey works.
     QString problemText() const;
 
-    // A recorded combination as the user reads it.
-    static QString shortcutText(const Shortcut& shortcut);
     static QString problemText(const QString& name, const Shortcut& shortcut,
                                const HotkeyProblem& problem);
 

@@ -12,6 +12,7 @@
 #include "shell/BrindlequayAppDelegate.h"
 #include "shell/CheckForUpdatesView.h"
 #include "shell/FloatingPanel.h"
+#include "shell/TrayMenu.h"
 #include "shell/UpdaterController.h"
 #include "shell/WindowActivation.h"
 
@@ -51,7 +52,7 @@ BrindlequayApp::BrindlequayApp()
     : m_previewPanel(std::make_unique<PreviewPanelWindow>()),
       m_appDelegate(std::make_unique<BrindlequayAppDelegate>()),
       m_appSettings(defaultRecord<AppSettingsData>()),
-      m_launchBrindlequay(HotkeyNames::launchBrindlequay()), m_menu(std::make_unique<QMenu>()) {
+      m_launchBrindlequay(HotkeyNames::launchBrindlequay()), m_menu(std::make_unique<TrayMenu>()) {
     registerGlobalShortcuts();
 
     SettingsScene::declare([this] {

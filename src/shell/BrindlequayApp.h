@@ -14,6 +14,7 @@ class BrindlequayAppDelegate;
 class CheckForUpdatesView;
 class PreviewPanelWindow;
 class QMenu;
+class TrayMenu;
 class QSystemTrayIcon;
 
 // The program: its delegate, the tray item with its menu (present while
@@ -31,7 +32,7 @@ public:
 
     BrindlequayAppDelegate& appDelegate() const { return *m_appDelegate; }
     QSystemTrayIcon& trayIcon() const { return *m_trayIcon; }
-    QMenu& menu() const { return *m_menu; }
+    TrayMenu& menu() const { return *m_menu; }
 
     // Runs the delegate's launch steps, the first now, the second from the event loop,
     // and then what the launch asked for.
@@ -66,7 +67,7 @@ private:
     std::unique_ptr<BrindlequayAppDelegate> m_appDelegate;
     CodableAppStorage<AppSettingsData> m_appSettings;
     GlobalShortcut m_launchBrindlequay;
-    std::unique_ptr<QMenu> m_menu;
+    std::unique_ptr<TrayMenu> m_menu;
     QPointer<CheckForUpdatesView> m_updateSection;
     QSystemTrayIcon* m_trayIcon = nullptr;
 };

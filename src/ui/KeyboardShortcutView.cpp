@@ -1,5 +1,6 @@
 #include "ui/KeyboardShortcutView.h"
 
+#include "ui/ShortcutText.h"
 #include "ui/TextStyles.h"
 
 #include <QEvent>
@@ -52,21 +53,13 @@ void KeyboardShortcutView::setShortcut(const KeyboardShortcut& shortcut) {
 
 void KeyboardShortcutView::labelsChanged() {
     m_labels = keyLabels(m_shortcut);
-    setAccessibleName(m_labels.join(QString()));
+    setAccessibleName(m_labels.join(QLatin1Char('+')));
     updateGeometry();
     update();
 }
 
 QStringList KeyboardShortcutView::keyLabels(const KeyboardShortcut& shortcut) {
-    QStringList labels;
-    if (shortcut.modifiers & KeyEvent::Command)
-        labels << QStringLiteral("⌘");
-    if (shortcut.modifiers & KeyEvent::Option)
-        labels << QStringLiteral("⌥");
-    if (shortcut.modifiers & KeyEvent::Control)
-        labels << QStringLiteral("⌃");
-    if (shortcut.modifiers & KeyEvent::Shift)
-        labels << QStringLiteral("⇧");
+    QStringList labels = ShortcutText::modifierNames(shortcut.modifiers);
     labels << keySymbol(shortcut.key).value_or(shortcut.key.toUpper());
     return labels;
 }

@@ -7,8 +7,9 @@
 #include <QWidget>
 #include <optional>
 
-// A shortcut drawn as a row of small key caps: ⌘, ⌥, ⌃, ⇧ for the modifiers it holds,
-// in that order, then the key. The caps follow the palette's light or dark look.
+// A shortcut drawn as a row of small key caps: "Ctrl", "Alt", "Super", "Shift" for the
+// modifiers it holds, in that order, then the key. The caps follow the palette's light or dark
+// look.
 class KeyboardShortcutView : public QWidget {
     Q_OBJECT
 public:

@@ -73,19 +73,20 @@ private slots:
         const FilePtr file = ActionsFixture::makeFile(QStringLiteral("a.txt"));
         showResults({file});
         f->focus->setFocusedArea(FocusArea::results);
-        QCOMPARE(labels(bar->buttons()),
-                 (QStringList{"Open ↵", "Show in Finder ⌘↵", "QuickLook ⌘Y", "More... ⌘K"}));
-        QCOMPARE(helps(bar->buttons()), (QStringList{"Open File/Folder ↵", "Show in Finder ⌘↵",
-                                                     "QuickLook ⎵ or ⌘Y", "More Actions ⌘K"}));
+        QCOMPARE(labels(bar->buttons()), (QStringList{"Open ↵", "Show in File Manager Ctrl+↵",
+                                                      "Preview Ctrl+Y", "More... Ctrl+K"}));
+        QCOMPARE(helps(bar->buttons()),
+                 (QStringList{"Open File/Folder ↵", "Show in File Manager Ctrl+↵",
+                              "Preview ⎵ or Ctrl+Y", "More Actions Ctrl+K"}));
         f->focus->setFocusedArea(FocusArea::search);
-        QCOMPARE(helps(bar->buttons())[2], QStringLiteral("QuickLook ⌘Y"));
+        QCOMPARE(helps(bar->buttons())[2], QStringLiteral("Preview Ctrl+Y"));
         // The drawn buttons follow, and none of them takes the keyboard.
         QCOMPARE(bar->buttonWidgets().size(), 4);
-        QCOMPARE(bar->buttonWidgets()[2]->toolTip(), QStringLiteral("QuickLook ⌘Y"));
+        QCOMPARE(bar->buttonWidgets()[2]->toolTip(), QStringLiteral("Preview Ctrl+Y"));
         for (QPushButton* button : bar->buttonWidgets())
             QCOMPARE(button->focusPolicy(), Qt::NoFocus);
-        QCOMPARE(bar->settingsButton()->toolTip(), QStringLiteral("Settings ⌘,"));
-        QCOMPARE(bar->settingsButton()->accessibleName(), QStringLiteral("Settings ⌘,"));
+        QCOMPARE(bar->settingsButton()->toolTip(), QStringLiteral("Settings Ctrl+,"));
+        QCOMPARE(bar->settingsButton()->accessibleName(), QStringLiteral("Settings Ctrl+,"));
         QCOMPARE(bar->settingsButton()->focusPolicy(), Qt::NoFocus);
 
         // No selection (an empty list, or a search before its first hit): no buttons.
@@ -99,11 +100,12 @@ private slots:
     void closeWindowOnlyAtTheWindowsTopLevel() {
         const FilePtr folder = ActionsFixture::makeFile(QStringLiteral("Shown"), true);
         showResults({folder}, ResultType::browseFinderWindows);
-        QCOMPARE(labels(bar->buttons()), (QStringList{"Open ↵", "Show in Finder ⌘↵", "QuickLook ⌘Y",
-                                                      "Close Window ⌘W", "More... ⌘K"}));
-        QCOMPARE(helps(bar->buttons())[3], QStringLiteral("Close Finder Window ⌘W"));
+        QCOMPARE(labels(bar->buttons()),
+                 (QStringList{"Open ↵", "Show in File Manager Ctrl+↵", "Preview Ctrl+Y",
+                              "Close Window Ctrl+W", "More... Ctrl+K"}));
+        QCOMPARE(helps(bar->buttons())[3], QStringLiteral("Close File Manager Window Ctrl+W"));
         f->model.setRoot(false);
-        QVERIFY(!labels(bar->buttons()).contains("Close Window ⌘W"));
+        QVERIFY(!labels(bar->buttons()).contains("Close Window Ctrl+W"));
     }
 
     void homeState_data() {
@@ -114,8 +116,9 @@ private slots:
         QTest::addColumn<QStringList>("identities");
         QTest::newRow("favourite")
             << "favorite_1" << AppActionCategory::favorites
-            << QStringList{"Open ↵", "Browse →", "Remove ⌘⌃T"}
-            << QStringList{"Open File/Folder ↵", "Browse File/Folder →", "Remove from Favorite ⌘⌃T"}
+            << QStringList{"Open ↵", "Browse →", "Remove Ctrl+Super+T"}
+            << QStringList{"Open File/Folder ↵", "Browse File/Folder →",
+                           "Remove from Favorite Ctrl+Super+T"}
             << QStringList{"favorite_favorite_1_open", "favorite_favorite_1_browse",
                            "favorite_favorite_1_remove"};
         QTest::newRow("more favourites")

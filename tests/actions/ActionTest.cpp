@@ -75,25 +75,29 @@ private slots:
         QTest::addColumn<QStringList>("titles");
         QTest::newRow("searched file")
             << false << false << int(ResultType::search) << true
-            << QStringList{"Open", "Show in Finder",   "Quick Look",
-                           "Copy", "Add to Favorites", "Stay tuned for more"};
+            << QStringList{"Open", "Show in File Manager", "Preview",
+                           "Copy", "Add to Favorites",     "Stay tuned for more"};
         QTest::newRow("searched favourite folder")
             << true << true << int(ResultType::search) << true
-            << QStringList{"Open", "Show in Finder", "Copy", "Remove from Favorites",
+            << QStringList{"Open", "Show in File Manager", "Copy", "Remove from Favorites",
                            "Stay tuned for more"};
         QTest::newRow("file-manager window's folder")
             << true << false << int(ResultType::browseFinderWindows) << true
-            << QStringList{
-                   "Open", "Show in Finder",   "Close Finder Window", "Close All Finder Windows",
-                   "Copy", "Add to Favorites", "Stay tuned for more"};
+            << QStringList{"Open",
+                           "Show in File Manager",
+                           "Close File Manager Window",
+                           "Close All File Manager Windows",
+                           "Copy",
+                           "Add to Favorites",
+                           "Stay tuned for more"};
         QTest::newRow("entered from a window")
             << true << false << int(ResultType::browseFinderWindows) << false
-            << QStringList{"Open", "Show in Finder", "Copy", "Add to Favorites",
+            << QStringList{"Open", "Show in File Manager", "Copy", "Add to Favorites",
                            "Stay tuned for more"};
         QTest::newRow("a file in the windows list")
             << false << false << int(ResultType::browseFinderWindows) << true
-            << QStringList{"Open", "Show in Finder",   "Quick Look",
-                           "Copy", "Add to Favorites", "Stay tuned for more"};
+            << QStringList{"Open", "Show in File Manager", "Preview",
+                           "Copy", "Add to Favorites",     "Stay tuned for more"};
     }
     void listedActions() {
         QFETCH(bool, isFolder);

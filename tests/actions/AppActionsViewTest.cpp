@@ -106,7 +106,7 @@ private slots:
             QVERIFY(std::holds_alternative<FileSearchPtr>(row.data));
         }
         QCOMPARE(titles(rows.mid(2)),
-                 (QStringList{"Finder Windows", "Selected Files from Finder"}));
+                 (QStringList{"File Manager Windows", "Selected Files from File Manager"}));
         QCOMPARE(ids(rows.mid(2)), (QStringList{"browseFinderWindows", "selectedFilesFromFinder"}));
         QCOMPARE(rows[2].icon.symbolName, QStringLiteral("macwindow.on.rectangle.rtl"));
         QCOMPARE(rows[3].icon.symbolName, QStringLiteral("macwindow.and.cursorarrow"));
@@ -115,7 +115,8 @@ private slots:
         QCOMPARE(selectedId(), rows[0].id);
         QCOMPARE(shownRows(),
                  (QStringList{"Recent Searches", "  " + rows[0].title, "  " + rows[1].title,
-                              "Finder", "  Finder Windows", "  Selected Files from Finder"}));
+                              "File Manager", "  File Manager Windows",
+                              "  Selected Files from File Manager"}));
         QCOMPARE(home->list()->item(0)->flags() & Qt::ItemIsSelectable, Qt::NoItemFlags);
         // The selected row is drawn in the highlight's text colour.
         auto* selectedRow =
@@ -138,8 +139,8 @@ private slots:
         home->onAppear();
         QCOMPARE(ids(home->buildActions()),
                  (QStringList{"browseFinderWindows", "selectedFilesFromFinder"}));
-        QCOMPARE(shownRows(),
-                 (QStringList{"Finder", "  Finder Windows", "  Selected Files from Finder"}));
+        QCOMPARE(shownRows(), (QStringList{"File Manager", "  File Manager Windows",
+                                           "  Selected Files from File Manager"}));
         QCOMPARE(selectedId(), QStringLiteral("browseFinderWindows"));
     }
 
@@ -281,7 +282,7 @@ private slots:
         NotificationCenter::defaultCenter().post(NotificationNames::searchBoxArrowUpKeyEvent);
         QCOMPARE(f->focusWidget(), home->list());
         QCOMPARE(home->list()->currentItem()->data(Qt::AccessibleTextRole).toString(),
-                 QStringLiteral("Selected Files from Finder"));
+                 QStringLiteral("Selected Files from File Manager"));
     }
 
     void finderRowsCarryTheRecordedHotkeys() {
@@ -295,7 +296,7 @@ private slots:
         QVERIFY(widget);
         auto* caps = widget->findChild<KeyboardShortcutView*>();
         QVERIFY(caps);
-        QCOMPARE(KeyboardShortcutView::keyLabels(caps->shortcut()), (QStringList{"⌥", "F"}));
+        QCOMPARE(KeyboardShortcutView::keyLabels(caps->shortcut()), (QStringList{"Alt", "F"}));
         f->finderWindowsHotkey.reset();
         home->reload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

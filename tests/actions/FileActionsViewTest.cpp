@@ -77,23 +77,23 @@ private slots:
         QCOMPARE(f->focus->focusedArea(), FocusArea::results);
         QCOMPARE(field()->placeholderText(), QStringLiteral("Search actions"));
         QCOMPARE(titles(palette->filteredActions()),
-                 (QStringList{"Open", "Show in Finder", "Quick Look", "Copy", "Add to Favorites",
+                 (QStringList{"Open", "Show in File Manager", "Preview", "Copy", "Add to Favorites",
                               "Stay tuned for more"}));
         QCOMPARE(palette->resultsView()->listedIds().size(), 6);
     }
 
-    // "c" typed in the list goes to the field once, and the list shows the matches with
+    // "p" typed in the list goes to the field once, and the list shows the matches with
     // the first of them selected.
     void typingInTheListSearches() {
-        press(Qt::Key_C);
-        QCOMPARE(field()->text(), QStringLiteral("c"));
+        press(Qt::Key_P);
+        QCOMPARE(field()->text(), QStringLiteral("p"));
         QCOMPARE(f->focusWidget(), field());
         QCOMPARE(field()->cursorPosition(), 1);
-        QCOMPARE(titles(palette->filteredActions()), (QStringList{"Quick Look", "Copy"}));
-        QCOMPARE(selectedId(), QStringLiteral("quick_look"));
+        QCOMPARE(titles(palette->filteredActions()), (QStringList{"Open", "Preview", "Copy"}));
+        QCOMPARE(selectedId(), QStringLiteral("open"));
         // Typing on in the field narrows further, case aside.
-        QTest::keyClicks(field(), QStringLiteral("OP"));
-        QCOMPARE(field()->text(), QStringLiteral("cOP"));
+        QTest::keyClicks(field(), QStringLiteral("Y"));
+        QCOMPARE(field()->text(), QStringLiteral("pY"));
         QCOMPARE(titles(palette->filteredActions()), QStringList{"Copy"});
         QCOMPARE(selectedId(), QStringLiteral("copy"));
     }
@@ -206,7 +206,7 @@ private slots:
     }
 
     void shortcutsOfUnlistedActionsDoNothing() {
-        // "Close Finder Window" is not listed for a searched file.
+        // "Close File Manager Window" is not listed for a searched file.
         press(Qt::Key_W, Qt::ControlModifier);
         QVERIFY(f->model.showActions());
         // Narrowed to "Open": the copy shortcut is not bound any more.

@@ -13,6 +13,7 @@ private slots:
     void setterKeepsOtherFields();
     void setterOnUnreadableRecordStartsFromDefaults();
     void pathRulesAreSortedAndDerived();
+    void rulesStoredWithEarlierDefaultsStay();
     void announcesBeforeStoringEvenWhenUnchanged();
     void otherHoldersSeeTheWrite();
 };
@@ -33,7 +34,7 @@ void AppSettingsTest::freshUserReadsDefaultsAndWritesNothing() {
     QCOMPARE(settings.startupBehavior(), StartupBehavior::restorePreviousSession);
     QCOMPARE(settings.searchByContent(), false);
     QCOMPARE(settings.sortResults(), SortOption::relevance);
-    QCOMPARE(settings.pathRules(), defaultPathRules());
+    QCOMPARE(settings.pathRules(), (PathRules{{homeDirectoryPath(), true}}));
     QCOMPARE(settings.sortContents(), SortOption::name);
     QCOMPARE(settings.favoritesCount(), 3);
     QVERIFY(!UserDefaults::standard().contains(AppSettingsData::key));
@@ -87,6 +88,23 @@ void AppSettingsTest::pathRulesAreSortedAndDerived() {
     const SearchScopes expected = computeSearchScopes(stored.pathRules);
     QCOMPARE(stored.queryScopes, expected.queryScopes);
     QCOMPARE(stored.appliedFilters, expected.appliedFilters);
+}
+
+// The rules that earlier versions wrote as their defaults are the user's now.
+void AppSettingsTest::rulesStoredWithEarlierDefaultsStay() {
+    const QString home = homeDirectoryPath();
+    const PathRules earlier{{QStringLiteral("/Applications"), true},
+                            {home, true},
+                            {home + "/Library", false},
+                            {home + "/Library/CloudStorage", true},
+                            {home + "/Library/Mobile Documents", true}};
+    const QByteArray stored = SearchFiltersSettingsData::fromRules(earlier).encode();
+    UserDefaults::standard().setData(SearchFiltersSettingsData::key, stored);
+    AppSettings settings;
+    QCOMPARE(settings.searchFiltersSettings().encode(), stored); // flags and scopes as written
+    QCOMPARE(settings.searchFiltersSettings().queryScopes, (QStringList{"/Applications", home}));
+    settings.setSearchByContent(true);
+    QCOMPARE(UserDefaults::standard().data(SearchFiltersSettingsData::key).value_or(""), stored);
 }
 
 void AppSettingsTest::announcesBeforeStoringEvenWhenUnchanged() {

@@ -177,8 +177,8 @@ private slots:
         const QString noSelection = QStringLiteral(
             "{ErrorMessage = \"The file manager does not let other programs read its "
             "selection.\"; ErrorNumber = -1708;}");
-        const QString noApp = QStringLiteral("Failed to create Finder application object\n");
-        const QString noWindows = QStringLiteral("Failed to get Finder windows\n");
+        const QString noApp = QStringLiteral("Failed to create file manager application object\n");
+        const QString noWindows = QStringLiteral("Failed to get file manager windows\n");
 
         for (const QString& situation :
              {QStringLiteral("no file manager"), QStringLiteral("no bus")}) {
@@ -187,16 +187,18 @@ private slots:
                                              << "Error: " + notRunning + "\n";
             QTest::newRow(tag + "windows") << situation << "windows" << noApp;
             QTest::newRow(tag + "close") << situation << "close" << noApp;
-            QTest::newRow(tag + "close all") << situation << "closeAll"
-                                             << "Error executing AppleScript: " + notRunning + "\n";
+            QTest::newRow(tag + "close all")
+                << situation << "closeAll"
+                << "Error executing file manager script: " + notRunning + "\n";
         }
         const QString unlisted = QStringLiteral("windows not listed");
         QTest::newRow("windows not listed: windows") << unlisted << "windows" << noWindows;
         QTest::newRow("windows not listed: close") << unlisted << "close" << noWindows;
         QTest::newRow("windows not listed: close all")
             << unlisted << "closeAll"
-            << QStringLiteral("Error executing AppleScript: {ErrorMessage = \"Can't get the file "
-                              "manager's windows: No such property\"; ErrorNumber = -1728;}\n");
+            << QStringLiteral(
+                   "Error executing file manager script: {ErrorMessage = \"Can't get the file "
+                   "manager's windows: No such property\"; ErrorNumber = -1728;}\n");
         QTest::newRow("selection held by the file manager")
             << QStringLiteral("selection") << "selection"
             << "Error: " + noSelection + "\n";

@@ -33,15 +33,10 @@ private slots:
 
 void PathRuleTest::defaults() {
     const QString h = homeDirectoryPath();
-    QCOMPARE(
-        describe(defaultPathRules()),
-        (QStringList{"+/Applications", "+" + h, "-" + h + "/Library",
-                     "+" + h + "/Library/CloudStorage", "+" + h + "/Library/Mobile Documents"}));
+    QCOMPARE(describe(defaultPathRules()), QStringList{"+" + h});
     const SearchScopes s = computeSearchScopes(defaultPathRules());
-    QCOMPARE(s.queryScopes, (QStringList{"/Applications", h}));
-    QCOMPARE(describe(s.appliedFilters),
-             (QStringList{"-" + h + "/Library", "+" + h + "/Library/CloudStorage",
-                          "+" + h + "/Library/Mobile Documents"}));
+    QCOMPARE(s.queryScopes, QStringList{h});
+    QVERIFY(s.appliedFilters.isEmpty());
 }
 
 void PathRuleTest::scopes_data() {

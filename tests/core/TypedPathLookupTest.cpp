@@ -1,11 +1,14 @@
-// Typed paths on the listing threads: a hung mount never holds the search, the same text
-// joins its listing under way, and a late listing is shown only while still wanted.
+// Typed paths on the listing threads: listed in the folder-contents order, a hung mount
+// never holds the search, the same text joins its listing under way, and a late listing
+// is shown only while still wanted.
 #include "core/TypedPathLookup.h"
+#include "core/AppSettings.h"
 #include "core/FileBrowserModel.h"
 #include "core/FileSearchService.h"
 #include "core/ListingPool.h"
 #include "core/PathHelpers.h"
 #include "core/PersistenceController.h"
+#include "platform/UserDefaults.h"
 #include "support/FileNames.h"
 
 #include <QSemaphore>
@@ -37,6 +40,7 @@ class TypedPathLookupTest : public QObject {
 private slots:
     void init() {
         ListingJob::setStuckAfter(std::chrono::hours(1)); // no thread is lent unless a test says
+        UserDefaults::standard().remove(FileSystemSettingsData::key); // contents by name
         m_store =
             std::make_unique<PersistenceController>(m_dir.filePath(QStringLiteral("s.sqlite")));
         m_model = std::make_unique<FileBrowserModel>(&m_store->viewContext());
@@ -66,6 +70,41 @@ private slots:
         m_lookup.reset();
         m_store.reset();
         m_hungReads = 0;
+    }
+
+    // The disk hands names out in hash order; the list shows them as browsing would.
+    void typedPathsListInTheFolderContentsOrder_data() {
+        QTest::addColumn<SortOption>("order");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("shown");
+        QStringList byName;
+        for (int i = 1; i <= 30; ++i)
+            byName << QStringLiteral("file-%1.txt").arg(i);
+        byName.insert(0, QStringLiteral("Beta"));
+        byName << QStringLiteral("notes.pdf");
+        QTest::newRow("by name, the folder") << SortOption::name << "/" << byName;
+        QTest::newRow("by name, a name's start")
+            << SortOption::name << "/file-2" << byName.mid(2, 1) + byName.mid(20, 10);
+        QStringList byKind = byName;
+        byKind.removeLast(); // the PDF's type description sorts before plain text's
+        byKind.insert(1, QStringLiteral("notes.pdf"));
+        QTest::newRow("by kind") << SortOption::kind << "/" << byKind;
+    }
+    void typedPathsListInTheFolderContentsOrder() {
+        QFETCH(SortOption, order);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, shown);
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("Beta")));
+        for (int i = 30; i >= 1; --i)
+            QVERIFY(QFile(folder.filePath(QStringLiteral("file-%1.txt").arg(i)))
+                        .open(QIODevice::WriteOnly));
+        QVERIFY(QFile(folder.filePath(QStringLiteral("notes.pdf"))).open(QIODevice::WriteOnly));
+        AppSettings().setSortContents(order);
+        m_service->setTypedPathLookup(nullptr); // the real lookup; its late result shows too
+
+        QVERIFY(searchCompletes(folder.path() + typed));
+        QTRY_COMPARE(fileNames(m_model->files()), shown);
     }
 
     void typedPathsKeepAnsweringWithEveryListingThreadBlocked() {

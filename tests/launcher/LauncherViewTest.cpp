@@ -135,7 +135,7 @@ private slots:
         QVERIFY(f.model().files().isEmpty());
         QVERIFY(!out.text().isEmpty());
         QCOMPARE(f.focusedArea(), FocusArea::search);
-        QCOMPARE(f.field().placeholderText(), QStringLiteral("Selected Files from Finder"));
+        QCOMPARE(f.field().placeholderText(), QStringLiteral("Selected Files from File Manager"));
     }
 
     void windowsOfTheFileManagerComeInWithTheKeyboardInTheList() {

@@ -98,7 +98,8 @@ private slots:
         QTRY_COMPARE(f.model().resultType(), ResultType::browseFinderWindows);
         QCOMPARE(f.model().files().size(), 2);
         QCOMPARE(f.focusedArea(), FocusArea::results);
-        QCOMPARE(f.searchView().modeIcon()->accessibleName(), QStringLiteral("Finder Windows"));
+        QCOMPARE(f.searchView().modeIcon()->accessibleName(),
+                 QStringLiteral("File Manager Windows"));
         f.model().setSelectedFile(f.model().files().first());
         const QString closing = f.model().selectedFile()->path();
         f.press(Qt::Key_W, Qt::ControlModifier);

@@ -9,6 +9,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
@@ -51,6 +52,26 @@ private slots:
         QVERIFY(showsText(&view, line));
         QVERIFY(showsText(&view, QStringLiteral("Brindlequay")));
         QVERIFY(showsText(&view, AboutSettingsView::kNote));
+    }
+
+    // The note ends in a folded-hands emoji: drawn in colour, not as a grey box.
+    void noteEmojiIsDrawnInColour() {
+        AboutSettingsView view(info("1.0", "1"));
+        QLabel* note = nullptr;
+        for (QLabel* label : view.findChildren<QLabel*>())
+            if (label->text() == AboutSettingsView::kNote)
+                note = label;
+        QVERIFY(note);
+        QVERIFY(AboutSettingsView::kNote.endsWith(QStringLiteral("\U0001F64F")));
+        note->resize(note->sizeHint());
+        const QImage image = note->grab().toImage();
+        int coloured = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                coloured += pixel.hsvSaturation() > 120 && pixel.value() > 120;
+            }
+        QVERIFY2(coloured > 10, "no colour-emoji font drew the glyph");
     }
 
     // The configured values are shown; nothing of them is written into the view.

@@ -8,11 +8,14 @@
 #include "settings/PathRuleRow.h"
 
 #include <QAbstractItemModel>
+#include <QDir>
+#include <QFileDialog>
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 
@@ -33,8 +36,9 @@ QStringList written(const PathRules& stored) {
     return out;
 }
 
-const QStringList kDefaults{"/Applications+", "~+", "~/Library-", "~/Library/CloudStorage+",
-                            "~/Library/Mobile Documents+"};
+// Five rules with nested inclusions and exclusions, for the editor's checks.
+const QStringList kNested{"/Applications+", "~+", "~/Library-", "~/Library/CloudStorage+",
+                          "~/Library/Mobile Documents+"};
 
 } // namespace
 
@@ -80,6 +84,7 @@ private slots:
     void init() {
         UserDefaults::standard().remove(QStringLiteral("searchFiltersSettings"));
         settings = std::make_unique<AppSettings>();
+        settings->setPathRules(rules(kNested));
         view = std::make_unique<SearchFilterView>(*settings);
         view->resize(500, 400);
         view->show();
@@ -96,38 +101,37 @@ private slots:
         QTest::addColumn<QStringList>("after");
 
         QTest::newRow("exclude a rule inside no other")
-            << kDefaults << "exclude"
-            << "/Applications" << SearchFilterView::kOnlySubFolders << kDefaults;
+            << kNested << "exclude"
+            << "/Applications" << SearchFilterView::kOnlySubFolders << kNested;
         QTest::newRow("exclude inside an excluded rule")
-            << kDefaults << "exclude"
+            << kNested << "exclude"
             << "~/Library/CloudStorage"
             << ""
             << QStringList{"/Applications+", "~+", "~/Library-", "~/Library/CloudStorage-",
                            "~/Library/Mobile Documents+"};
         QTest::newRow("include needs no check")
-            << kDefaults << "include"
+            << kNested << "include"
             << "~/Library"
             << ""
             << QStringList{"/Applications+", "~+", "~/Library+", "~/Library/CloudStorage+",
                            "~/Library/Mobile Documents+"};
         QTest::newRow("remove with an excluded direct sub-rule")
-            << kDefaults << "remove"
-            << "~" << SearchFilterView::kSubFoldersExcluded << kDefaults;
+            << kNested << "remove"
+            << "~" << SearchFilterView::kSubFoldersExcluded << kNested;
         QTest::newRow("remove an excluded rule")
-            << kDefaults << "remove"
+            << kNested << "remove"
             << "~/Library"
             << ""
             << QStringList{"/Applications+", "~+", "~/Library/CloudStorage+",
                            "~/Library/Mobile Documents+"};
         QTest::newRow("remove a rule without sub-rules")
-            << kDefaults << "remove"
+            << kNested << "remove"
             << "/Applications"
             << ""
             << QStringList{"~+", "~/Library-", "~/Library/CloudStorage+",
                            "~/Library/Mobile Documents+"};
-        QTest::newRow("add a stored folder")
-            << kDefaults << "add"
-            << "~" << SearchFilterView::kAlreadyInList << kDefaults;
+        QTest::newRow("add a stored folder") << kNested << "add"
+                                             << "~" << SearchFilterView::kAlreadyInList << kNested;
         QTest::newRow("add differs by a trailing slash")
             << QStringList{"/srv/data/+"} << "add"
             << "/srv/data"
@@ -136,8 +140,8 @@ private slots:
                                              << "/srv/data"
                                              << "" << QStringList{"/srv/Data+", "/srv/data+"};
         QTest::newRow("add a portal folder")
-            << kDefaults << "add"
-            << "/run/user/1000/doc/3f2a1b/Photos" << SearchFilterView::kPortalFolder << kDefaults;
+            << kNested << "add"
+            << "/run/user/1000/doc/3f2a1b/Photos" << SearchFilterView::kPortalFolder << kNested;
 
         const QStringList fullDisk{"/+"};
         QTest::newRow("exclude the only included rule")
@@ -199,6 +203,22 @@ private slots:
         }
     }
 
+    // The "+" button's folder chooser starts in the home folder, not in the folder the
+    // program happens to run in.
+    void folderChooserOpensInHome() {
+        QVERIFY(QDir::currentPath() != homeDirectoryPath());
+        QString shown;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            shown = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        view->addButton()->click();
+        QCOMPARE(shown, homeDirectoryPath());
+        QCOMPARE(written(settings->pathRules()), kNested);
+    }
+
     void removingBothIncludedRulesAtOnceRemovesNothing() {
         settings->setPathRules(rules({"/data+", "/srv+", "/tmp/x-"}));
         view->deleteRules({0, 1});
@@ -224,7 +244,11 @@ private slots:
         view->resetToFullDisk();
         QCOMPARE(written(settings->pathRules()), QStringList{"/+"});
         view->resetToDefault();
-        QCOMPARE(written(settings->pathRules()), kDefaults);
+        QCOMPARE(written(settings->pathRules()), QStringList{"~+"});
+        QCOMPARE(view->listView()->model()->rowCount(), 1);
+        const QModelIndex row = view->listView()->model()->index(0, 0);
+        QCOMPARE(PathRuleRow::displayPath(row.data(PathRuleRow::PathRole).toString()),
+                 QStringLiteral("~"));
         QCOMPARE(view->resetButton()->menu()->actions().size(), 2);
         QCOMPARE(view->resetButton()->menu()->actions()[0]->text(),
                  QStringLiteral("Brindlequay Default"));

@@ -214,8 +214,8 @@ private slots:
         open();
         const QStringList texts = helpTexts();
         for (const char* expected :
-             {"Browse Finder windows directly from Brindlequay",
-              "Instantly bring selected files from active Finder window into Brindlequay",
+             {"Browse file manager windows directly from Brindlequay",
+              "Instantly bring selected files from active file manager window into Brindlequay",
               "Start with a clean search every time you launch Brindlequay",
               "Continue where you left off, keeping your previous search results and window state",
               "Show folders first while keeping the relavance",
@@ -229,6 +229,7 @@ private slots:
     void generalTabControls() {
         Updater updater({}, UserDefaults::standard(), nullptr, nullptr);
         updater.setAutomaticallyChecksForUpdates(true);
+        updater.setFeedUrl(QUrl()); // none, whatever the build brings
         open(&updater);
         auto* general = page<GeneralSettingsView>(SettingsTab::general);
         for (const QString& name :
@@ -238,6 +239,11 @@ private slots:
 
         QCheckBox* updates = general->automaticUpdatesToggle();
         QVERIFY(updates->isChecked());
+        // Without a feed nothing can be checked: the toggle is off limits, like "Check for
+        // Updates"; configuring one makes it available.
+        QVERIFY(!updates->isEnabled());
+        updater.setFeedUrl(QUrl(QStringLiteral("https://updates.invalid/appcast.xml")));
+        QVERIFY(updates->isEnabled());
         const QByteArray appSettings = raw("appSettings");
         updates->click();
         QVERIFY(!updater.automaticallyChecksForUpdates());
@@ -249,6 +255,7 @@ private slots:
 
         general->showMenuBarIconToggle()->click();
         QVERIFY(!settings->showMenuBarIcon());
+        UserDefaults::standard().remove(Updater::kFeedUrlKey);
     }
 
     void loginItemSwitchWritesAndRemovesTheEntry() {

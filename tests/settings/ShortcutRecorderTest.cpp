@@ -2,6 +2,7 @@
 #include "platform/GlobalHotkeyService.h"
 #include "platform/KeyEvent.h"
 #include "platform/UserDefaults.h"
+#include "ui/ShortcutText.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -56,8 +57,7 @@ private slots:
     }
 
     void recordsACombination() {
-        QCOMPARE(recorder->displayText(),
-                 QKeySequence(Qt::META | Qt::Key_Space).toString(QKeySequence::NativeText));
+        QCOMPARE(recorder->displayText(), QStringLiteral("Super+Space")); // never Qt's "Meta"
         QTest::mouseClick(field, Qt::LeftButton);
         QVERIFY(recorder->isRecording());
         QVERIFY(service->isPaused());
@@ -71,8 +71,7 @@ private slots:
         const Shortcut commandShiftK{KeyEvent::K, KeyEvent::Command | KeyEvent::Shift};
         QCOMPARE(service->shortcut(QStringLiteral("launch")), commandShiftK);
         QCOMPARE(backend->binds.last(), commandShiftK);
-        QCOMPARE(recorder->displayText(),
-                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K).toString(QKeySequence::NativeText));
+        QCOMPARE(recorder->displayText(), QStringLiteral("Ctrl+Shift+K"));
     }
 
     void escapeCancelsAndBackspaceClears() {
@@ -90,7 +89,7 @@ private slots:
     void problemLine_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("expected");
-        const QString keys = ShortcutRecorder::shortcutText(kControlSpace);
+        const QString keys = ShortcutText::text(kControlSpace);
         QTest::newRow("GNOME's own binding")
             << int(HotkeyProblem::Kind::UsedByDesktop)
             << keys + " is used by GNOME for \"Switch input source\" — record another shortcut";

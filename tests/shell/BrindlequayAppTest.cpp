@@ -13,6 +13,7 @@
 #include "settings/SettingsWindow.h"
 #include "shell/BrindlequayAppDelegate.h"
 #include "shell/FloatingPanel.h"
+#include "shell/TrayMenu.h"
 #include "shell/UpdateStatusManager.h"
 #include "shell/UpdaterController.h"
 #include "support/StdoutCapture.h"
@@ -33,15 +34,13 @@ QAction* entry(QMenu& menu, const QString& text) {
     return nullptr;
 }
 
-QStringList visibleEntries(QMenu& menu) {
+// Each visible entry as drawn, its shortcut after a space.
+QStringList visibleEntries(TrayMenu& menu) {
     QStringList entries;
     for (QAction* action : menu.actions()) {
-        if (!action->isVisible())
-            continue;
-        QString line = action->isSeparator() ? QStringLiteral("---") : action->text();
-        if (!action->shortcut().isEmpty())
-            line += QLatin1Char(' ') + action->shortcut().toString(QKeySequence::PortableText);
-        entries << line;
+        if (action->isVisible())
+            entries << (action->isSeparator() ? QStringLiteral("---")
+                                              : menu.shownText(action).replace('\t', ' '));
     }
     return entries;
 }
@@ -126,8 +125,8 @@ private slots:
 
 void TestBrindlequayApp::menuHasEveryEntryInOrder() {
     BrindlequayApp app;
-    // Control-Space is Meta+Space in Qt's terms.
-    const QStringList expected{"Open Brindlequay Meta+Space",
+    // Control-Space: Qt calls the key Meta, the desktop and its keyboards Super.
+    const QStringList expected{"Open Brindlequay Super+Space",
                                "---",
                                "Settings Ctrl+,",
                                "---",

@@ -31,19 +31,19 @@ private slots:
         const quint64 cmd = KeyEvent::Command, shift = KeyEvent::Shift, ctrl = KeyEvent::Control,
                       opt = KeyEvent::Option;
         QTest::newRow("command-shift-w")
-            << shortcut("w", cmd | shift) << QStringList{"⌘", "⇧", "W"};
+            << shortcut("w", cmd | shift) << QStringList{"Ctrl", "Shift", "W"};
         QTest::newRow("control-command-t")
-            << shortcut("t", cmd | ctrl) << QStringList{"⌘", "⌃", "T"};
-        QTest::newRow("option-f") << shortcut("f", opt) << QStringList{"⌥", "F"};
-        QTest::newRow("command-return") << shortcut("\r", cmd) << QStringList{"⌘", "↩"};
-        QTest::newRow("command-k") << shortcut("k", cmd) << QStringList{"⌘", "K"};
+            << shortcut("t", cmd | ctrl) << QStringList{"Ctrl", "Super", "T"};
+        QTest::newRow("option-f") << shortcut("f", opt) << QStringList{"Alt", "F"};
+        QTest::newRow("command-return") << shortcut("\r", cmd) << QStringList{"Ctrl", "↩"};
+        QTest::newRow("command-k") << shortcut("k", cmd) << QStringList{"Ctrl", "K"};
         QTest::newRow("all four") << shortcut("a", cmd | opt | ctrl | shift)
-                                  << QStringList{"⌘", "⌥", "⌃", "⇧", "A"};
-        QTest::newRow("command-w") << shortcut("w", cmd) << QStringList{"⌘", "W"};
+                                  << QStringList{"Ctrl", "Alt", "Super", "Shift", "A"};
+        QTest::newRow("command-w") << shortcut("w", cmd) << QStringList{"Ctrl", "W"};
         QTest::newRow("command-shift-w of the catalogue")
-            << shortcut("w", cmd | shift) << QStringList{"⌘", "⇧", "W"};
-        QTest::newRow("command-y") << shortcut("y", cmd) << QStringList{"⌘", "Y"};
-        QTest::newRow("command-c") << shortcut("c", cmd) << QStringList{"⌘", "C"};
+            << shortcut("w", cmd | shift) << QStringList{"Ctrl", "Shift", "W"};
+        QTest::newRow("command-y") << shortcut("y", cmd) << QStringList{"Ctrl", "Y"};
+        QTest::newRow("command-c") << shortcut("c", cmd) << QStringList{"Ctrl", "C"};
         QTest::newRow("space") << shortcut(" ", 0) << QStringList{"Space"};
         QTest::newRow("escape") << shortcut("\x1b", 0) << QStringList{"⎋"};
         QTest::newRow("home keeps its text selector")
@@ -54,8 +54,8 @@ private slots:
         QTest::newRow("tab") << shortcut("\t", 0) << QStringList{"⇥"};
         QTest::newRow("backspace") << shortcut("\b", 0) << QStringList{"⌫"};
         QTest::newRow("page down") << shortcut(QString(QChar(0xF72D)), 0) << QStringList{"⇟"};
-        QTest::newRow("digit unchanged") << shortcut("1", cmd) << QStringList{"⌘", "1"};
-        QTest::newRow("punctuation unchanged") << shortcut(",", cmd) << QStringList{"⌘", ","};
+        QTest::newRow("digit unchanged") << shortcut("1", cmd) << QStringList{"Ctrl", "1"};
+        QTest::newRow("punctuation unchanged") << shortcut(",", cmd) << QStringList{"Ctrl", ","};
         // Not in the glyph table: F1 and the delete character fall through unchanged.
         QTest::newRow("f1 falls through")
             << shortcut(QString(QChar(0xF704)), 0) << QStringList{QString(QChar(0xF704))};
@@ -95,7 +95,7 @@ private slots:
         QCOMPARE(KeyboardShortcutView::capColor(true), QColor::fromRgbF(0.3f, 0.3f, 0.3f, 0.8f));
         QCOMPARE(KeyboardShortcutView::capColor(false), QColor::fromRgbF(0.98f, 0.98f, 0.98f));
 
-        // What is painted: the cap fill around the centre of the first cap's corner area.
+        // What is painted: the cap fill in the first cap's top padding, above its text.
         view.resize(view.sizeHint());
         const QRect cap = view.capRects().first();
         for (bool dark : {false, true}) {
@@ -103,7 +103,7 @@ private slots:
             QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
             image.fill(Qt::transparent);
             view.render(&image, {}, {}, QWidget::DrawChildren);
-            const QColor pixel = image.pixelColor(cap.left() + 2, cap.center().y() - 3);
+            const QColor pixel = image.pixelColor(cap.center().x(), cap.top());
             QCOMPARE(pixel.alpha(), KeyboardShortcutView::capColor(dark).alpha());
         }
     }
