@@ -1,8 +1,10 @@
 #include "platform/ObjectStore.h"
 
+#include "platform/DamagedFile.h"
 #include "platform/FileLock.h"
 #include "platform/Log.h"
 #include "platform/ManagedObjectContext.h"
+#include "platform/RegularFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -102,8 +104,15 @@ ObjectStore::ObjectStore(ObjectModel model, QString filePath)
       m_context(std::make_unique<ManagedObjectContext>(*this)) {
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
     m_lock = std::make_unique<FileLock>(m_filePath + QStringLiteral(".lock"));
+    // A FIFO or device in the store's place would block the open: it is never opened.
+    const std::optional<Error> notAFile =
+        RegularFile::isSomethingElse(m_filePath)
+            ? std::optional<Error>(
+                  Error{kErrorDomain, SQLITE_CANTOPEN,
+                        QStringLiteral("The store at %1 is not a regular file").arg(m_filePath)})
+            : std::nullopt;
     if (m_lock->isHeld()) {
-        m_loadError = open(m_filePath);
+        m_loadError = notAFile ? notAFile : open(m_filePath);
         if (!m_loadError)
             return;
         printErrorLine(QStringLiteral("Error: ") + m_loadError->localizedDescription());
@@ -112,7 +121,7 @@ ObjectStore::ObjectStore(ObjectModel model, QString filePath)
     // Another process writes this file, or it cannot be used for now (busy, no access):
     // show what it holds and change nothing.
     if (!m_lock->isHeld() || !isDamage(*m_loadError)) {
-        if (auto error = openReadOnly(m_filePath)) {
+        if (auto error = notAFile ? notAFile : openReadOnly(m_filePath)) {
             if (!m_loadError)
                 m_loadError = error;
             printErrorLine(QStringLiteral("Error: ") + error->localizedDescription());
@@ -268,22 +277,8 @@ void ObjectStore::close() {
 }
 
 bool ObjectStore::moveAside(const QString& path) {
-    const QString stamp =
-        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString target = path + QStringLiteral(".damaged-") + stamp;
-    for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
-        target = path + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
-    if (!QFile::rename(path, target))
-        return false;
-    // The journal files belong to the damaged file; a new store must not replay them.
-    for (const char* suffix : {"-wal", "-shm"}) {
-        const QString companion = path + QLatin1String(suffix);
-        if (QFileInfo::exists(companion) &&
-            !QFile::rename(companion, target + QLatin1String(suffix)))
-            return false;
-    }
-    m_movedAsidePath = target;
-    return true;
+    m_movedAsidePath = DamagedFile::moveAside(path, true);
+    return !m_movedAsidePath.isEmpty();
 }
 
 std::optional<Error> ObjectStore::selectRows(const EntityDescription& entity,

@@ -18,6 +18,8 @@ const QString Updater::kSkippedVersionKey = QStringLiteral("skippedUpdateVersion
 namespace {
 
 constexpr int kTransferTimeoutMs = 60 * 1000; // a server that never answers must not block checks
+// A server that trickles is never idle for long: the whole check has a deadline too.
+constexpr std::chrono::milliseconds kCheckDeadline = std::chrono::seconds(60);
 constexpr auto kBuiltInFeedUrl = BQ_UPDATE_FEED_URL;
 
 bool isWebUrl(const QUrl& url) {
@@ -33,6 +35,13 @@ Updater::Updater(const QVariantMap& info, UserDefaults& defaults, UpdateUserDriv
       m_network(new QNetworkAccessManager(this)) {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &Updater::checkForUpdatesInBackground);
+    m_deadline.setSingleShot(true);
+    m_deadline.setInterval(kCheckDeadline);
+    connect(&m_deadline, &QTimer::timeout, this, [this] {
+        m_overdue = true;
+        if (m_reply)
+            m_reply->abort();
+    });
     connect(&m_defaults, &UserDefaults::changed, this, &Updater::defaultsChanged);
     m_lastCanCheck = canCheckForUpdates();
 }
@@ -40,6 +49,10 @@ Updater::Updater(const QVariantMap& info, UserDefaults& defaults, UpdateUserDriv
 Updater::~Updater() {
     if (m_reply)
         m_reply->abort();
+}
+
+void Updater::setCheckDeadline(std::chrono::milliseconds deadline) {
+    m_deadline.setInterval(deadline);
 }
 
 void Updater::start() {
@@ -124,8 +137,14 @@ void Updater::beginCheck(bool userInitiated) {
             .arg(BundleInfo::string(m_info, QStringLiteral("CFBundleShortVersionString"))
                      .value_or(QStringLiteral("0"))));
     QNetworkReply* reply = m_network->get(request);
+    // The network thread reads no further ahead than the largest feed: an endless or
+    // oversized body stops at the limit, where the reply is aborted.
+    reply->setReadBufferSize(kMaxFeedBytes + 1);
     m_reply = reply;
     setChecking(true);
+
+    m_overdue = false;
+    m_deadline.start();
 
     auto tooLarge = std::make_shared<bool>(false);
     auto body = std::make_shared<QByteArray>();
@@ -146,6 +165,7 @@ void Updater::beginCheck(bool userInitiated) {
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply, body, tooLarge, userInitiated] {
         reply->deleteLater();
+        m_deadline.stop();
         if (!*tooLarge && reply->isOpen())
             body->append(reply->read(kMaxFeedBytes + 1 - body->size()));
         m_defaults.setValue(kLastCheckKey, QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
@@ -153,6 +173,8 @@ void Updater::beginCheck(bool userInitiated) {
         if (*tooLarge || body->size() > kMaxFeedBytes) {
             failed(QStringLiteral("The update feed is larger than an update feed can be."),
                    userInitiated);
+        } else if (m_overdue) {
+            failed(QStringLiteral("The update feed took too long to load."), userInitiated);
         } else if (reply->error() != QNetworkReply::NoError) {
             failed(
                 QStringLiteral("The update feed could not be loaded: %1").arg(reply->errorString()),

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
+#include <chrono>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -35,6 +36,8 @@ public:
     ~Updater() override;
 
     void setUserDriver(UpdateUserDriver* driver) { m_driver = driver; }
+    // How long a whole check may take before it fails (60 s unless a test says otherwise).
+    void setCheckDeadline(std::chrono::milliseconds deadline);
 
     // Begins the automatic checks; the first one runs at once when a day has passed.
     void start();
@@ -82,8 +85,10 @@ private:
     UpdateUserDriverDelegate* m_delegate;
     QNetworkAccessManager* m_network;
     QTimer m_timer;
+    QTimer m_deadline; // ends a check that takes too long, however it trickles
     QPointer<QNetworkReply> m_reply;
     bool m_checking = false;
+    bool m_overdue = false; // the running check passed its deadline
     bool m_started = false;
     bool m_lastCanCheck = false;
     std::optional<AppcastItem> m_session; // the update shown or marked as waiting

@@ -1,6 +1,9 @@
 #include "platform/UserDefaults.h"
 
 #include "platform/AppPaths.h"
+#include "platform/DamagedFile.h"
+#include "platform/Log.h"
+#include "platform/RegularFile.h"
 
 #include <QSettings>
 
@@ -9,9 +12,30 @@ UserDefaults& UserDefaults::standard() {
     return instance;
 }
 
+namespace {
+// The settings file's path, once anything else in its place (a FIFO would block the
+// first read for good) has been reported and moved aside.
+QString usableSettingsPath() {
+    const QString path = AppPaths::configDir() + QStringLiteral("/defaults.ini");
+    if (RegularFile::isSomethingElse(path)) {
+        const QString aside = DamagedFile::moveAside(path);
+        if (aside.isEmpty()) {
+            printErrorLine(QStringLiteral("Error: The settings file %1 is not a regular file "
+                                          "and cannot be moved aside: settings are kept in "
+                                          "memory for this session")
+                               .arg(path));
+            return {};
+        }
+        printErrorLine(
+            QStringLiteral("Error: The settings file %1 is not a regular file: moved it to %2")
+                .arg(path, aside));
+    }
+    return path;
+}
+} // namespace
+
 UserDefaults::UserDefaults()
-    : m_settings(std::make_unique<QSettings>(
-          AppPaths::configDir() + QStringLiteral("/defaults.ini"), QSettings::IniFormat)) {}
+    : m_settings(std::make_unique<QSettings>(usableSettingsPath(), QSettings::IniFormat)) {}
 
 UserDefaults::~UserDefaults() = default;
 

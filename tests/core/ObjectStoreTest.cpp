@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -236,19 +237,25 @@ private slots:
 
     void damagedStoreIsMovedAsideAndReplaced_data() {
         QTest::addColumn<QByteArray>("garbage");
-        QTest::addColumn<bool>("asFolder");
-        QTest::newRow("not a database") << QByteArray("this is no store\n").repeated(300) << false;
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("not a database")
+            << QByteArray("this is no store\n").repeated(300) << QStringLiteral("file");
         QTest::newRow("damaged header")
-            << QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\xff') << false;
-        QTest::newRow("a folder in its place") << QByteArray() << true;
+            << QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\xff')
+            << QStringLiteral("file");
+        QTest::newRow("a folder in its place") << QByteArray() << QStringLiteral("folder");
+        QTest::newRow("a FIFO in its place") << QByteArray() << QStringLiteral("fifo");
     }
     void damagedStoreIsMovedAsideAndReplaced() {
         QFETCH(QByteArray, garbage);
-        QFETCH(bool, asFolder);
+        QFETCH(QString, kind);
+        const bool asFolder = kind == QLatin1String("folder");
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("DataModel.sqlite"));
         if (asFolder) {
             QVERIFY(QDir().mkpath(file + QStringLiteral("/inside")));
+        } else if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
         } else {
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -267,6 +274,8 @@ private slots:
         QVERIFY(aside.startsWith(file + QStringLiteral(".damaged-")));
         if (asFolder) {
             QVERIFY(QFileInfo(aside + QStringLiteral("/inside")).isDir());
+        } else if (kind == QLatin1String("fifo")) {
+            QVERIFY(QFileInfo(aside).exists() && !QFileInfo(aside).isFile());
         } else {
             QFile moved(aside);
             QVERIFY(moved.open(QIODevice::ReadOnly));

@@ -12,10 +12,30 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+// A made-up /proc at `root` for the index's watch budget: the user's limit of inotify
+// watches, and another process of the user's holding `held` of them.
+inline void makeWatchProc(const QString& root, quint64 limit, quint64 held) {
+    QDir().mkpath(root + QStringLiteral("/sys/fs/inotify"));
+    QDir().mkpath(root + QStringLiteral("/4242/fd"));
+    QDir().mkpath(root + QStringLiteral("/4242/fdinfo"));
+    QFile max(root + QStringLiteral("/sys/fs/inotify/max_user_watches"));
+    QVERIFY(max.open(QIODevice::WriteOnly));
+    max.write(QByteArray::number(limit) + '\n');
+    QVERIFY(QFile::link(QStringLiteral("anon_inode:inotify"), root + QStringLiteral("/4242/fd/7")));
+    QFile info(root + QStringLiteral("/4242/fdinfo/7"));
+    QVERIFY(info.open(QIODevice::WriteOnly));
+    info.write("pos:\t0\nflags:\t02004000\nmnt_id:\t15\n");
+    for (quint64 wd = 1; wd <= held; ++wd)
+        info.write("inotify wd:" + QByteArray::number(wd) +
+                   " ino:1a2b sdev:800001 mask:fc6 ignored_mask:0 fhandle-bytes:8 "
+                   "fhandle-type:1 f_handle:2b1a000000000000\n");
+}
+
 // A small tree under a temporary folder and an index over it, kept outside the tree.
 struct IndexFixture {
     QTemporaryDir temp;
     std::unique_ptr<FileIndex> index;
+    QString procRoot; // a made-up /proc for the watch budget, when set
 
     QString root() const { return temp.path() + QStringLiteral("/tree"); }
     QString at(const QString& relative) const { return root() + u'/' + relative; }
@@ -45,6 +65,8 @@ struct IndexFixture {
             rules = {{root(), true}};
         QDir().mkpath(root());
         index = std::make_unique<FileIndex>(databasePath());
+        if (!procRoot.isEmpty())
+            index->readWatchesFrom(procRoot);
         QSignalSpy crawled(index.get(), &FileIndex::crawlFinished);
         QSignalSpy contentIndexed(index.get(), &FileIndex::contentIndexingFinished);
         index->setRules(rules);

@@ -1,4 +1,5 @@
 // Live updates: changes under indexed folders reach the index through inotify.
+#include "../core/StreamCapture.h"
 #include "IndexFixture.h"
 
 #include <fcntl.h>
@@ -153,6 +154,38 @@ private slots:
         QCOMPARE(f.search(QStringLiteral("deep-report")), QStringList{});
         QVERIFY(applied([&] { f.make(QStringLiteral("docs/after-restart.txt")); }));
         QCOMPARE(f.search(QStringLiteral("after-restart")), QStringList{"docs/after-restart.txt"});
+    }
+
+    // Watches are shared with the user's other programs: the index takes at most half of
+    // those still free, and says once that the folders left over are re-read instead.
+    void watchesLeaveHalfOfTheFreeOnesToOthers_data() {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("heldByOthers");
+        QTest::addColumn<int>("watched");
+        QTest::newRow("others hold most") << 1000 << 990 << 5;
+        QTest::newRow("others hold all") << 1000 << 1000 << 0;
+        QTest::newRow("plenty free") << 1000 << 10 << 21;
+    }
+    void watchesLeaveHalfOfTheFreeOnesToOthers() {
+        QFETCH(int, limit);
+        QFETCH(int, heldByOthers);
+        QFETCH(int, watched);
+        IndexFixture own;
+        for (int i = 0; i < 20; ++i)
+            own.make(QStringLiteral("folder%1/").arg(i));
+        own.procRoot = own.temp.filePath(QStringLiteral("proc"));
+        makeWatchProc(own.procRoot, quint64(limit), quint64(heldByOthers));
+        StreamCapture capture(stderr, own.temp.filePath(QStringLiteral("stderr.txt")));
+        own.open();
+        QCOMPARE(own.index->status().watchedFolders, quint64(watched));
+        QCOMPARE(own.index->status().unwatchedFolders, quint64(21 - watched));
+        own.make(QStringLiteral("folder19/late/"));
+        own.index->simulateEventOverflow(); // meets the budget again
+        QTRY_COMPARE_WITH_TIMEOUT(own.search(QStringLiteral("late")), QStringList{"folder19/late"},
+                                  10000);
+        own.index.reset();
+        QCOMPARE(capture.finish().count(QStringLiteral("re-read every five minutes")),
+                 watched < 21 ? 1 : 0);
     }
 };
 

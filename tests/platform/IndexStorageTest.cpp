@@ -116,6 +116,47 @@ private slots:
         QCOMPARE(errors.count(QStringLiteral("file index")), 1);
     }
 
+    // A text file replaced by a FIFO behind the index's back (no watch told it) is met
+    // by the content pass of the rebuild: it is skipped without waiting for a writer,
+    // the other files' text is indexed, and closing the index returns.
+    void contentPassSkipsAFifoInPlaceOfAFile() {
+        IndexFixture f;
+        for (int i = 0; i < 20; ++i)
+            f.make(QStringLiteral("notes/n%1.txt").arg(i), "hazel " + QByteArray::number(i));
+        f.procRoot = f.temp.filePath(QStringLiteral("proc"));
+        makeWatchProc(f.procRoot, 0, 0);
+        f.open({}, true);
+        QCOMPARE(f.index->status().watchedFolders, 0u);
+        const QString fifo = f.temp.filePath(QStringLiteral("fifo"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QCOMPARE(::rename(QFile::encodeName(fifo).constData(),
+                          QFile::encodeName(f.at(QStringLiteral("notes/n5.txt"))).constData()),
+                 0);
+
+        f.index->setReaderSetup({});
+        overwriteContentPages(f.databasePath());
+        QSignalSpy rebuilt(f.index.get(), &FileIndex::contentIndexingFinished);
+        f.search(QStringLiteral("hazel"), {}, true);
+        QVERIFY(rebuilt.wait(20000));
+        QCOMPARE(f.search(QStringLiteral("hazel 7"), {}, true), QStringList{"notes/n7.txt"});
+        QCOMPARE(f.search(QStringLiteral("hazel 5"), {}, true), QStringList{});
+        f.index.reset();
+    }
+
+    // A FIFO in the index file's place is never opened: said once, and rebuilt.
+    void fifoInPlaceOfTheIndexIsRebuilt() {
+        IndexFixture f;
+        f.make(QStringLiteral("quince.txt"));
+        QVERIFY(QDir().mkpath(QFileInfo(f.databasePath()).absolutePath()));
+        QCOMPARE(::mkfifo(QFile::encodeName(f.databasePath()).constData(), 0600), 0);
+        StreamCapture capture(stderr, f.temp.filePath(QStringLiteral("stderr.txt")));
+        f.open();
+        QCOMPARE(f.search(QStringLiteral("quince")), QStringList{"quince.txt"});
+        f.index.reset();
+        QCOMPARE(capture.finish().count(QStringLiteral("file index is damaged")), 1);
+        QVERIFY(QFileInfo(f.databasePath()).isFile());
+    }
+
     // A cache folder that cannot be made (a file stands in its place): said once, and
     // the session still searches.
     void unusableCacheKeepsAnIndexInMemory() {

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 namespace {
 uint32_t add(IndexStore& store, uint32_t parent, const QByteArray& name, bool dir = false) {
@@ -21,6 +22,28 @@ sqlite3* openDatabase(const QString& path) {
                  nullptr, nullptr, nullptr);
     return db;
 }
+
+// The process's address space as /proc sees it, in bytes.
+rlim_t addressSpace() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmSize:"))
+            return rlim_t(line.mid(7).trimmed().split(' ').first().toULongLong()) * 1024;
+    return 0;
+}
+
+// Limits the address space as `ulimit -v` would, for one scope.
+struct AddressSpaceLimit {
+    rlimit saved{};
+    explicit AddressSpaceLimit(rlim_t extra) {
+        getrlimit(RLIMIT_AS, &saved);
+        const rlimit limited{addressSpace() + extra, saved.rlim_max};
+        setrlimit(RLIMIT_AS, &limited);
+    }
+    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &saved); }
+};
 } // namespace
 
 class IndexStoreTest : public QObject {
@@ -136,6 +159,37 @@ private slots:
         QVERIFY(again.load(fresh, nullptr));
         QCOMPARE(again.count(), store.count());
         sqlite3_close(fresh);
+    }
+
+    // A header whose entry count the chunks cannot hold is damage: the load fails (and
+    // the index is rebuilt) without reserving memory for the count, even where memory
+    // is short.
+    void headerCountBeyondTheChunksIsDamage_data() {
+        QTest::addColumn<QByteArray>("count");
+        QTest::newRow("all bits") << QByteArray("4294967295");
+        QTest::newRow("four hundred million") << QByteArray("400000000");
+    }
+    void headerCountBeyondTheChunksIsDamage() {
+        QFETCH(QByteArray, count);
+        QTemporaryDir temp;
+        sqlite3* db = openDatabase(temp.path() + QStringLiteral("/index.sqlite"));
+        IndexStore store;
+        const uint32_t root = add(store, IndexStore::kNone, "/data", true);
+        for (int i = 0; i < 63; ++i)
+            add(store, root, "entry-" + QByteArray::number(i));
+        QVERIFY(store.save(db, "rules"));
+        const QByteArray damage = "UPDATE store SET value = CAST(substr(value, 1, "
+                                  "instr(value, ' ')) || '" +
+                                  count + " 0' AS BLOB) WHERE key = 'header'";
+        QCOMPARE(sqlite3_exec(db, damage.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+
+        IndexStore loaded;
+        {
+            const AddressSpaceLimit limit(rlim_t(1) << 30);
+            QVERIFY(!loaded.load(db, nullptr));
+        }
+        QCOMPARE(loaded.count(), 0u);
+        sqlite3_close(db);
     }
 };
 

@@ -97,6 +97,10 @@ private slots:
         QImage picture(40, 30, QImage::Format_RGB32);
         picture.fill(Qt::red);
         QVERIFY(picture.save(path(QStringLiteral("picture.png"))));
+        // Small on disk, but more pixels than a preview decodes.
+        QImage huge(9000, 9000, QImage::Format_Mono);
+        huge.fill(0);
+        QVERIFY(huge.save(path(QStringLiteral("huge.png"))));
         {
             QPdfWriter pdf(path(QStringLiteral("doc.pdf")));
             QPainter painter(&pdf);
@@ -130,6 +134,9 @@ private slots:
         QTest::newRow("other data")
             << "blob.bin" << Kind::Facts << "blob.bin|" + QLocale().formattedDataSize(2048);
         QTest::newRow("damaged image") << "damaged.png" << Kind::Facts << "damaged.png|18 bytes";
+        QTest::newRow("image too large to decode")
+            << "huge.png" << Kind::Facts
+            << "huge.png|" + QLocale().formattedDataSize(QFileInfo(path("huge.png")).size());
         QTest::newRow("damaged pdf") << "damaged.pdf" << Kind::Facts << "damaged.pdf|25 bytes";
         QTest::newRow("binary text") << "binary.txt" << Kind::Facts << "binary.txt|9 bytes";
         QTest::newRow("pipe") << "pipe.txt" << Kind::Facts << "pipe.txt|0 bytes";

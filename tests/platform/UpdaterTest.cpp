@@ -104,6 +104,7 @@ private slots:
         defaults.setValue(Updater::kFeedUrlKey, server.url().toString());
         server.resetRequests();
         server.setMode(TestHttpServer::Mode::Page);
+        server.setEndlessLength(0);
         driver = FakeDriver{};
         delegate = FakeDelegate{};
     }
@@ -222,13 +223,40 @@ private slots:
         }
     }
 
+    // A feed past the size limit is refused, and nothing more of it is read: the
+    // connection is closed.
+    void endlessFeedIsCutOff_data() {
+        QTest::addColumn<qint64>("claimedLength");
+        QTest::newRow("no length") << qint64(0);
+        QTest::newRow("claims 200 MB") << qint64(200) * 1024 * 1024;
+    }
     void endlessFeedIsCutOff() {
+        QFETCH(qint64, claimedLength);
         server.setMode(TestHttpServer::Mode::Endless);
+        server.setEndlessLength(claimedLength);
         auto updater = makeUpdater();
         runCheck(*updater, true);
-        QCOMPARE(driver.errors.size(), 1);
+        QCOMPARE(driver.errors,
+                 QStringList{"The update feed is larger than an update feed can be."});
         QVERIFY(driver.found.isEmpty());
         QVERIFY(updater->canCheckForUpdates());
+        QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 10000);
+        const qint64 sent = server.endlessBytesSent();
+        QVERIFY2(sent < 16 * Updater::kMaxFeedBytes, QByteArray::number(sent).constData());
+    }
+
+    // A feed that trickles is never idle for long, but the whole check has a deadline:
+    // it fails with a message and can be run again.
+    void tricklingFeedMeetsTheDeadline() {
+        server.setMode(TestHttpServer::Mode::Trickle);
+        auto updater = makeUpdater();
+        updater->setCheckDeadline(std::chrono::milliseconds(300));
+        QSignalSpy canCheck(updater.get(), &Updater::canCheckForUpdatesChanged);
+        runCheck(*updater, true);
+        QCOMPARE(driver.errors, QStringList{"The update feed took too long to load."});
+        QVERIFY(updater->canCheckForUpdates());
+        QCOMPARE(canCheck.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 10000);
     }
 
     void unreachableFeed() {

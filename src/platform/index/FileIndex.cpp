@@ -10,6 +10,7 @@
 #include "platform/index/Substring.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -79,6 +80,11 @@ struct FileIndex::ReaderPool {
     }
 };
 
+namespace {
+// How long quitting waits for the index to be saved and queries to end.
+constexpr int kCloseWaitMs = 2000;
+} // namespace
+
 FileIndex& FileIndex::shared() {
     static FileIndex* index = [] {
         auto* created = new FileIndex(AppPaths::cacheDir() + QStringLiteral("/index.sqlite"));
@@ -111,17 +117,37 @@ FileIndex::FileIndex(const QString& databasePath, QObject* parent)
 
 FileIndex::~FileIndex() {
     close();
+    if (m_abandoned) {
+        // A worker or query still running may touch these: they outlive this object.
+        (void)m_store.release();
+        (void)m_typeCache.release();
+        (void)m_readers.release();
+        m_pool->setParent(nullptr);
+    }
 }
 
 void FileIndex::close() {
     if (m_closed)
         return;
     m_closed = true;
-    m_pool->waitForDone();
-    QMetaObject::invokeMethod(m_worker, &IndexWorker::shutdown, Qt::BlockingQueuedConnection);
-    m_lastStatus = m_worker->status();
-    m_thread->quit(); // deletes the worker
-    m_thread->wait();
+    // Quitting waits for the save, but never without bound: a worker held up by the disk
+    // is left to end with the process.
+    const QDeadlineTimer deadline(kCloseWaitMs);
+    auto last = std::make_shared<Status>();
+    QMetaObject::invokeMethod(
+        m_worker,
+        [worker = m_worker, last] {
+            worker->shutdown();
+            *last = worker->status();
+            QThread::currentThread()->quit(); // deletes the worker
+        },
+        Qt::QueuedConnection);
+    const bool queriesDone = m_pool->waitForDone(int(deadline.remainingTime()));
+    const bool workerDone = m_thread->wait(deadline);
+    m_lastStatus = workerDone ? *last : m_worker->status();
+    m_abandoned = !queriesDone || !workerDone;
+    if (!workerDone)
+        return;
     delete m_thread;
     m_thread = nullptr;
 }
@@ -148,6 +174,13 @@ void FileIndex::readMountsFrom(const QString& path) {
         return;
     QMetaObject::invokeMethod(
         m_worker, [this, path] { m_worker->readMountsFrom(path); }, Qt::QueuedConnection);
+}
+
+void FileIndex::readWatchesFrom(const QString& procRoot) {
+    if (m_closed)
+        return;
+    QMetaObject::invokeMethod(
+        m_worker, [this, procRoot] { m_worker->readWatchesFrom(procRoot); }, Qt::QueuedConnection);
 }
 
 void FileIndex::failContentInserts(int count) {

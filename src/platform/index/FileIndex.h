@@ -64,6 +64,10 @@ public:
     // Reads the mount table from `path` instead of /proc/self/mountinfo (tests give a
     // made-up one, as network mounts cannot be made there). Call before setRules().
     void readMountsFrom(const QString& path);
+    // Reads the inotify watch limit and the watches the user's processes hold from a
+    // /proc at `procRoot` (tests make one up: other programs' watches cannot be set up
+    // there). Call before setRules().
+    void readWatchesFrom(const QString& procRoot);
 
     // Makes the next `count` stores of a file's text fail, as on a full disk (the retry
     // that follows cannot be reached otherwise in a test).
@@ -94,5 +98,6 @@ private:
     IndexWorker* m_worker = nullptr;
     QThreadPool* m_pool = nullptr;
     std::atomic<bool> m_closed{false};
+    bool m_abandoned = false; // close() stopped waiting for a worker or query
     Status m_lastStatus;
 };

@@ -401,6 +401,8 @@ size_t IndexStore::memoryBytes() const {
 
 namespace {
 constexpr uint16_t kSameRaw = 0xffff;
+// The fixed part of an entry in a chunk: parent, mtime, size, flags and two lengths.
+constexpr uint64_t kEntryFixedBytes = 4 + 4 + 8 + 1 + 2 + 2;
 
 // A checksum that is the same in every process (Qt's hashes are seeded per process).
 uint64_t checksumOf(const char* p, size_t n, uint64_t hash) {
@@ -549,6 +551,17 @@ bool IndexStore::load(sqlite3* db, QByteArray* rulesKey) {
     const uint32_t expected = header[1].toUInt(&ok);
     if (!ok)
         return false;
+    // The header is only a claim: a count its chunks cannot hold is damage, and must not
+    // reserve memory for it.
+    {
+        Statement chunks(db, "SELECT count(*), coalesce(sum(length(value)), 0) FROM chunks");
+        if (!chunks || sqlite3_step(chunks.st) != SQLITE_ROW)
+            return false;
+        const auto rows = uint64_t(sqlite3_column_int64(chunks.st, 0));
+        const auto bytes = uint64_t(sqlite3_column_int64(chunks.st, 1));
+        if (expected > rows * kChunkEntries || expected * kEntryFixedBytes > bytes)
+            return false;
+    }
     m_nameOff.reserve(expected);
     m_rawOff.reserve(expected);
     m_parent.reserve(expected);

@@ -3,6 +3,7 @@
 #include "platform/ContentType.h"
 #include "platform/FileLock.h"
 #include "platform/Log.h"
+#include "platform/RegularFile.h"
 #include "platform/index/Fold.h"
 #include "platform/index/IndexStore.h"
 
@@ -62,11 +63,51 @@ uint32_t folderStamp(const struct stat& st) {
     return uint32_t(uint64_t(st.st_mtim.tv_sec) * 1000000000ull + uint64_t(st.st_mtim.tv_nsec));
 }
 
-quint64 readWatchLimit() {
-    QFile file(QStringLiteral("/proc/sys/fs/inotify/max_user_watches"));
+quint64 readWatchLimit(const QString& procRoot) {
+    QFile file(procRoot + QStringLiteral("/sys/fs/inotify/max_user_watches"));
     if (!file.open(QIODevice::ReadOnly))
         return 8192;
     return file.readAll().trimmed().toULongLong();
+}
+
+// The inotify watches this user's processes hold: the limit is per user, so these are
+// not free for the index.
+quint64 readHeldWatches(const QString& procRoot) {
+    quint64 held = 0;
+    const uid_t uid = ::getuid();
+    const QByteArray root = QFile::encodeName(procRoot);
+    DIR* processes = ::opendir(root.constData());
+    if (!processes)
+        return 0;
+    while (const dirent* process = ::readdir(processes)) {
+        const char* pid = process->d_name;
+        if (*pid < '1' || *pid > '9')
+            continue;
+        const QByteArray base = root + '/' + pid;
+        struct stat owner;
+        if (::stat(base.constData(), &owner) != 0 || owner.st_uid != uid)
+            continue;
+        DIR* fds = ::opendir((base + "/fd").constData());
+        if (!fds)
+            continue;
+        while (const dirent* fd = ::readdir(fds)) {
+            if (fd->d_name[0] == '.')
+                continue;
+            char target[64];
+            const ssize_t n =
+                ::readlink((base + "/fd/" + fd->d_name).constData(), target, sizeof target);
+            if (n <= 0 || std::string_view(target, size_t(n)) != "anon_inode:inotify")
+                continue;
+            QFile info(QFile::decodeName(base + "/fdinfo/" + fd->d_name));
+            if (!info.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray& line : info.readAll().split('\n'))
+                held += line.startsWith("inotify wd:") ? 1 : 0;
+        }
+        ::closedir(fds);
+    }
+    ::closedir(processes);
+    return held;
 }
 } // namespace
 
@@ -125,8 +166,7 @@ void IndexWorker::open() {
     m_contentRetryTimer->setInterval(kContentRetryMs);
     connect(m_contentRetryTimer, &QTimer::timeout, this, &IndexWorker::retryContent);
 
-    // Leave most watches to other programs.
-    m_watchBudget = readWatchLimit() / 2;
+    readWatchesFrom(QStringLiteral("/proc"));
     m_inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (m_inotify >= 0) {
         m_notifier = new QSocketNotifier(m_inotify, QSocketNotifier::Read, this);
@@ -148,8 +188,10 @@ void IndexWorker::open() {
         return;
     }
     const bool existed = QFileInfo::exists(m_databasePath);
-    bool damaged = false;
-    if (openDatabase(false)) {
+    // Anything but a regular file in its place (a FIFO would block the first read) is
+    // damage, never opened.
+    bool damaged = RegularFile::isSomethingElse(m_databasePath);
+    if (!damaged && openDatabase(false)) {
         damaged = !passesQuickCheck(m_db);
         if (!damaged) {
             std::unique_lock lock(m_store->lock);
@@ -182,7 +224,8 @@ bool IndexWorker::passesQuickCheck(sqlite3* db) {
 
 void IndexWorker::loadReadOnly() {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(m_databasePath).constData(), &db,
+    if (!RegularFile::isSomethingElse(m_databasePath) &&
+        sqlite3_open_v2(QFile::encodeName(m_databasePath).constData(), &db,
                         SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
         if (passesQuickCheck(db)) {
@@ -763,6 +806,12 @@ void IndexWorker::watch(uint32_t folder, const QByteArray& path) {
     if (m_inotify < 0 || (m_store->flags(folder) & IndexStore::Watched))
         return;
     auto refuse = [&] {
+        if (m_watchCount >= m_watchBudget && !m_reportedWatchShortage) {
+            m_reportedWatchShortage = true;
+            printErrorLine(QStringLiteral("Too few inotify watches are free to follow every "
+                                          "indexed folder: the others are re-read every five "
+                                          "minutes instead"));
+        }
         if (m_store->flags(folder) & IndexStore::Unwatched)
             return;
         ++m_unwatched;
@@ -791,6 +840,13 @@ void IndexWorker::watch(uint32_t folder, const QByteArray& path) {
     std::unique_lock lock(m_store->lock);
     m_store->setFlags(folder,
                       (m_store->flags(folder) | IndexStore::Watched) & ~IndexStore::Unwatched);
+}
+
+void IndexWorker::readWatchesFrom(const QString& procRoot) {
+    // Leave at least as many watches to other programs as the index takes.
+    const quint64 limit = readWatchLimit(procRoot);
+    const quint64 held = readHeldWatches(procRoot);
+    m_watchBudget = (limit > held ? limit - held : 0) / 2;
 }
 
 void IndexWorker::rescanUnwatched() {
@@ -1038,9 +1094,8 @@ void IndexWorker::indexContentSlice() {
         bool hasText =
             isText && m_store->size(id) > 0 && m_store->size(id) <= uint64_t(kMaxContentBytes);
         if (hasText) {
-            QFile file(QFile::decodeName(path));
             const QByteArray bytes =
-                file.open(QIODevice::ReadOnly) ? file.read(kMaxContentBytes + 1) : QByteArray();
+                RegularFile::readStart(QFile::decodeName(path), kMaxContentBytes + 1);
             hasText = !bytes.isEmpty() && bytes.size() <= kMaxContentBytes && !bytes.contains('\0');
             if (hasText)
                 folded =

@@ -35,6 +35,7 @@ public:
     void applyRules(const QList<IndexRule>& rules);
     void simulateOverflow();
     void readMountsFrom(const QString& path);
+    void readWatchesFrom(const QString& procRoot);
     void shutdown();
     // The next `count` text inserts fail as on a full disk (tests reach the retry so).
     void failContentInserts(int count);
@@ -141,6 +142,7 @@ private:
     QTimer* m_contentRetryTimer = nullptr;
     int m_failContentInserts = 0;
     bool m_reportedDamage = false;
+    bool m_reportedWatchShortage = false;
     quint64 m_contentAdded = 0; // files indexed since the content pass started
     bool m_contentIndexing = false;
     QHash<QString, bool> m_textBySuffix;

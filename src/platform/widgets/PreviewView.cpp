@@ -2,6 +2,7 @@
 
 #include "platform/FileUrl.h"
 #include "platform/NaturalOrder.h"
+#include "platform/RegularFile.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -28,6 +29,9 @@ namespace {
 constexpr int kLargeIconSize = 128;
 // Images are decoded no larger than this on either side.
 constexpr int kLargestImageSide = 4096;
+// Images declaring more pixels than this are not decoded at all.
+constexpr qint64 kLargestImagePixels = qint64(8192) * 8192;
+constexpr int kImageAllocationLimitMb = 256;
 
 // An image that fits itself into the space it gets, never enlarged.
 class ImageLabel : public QLabel {
@@ -64,21 +68,33 @@ public:
         delete m_document;
     }
     bool load(const QString& path) {
-        if (m_document->load(path) != QPdfDocument::Error::None || m_document->pageCount() < 1)
+        if (!RegularFile::open(m_file, path))
+            return false;
+        m_document->load(&m_file);
+        if (m_document->error() != QPdfDocument::Error::None || m_document->pageCount() < 1)
             return false;
         setDocument(m_document);
         return true;
     }
 
 private:
+    QFile m_file;
     QPdfDocument* m_document;
 };
 
 std::optional<QImage> readImage(const QString& path) {
-    QImageReader reader(path);
+    QFile file;
+    if (!RegularFile::open(file, path))
+        return std::nullopt;
+    QImageReader reader(&file);
+    reader.setAllocationLimit(kImageAllocationLimitMb);
     if (!reader.canRead())
         return std::nullopt;
     const QSize size = reader.size();
+    // Some decoders read the whole image before scaling it down: one that large takes
+    // seconds, for a preview that shows a fraction of it.
+    if (size.isValid() && qint64(size.width()) * size.height() > kLargestImagePixels)
+        return std::nullopt;
     if (size.isValid() && (size.width() > kLargestImageSide || size.height() > kLargestImageSide))
         reader.setScaledSize(
             size.scaled(kLargestImageSide, kLargestImageSide, Qt::KeepAspectRatio));
@@ -90,11 +106,9 @@ std::optional<QImage> readImage(const QString& path) {
 
 // The first part of a text file; none when it cannot be read or holds binary data.
 std::optional<QString> readTextStart(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.read(PreviewView::kTextPreviewBytes);
-    if (file.error() != QFileDevice::NoError || bytes.contains('\0'))
+    bool ok = false;
+    const QByteArray bytes = RegularFile::readStart(path, PreviewView::kTextPreviewBytes, &ok);
+    if (!ok || bytes.contains('\0'))
         return std::nullopt;
     // A stateful decoder keeps a character cut off at the end to itself.
     QStringDecoder utf8(QStringDecoder::Utf8);
