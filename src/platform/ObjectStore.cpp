@@ -10,14 +10,22 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <QUuid>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
 const QString kErrorDomain = QStringLiteral("ObjectStoreError");
 // A store another connection is writing to is waited for, never taken for damaged.
 constexpr int kBusyTimeoutMs = 2000;
+
+// Whether this process may create files in `folder` (as it is now, capabilities too).
+bool canWriteIn(const QString& folder) {
+    return ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK, AT_EACCESS) == 0;
+}
 
 QByteArray quoted(const QString& identifier) {
     QString escaped = identifier;
@@ -111,6 +119,23 @@ ObjectStore::ObjectStore(ObjectModel model, QString filePath)
                   Error{kErrorDomain, SQLITE_CANTOPEN,
                         QStringLiteral("The store at %1 is not a regular file").arg(m_filePath)})
             : std::nullopt;
+    // A folder that cannot be written (read-only home, a locked-down account) keeps a
+    // healthy store readable: shown as for a second copy, changes kept only in memory.
+    const QString folder = QFileInfo(m_filePath).absolutePath();
+    if (!notAFile && QFileInfo::exists(m_filePath) && !canWriteIn(folder)) {
+        m_loadError = Error{kErrorDomain, SQLITE_READONLY,
+                            QStringLiteral("The folder %1 cannot be written: favorites and "
+                                           "history are shown, and changes are kept only "
+                                           "until Brindlequay quits")
+                                .arg(folder)};
+        if (auto error = openReadOnly(m_filePath)) {
+            m_loadError = error;
+            close();
+            openInMemory();
+        }
+        printErrorLine(QStringLiteral("Error: ") + m_loadError->localizedDescription());
+        return;
+    }
     if (m_lock->isHeld()) {
         m_loadError = notAFile ? notAFile : open(m_filePath);
         if (!m_loadError)
@@ -198,7 +223,21 @@ std::optional<Error> ObjectStore::openReadOnly(const QString& path) {
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     m_readOnly = true;
-    if (auto error = quickCheck(path))
+    auto error = quickCheck(path);
+    const int primary = error ? error->code & 0xff : SQLITE_OK;
+    if ((primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY) &&
+        !canWriteIn(QFileInfo(path).absolutePath())) {
+        // A journal in WAL mode needs its shared-memory file, which a folder that cannot
+        // be written cannot hold: nothing can change the file there, so read it as is.
+        close();
+        const QByteArray uri = QUrl::fromLocalFile(path).toEncoded() + "?immutable=1";
+        if (sqlite3_open_v2(uri.constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                            nullptr) != SQLITE_OK)
+            return lastError(QStringLiteral("Cannot open the store at %1").arg(path));
+        sqlite3_extended_result_codes(m_db, 1);
+        error = quickCheck(path);
+    }
+    if (error)
         return error;
     Statement read(m_db, "SELECT value FROM StoreMetadata WHERE key = 'identifier'");
     if (!read.ok() || sqlite3_step(read.get()) != SQLITE_ROW)

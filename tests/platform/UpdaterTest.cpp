@@ -7,6 +7,12 @@
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -73,6 +79,60 @@ public:
     QList<QUrl> urls;
 public slots:
     void open(const QUrl& url) { urls.append(url); }
+};
+
+// An HTTP server on its own thread that sends an endless body as fast as the network
+// takes it, counting what the client accepted.
+class FloodServer {
+public:
+    FloodServer() {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(m_listener, 1);
+        socklen_t length = sizeof address;
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~FloodServer() {
+        ::shutdown(m_listener, SHUT_RDWR);
+        m_thread.join();
+        ::close(m_listener);
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/appcast.xml").arg(m_port)); }
+    qint64 sent() const { return m_sent; }
+    bool done() const { return m_done; }
+
+private:
+    void serve() {
+        const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) {
+            m_done = true;
+            return;
+        }
+        char request[4096];
+        (void)::recv(client, request, sizeof request, 0);
+        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\n"
+                                "Connection: close\r\n\r\n<rss><channel>";
+        (void)::send(client, head.constData(), size_t(head.size()), MSG_NOSIGNAL);
+        const QByteArray block(64 * 1024, ' ');
+        for (;;) {
+            const ssize_t n = ::send(client, block.constData(), size_t(block.size()), MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            m_sent += n;
+        }
+        ::close(client);
+        m_done = true;
+    }
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::thread m_thread;
+    std::atomic<qint64> m_sent{0};
+    std::atomic<bool> m_done{false};
 };
 
 class TestUpdater : public QObject {
@@ -243,6 +303,24 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 10000);
         const qint64 sent = server.endlessBytesSent();
         QVERIFY2(sent < 16 * Updater::kMaxFeedBytes, QByteArray::number(sent).constData());
+    }
+
+    // A feed sent as fast as the network goes is read no further than the limit (and
+    // what the kernel buffers), however fast it arrives. Run a few times: the network
+    // thread outruns the reader only now and then.
+    void floodedFeedIsReadNoFurtherThanTheLimit() {
+        for (int run = 0; run < 3; ++run) {
+            FloodServer flood;
+            defaults.setValue(Updater::kFeedUrlKey, flood.url().toString());
+            auto updater = makeUpdater();
+            driver = FakeDriver{};
+            runCheck(*updater, true);
+            QCOMPARE(driver.errors,
+                     QStringList{"The update feed is larger than an update feed can be."});
+            QTRY_VERIFY_WITH_TIMEOUT(flood.done(), 20000);
+            QVERIFY2(flood.sent() < 32 * Updater::kMaxFeedBytes,
+                     QByteArray::number(flood.sent()).constData());
+        }
     }
 
     // A feed that trickles is never idle for long, but the whole check has a deadline:
