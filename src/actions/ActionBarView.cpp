@@ -80,7 +80,8 @@ ActionBarView::ActionBarView(ActionsContext context, AppActionSelection& selecte
     FileBrowserModel& model = m_context.model;
     for (auto signal :
          {&FileBrowserModel::searchStatusChanged, &FileBrowserModel::selectedFileChanged,
-          &FileBrowserModel::resultTypeChanged, &FileBrowserModel::rootChanged})
+          &FileBrowserModel::resultTypeChanged, &FileBrowserModel::rootChanged,
+          &FileBrowserModel::favoritesChanged})
         connect(&model, signal, this, &ActionBarView::reload);
     connect(&m_selectedAction, &AppActionSelection::changed, this, &ActionBarView::reload);
     connect(&m_context.focusedArea, &FocusState::focusedAreaChanged, this, &ActionBarView::reload);
@@ -124,6 +125,19 @@ QList<ActionBarView::Button> ActionBarView::fileButtons() const {
             withShortcut(QStringLiteral("Close File Manager Window"), command, QStringLiteral("W")),
             std::nullopt, QStringLiteral("close_window"),
             [context, file] { closeFinderWindow(context, file); }};
+    // Its shortcut works wherever the bar shows it, the search box included, where the
+    // result list's own handler does not see the key.
+    const quint64 favoriteFlags = KeyEvent::Command | KeyEvent::Control;
+    const bool favorite = isFavorite(context.model, *file);
+    buttons << Button{
+        withShortcut(favorite ? QStringLiteral("Unfavorite") : QStringLiteral("Favorite"),
+                     favoriteFlags, QStringLiteral("T")),
+        withShortcut(favorite ? QStringLiteral("Remove from Favorites")
+                              : QStringLiteral("Add to Favorites"),
+                     favoriteFlags, QStringLiteral("T")),
+        KeyboardShortcut{QStringLiteral("T"), favoriteFlags},
+        favorite ? QStringLiteral("remove_favorite") : QStringLiteral("add_favorite"),
+        [context, file] { context.model.toggleFavorite(file); }};
     buttons << Button{withShortcut(QStringLiteral("More..."), command, QStringLiteral("K")),
                       withShortcut(QStringLiteral("More Actions"), command, QStringLiteral("K")),
                       KeyboardShortcut{QStringLiteral("K"), KeyEvent::Command},

@@ -30,10 +30,9 @@ ActionRowWidget::ActionRowWidget(Content content, QWidget* parent)
     layout->addWidget(m_title, 1);
 
     if (m_content.secondaryTitle) {
-        m_secondary = new QLabel(*m_content.secondaryTitle, this);
+        // Shortened too when even a shortened title leaves it no room (a deep folder).
+        m_secondary = new ElidedLabel(*m_content.secondaryTitle, this);
         m_secondary->setFont(TextStyles::font(TextStyle::Subheadline));
-        // Inside a list a label would take the list's text role; its colour is set below.
-        m_secondary->setForegroundRole(QPalette::WindowText);
         layout->addWidget(m_secondary);
     }
     if (m_content.shortcut)

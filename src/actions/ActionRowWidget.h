@@ -10,7 +10,8 @@ class ElidedLabel;
 class QLabel;
 
 // One row of the palette or the home screen: a symbol, the title on one line, then at
-// the right edge an optional dimmer text and the row's shortcut as key caps.
+// the right edge an optional dimmer text and the row's shortcut as key caps. It takes the
+// width it is given; a title too long for it is shortened in the middle.
 class ActionRowWidget : public QWidget {
     Q_OBJECT
 public:
@@ -34,7 +35,7 @@ public:
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
     ElidedLabel* titleLabel() const { return m_title; }
-    QLabel* secondaryLabel() const { return m_secondary; }
+    ElidedLabel* secondaryLabel() const { return m_secondary; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -45,6 +46,6 @@ private:
     Content m_content;
     QLabel* m_icon;
     ElidedLabel* m_title;
-    QLabel* m_secondary = nullptr;
+    ElidedLabel* m_secondary = nullptr;
     bool m_selected = false;
 };

@@ -16,6 +16,7 @@
 #include "ui/KeyboardMonitor.h"
 #include "ui/NotificationNames.h"
 #include "ui/TextStyles.h"
+#include "ui/TypeToSearch.h"
 
 #include <QDateTime>
 #include <QListWidget>
@@ -302,7 +303,8 @@ std::optional<KeyEvent> AppActionsView::handleKeyEvent(const KeyEvent& event) {
         m_context.focusedArea.setFocusedArea(FocusArea::search);
         return std::nullopt;
     }
-    return event;
+    // The list would take a letter as a jump to a row, or drop it when no row is selected.
+    return typeToSearch(event, m_context.model, m_context.focusedArea, m_context.fileSearchService);
 }
 
 bool AppActionsView::performShortcut(const KeyEvent& event) {
@@ -338,7 +340,9 @@ void AppActionsView::reload() {
             item->setData(Qt::AccessibleTextRole, row.title);
             auto* widget = new ActionRowWidget({row.icon.symbolName, row.icon.color, 0, row.title,
                                                 row.secondaryTitle, row.shortcut, kRowPadding});
-            item->setSizeHint(widget->sizeHint());
+            // No width of its own: a list is as wide as its widest row, and every row takes the
+            // list's width, so one long title would push every row's right side out of sight.
+            item->setSizeHint(QSize(0, widget->sizeHint().height()));
             m_list->setItemWidget(item, widget);
             m_shownRows << row;
         }

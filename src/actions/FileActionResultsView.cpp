@@ -50,7 +50,9 @@ void FileActionResultsView::reload() {
         item->setData(Qt::AccessibleTextRole, action.title);
         auto* widget = new ActionRowWidget({action.icon, QColor(), kIconFrameWidth, action.title,
                                             std::nullopt, action.shortcut, kRowPadding});
-        item->setSizeHint(widget->sizeHint());
+        // No width of its own: a list is as wide as its widest row, and every row takes the
+        // list's width, so one long title would push every row's right side out of sight.
+        item->setSizeHint(QSize(0, widget->sizeHint().height()));
         setItemWidget(item, widget);
         m_ids << action.id;
     }

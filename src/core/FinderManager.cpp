@@ -89,7 +89,13 @@ FinderManager& finderManager() {
     return FinderManager::shared();
 }
 
+void FinderManager::fail(const QString& printed, const QString& message) const {
+    printLine(printed);
+    m_lastError = message;
+}
+
 FileList FinderManager::getSelectedFiles() const {
+    m_lastError.reset();
     const std::optional<FileManagerScript> script =
         FileManagerScript::make(GET_SELECTED_FILES_SCRIPT);
     if (!script)
@@ -97,7 +103,7 @@ FileList FinderManager::getSelectedFiles() const {
     const ScriptResult result = script->execute(m_bus);
     if (!result.value) {
         if (result.error)
-            printLine(QStringLiteral("Error: ") + result.error->description());
+            fail(QStringLiteral("Error: ") + result.error->description(), result.error->message);
         return {};
     }
     if (result.value->size() < 1)
@@ -113,14 +119,17 @@ FileList FinderManager::getSelectedFiles() const {
 }
 
 FileList FinderManager::getFinderWindows() const {
+    m_lastError.reset();
     const std::optional<FileManagerApplication> app = FileManagerApplication::connect(m_bus);
     if (!app) {
-        printLine(QStringLiteral("Failed to create file manager application object"));
+        const QString message = QStringLiteral("Failed to create file manager application object");
+        fail(message, message);
         return {};
     }
     const std::optional<QList<FileManagerWindow>> windows = app->windows();
     if (!windows) {
-        printLine(QStringLiteral("Failed to get file manager windows"));
+        const QString message = QStringLiteral("Failed to get file manager windows");
+        fail(message, message);
         return {};
     }
     QStringList paths;

@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The program's one bridge to the desktop's file manager: the items selected in it, the
 // folders of its open windows, and closing those windows. Every call blocks until the
@@ -32,9 +33,15 @@ public:
     void closeAllFinderWindows() const;
     // One File per readable path; a path given twice counts once, first place kept.
     FileList filesFromPaths(const QStringList& paths) const;
+    // Why the last read of the selection or of the windows failed, in words for the user;
+    // none when it succeeded.
+    const std::optional<QString>& lastError() const { return m_lastError; }
 
 private:
+    void fail(const QString& printed, const QString& message) const;
+
     QDBusConnection m_bus;
+    mutable std::optional<QString> m_lastError;
 };
 
 // How views reach the single FinderManager.

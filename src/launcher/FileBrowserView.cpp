@@ -11,15 +11,21 @@
 #include "launcher/ThemeBackgroundModifier.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Pasteboard.h"
+#include "ui/Colors.h"
 #include "ui/FocusState.h"
 #include "ui/KeyboardHandlingViewModifier.h"
+#include "ui/Metrics.h"
 #include "ui/NotificationNames.h"
 #include "ui/QuickLook.h"
+#include "ui/TextStyles.h"
+#include "ui/TypeToSearch.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QVBoxLayout>
 
 void FileListView::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Copy)) {
@@ -92,6 +98,16 @@ FileBrowserView::FileBrowserView(FileBrowserModel& model, FocusState& focus,
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setSizes({kSidebarIdealWidth, kSidebarIdealWidth * 2});
 
+    // An empty list says why it is empty.
+    m_emptyText = new QLabel(m_list->viewport());
+    m_emptyText->setObjectName(QStringLiteral("emptyListText"));
+    m_emptyText->setAlignment(Qt::AlignCenter);
+    m_emptyText->setWordWrap(true);
+    m_emptyText->setFont(TextStyles::font(TextStyle::Body));
+    auto* emptyLayout = new QVBoxLayout(m_list->viewport());
+    emptyLayout->setContentsMargins(Metrics::kPadding, 0, Metrics::kPadding, 0);
+    emptyLayout->addWidget(m_emptyText, 0, Qt::AlignCenter);
+
     connect(m_list, &FileListView::copyRequested, this, &FileBrowserView::copyItems);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
@@ -108,6 +124,8 @@ FileBrowserView::FileBrowserView(FileBrowserModel& model, FocusState& focus,
             });
 
     connect(&m_model, &FileBrowserModel::filesChanged, this, &FileBrowserView::syncFiles);
+    connect(&m_model, &FileBrowserModel::searchStatusChanged, this,
+            &FileBrowserView::syncEmptyText);
     m_detailColumnUpdate.setSingleShot(true);
     m_detailColumnUpdate.setInterval(0);
     connect(&m_detailColumnUpdate, &QTimer::timeout, this, &FileBrowserView::syncDetailColumn);
@@ -122,7 +140,10 @@ FileBrowserView::FileBrowserView(FileBrowserModel& model, FocusState& focus,
         m_delegate->setShowsPaths(m_model.root());
         m_list->viewport()->update();
     });
-    connect(&m_model, &FileBrowserModel::resultTypeChanged, this, &FileBrowserView::syncResultType);
+    connect(&m_model, &FileBrowserModel::resultTypeChanged, this, [this] {
+        syncResultType();
+        syncEmptyText();
+    });
     NotificationCenter::defaultCenter().addObserver(NotificationNames::searchBoxArrowUpKeyEvent,
                                                     this, [this] { searchBoxArrowUp(); });
 
@@ -130,6 +151,7 @@ FileBrowserView::FileBrowserView(FileBrowserModel& model, FocusState& focus,
     new KeyboardHandlingViewModifier(this, this);
 
     m_delegate->setShowsPaths(m_model.root());
+    applyEmptyTextColor();
     syncResultType();
     syncFiles();
     syncDetailColumn();
@@ -144,6 +166,24 @@ void FileBrowserView::syncFiles() {
     m_listModel->setFiles(m_model.files());
     m_syncing = false;
     syncSelection();
+    syncEmptyText();
+}
+
+QString FileBrowserView::emptyText() const {
+    if (!m_model.files().isEmpty() || !m_model.searchStatus().isResults())
+        return {};
+    const ResultType type = m_model.resultType();
+    const bool fromFileManager =
+        type == ResultType::selectedFilesFromFinder || type == ResultType::browseFinderWindows;
+    if (fromFileManager && m_environment.finderManager && m_environment.finderManager->lastError())
+        return *m_environment.finderManager->lastError();
+    return QStringLiteral("No Results");
+}
+
+void FileBrowserView::syncEmptyText() {
+    const QString text = emptyText();
+    m_emptyText->setText(text);
+    m_emptyText->setVisible(!text.isEmpty());
 }
 
 void FileBrowserView::syncSelection() {
@@ -210,6 +250,18 @@ void FileBrowserView::syncSelectedDetail() {
         m_detailList->selectionModel()->setCurrentIndex(m_detailModel->index(row, 0),
                                                         QItemSelectionModel::ClearAndSelect);
     m_syncing = false;
+}
+
+void FileBrowserView::applyEmptyTextColor() {
+    QPalette palette = m_emptyText->palette();
+    palette.setColor(QPalette::WindowText, Colors::secondaryText(this->palette()));
+    m_emptyText->setPalette(palette);
+}
+
+void FileBrowserView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange)
+        applyEmptyTextColor();
+    QWidget::changeEvent(event);
 }
 
 void FileBrowserView::syncResultType() {
@@ -359,16 +411,5 @@ std::optional<KeyEvent> FileBrowserView::handleStageThree(const KeyEvent& event,
 }
 
 std::optional<KeyEvent> FileBrowserView::handleStageFour(const KeyEvent& event) {
-    if (event.characters.isEmpty() || event.modifiers() != 0 ||
-        !event.characters.at(0).isLetterOrNumber())
-        return event;
-    m_model.setSelectSearchText(false);
-    m_focus.setFocusedArea(FocusArea::search);
-    m_model.setSearchText(m_model.searchText() + event.characters);
-    m_environment.fileSearchService->startSearch(m_model.searchText(), &m_model);
-    // Passed on without its characters: they are in the search text already, and the
-    // field that now has the keyboard must not type them a second time.
-    KeyEvent passed = event;
-    passed.characters.clear();
-    return passed;
+    return typeToSearch(event, m_model, m_focus, *m_environment.fileSearchService);
 }

@@ -13,6 +13,7 @@ class FileDetailsView;
 class FileListModel;
 class FileRowDelegate;
 class FocusState;
+class QLabel;
 class QSplitter;
 class QStackedWidget;
 
@@ -65,6 +66,13 @@ public:
     // The shown page of the detail column: empty, folder entries or the details pane.
     QWidget* detailColumn() const;
     QSplitter* splitter() const { return m_splitter; }
+    // The line an empty list shows: "No Results", or why the file manager gave nothing;
+    // empty while the list has rows or a search is still running.
+    QString emptyText() const;
+    QLabel* emptyTextLabel() const { return m_emptyText; }
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     std::optional<KeyEvent> handleStageOne(const KeyEvent& event, const FilePtr& selected);
@@ -79,6 +87,8 @@ private:
     void syncDetails();
     void syncSelectedDetail();
     void syncResultType();
+    void syncEmptyText();
+    void applyEmptyTextColor();
 
     FileBrowserModel& m_model;
     FocusState& m_focus;
@@ -97,4 +107,5 @@ private:
     QListView* m_detailList;
     FileListModel* m_detailModel;
     FileDetailsView* m_detailsView;
+    QLabel* m_emptyText;
 };

@@ -59,7 +59,12 @@ QMimeData* FileListModel::mimeData(const QModelIndexList& indexes) const {
     for (const QModelIndex& index : indexes)
         rows << QString::number(index.row());
     mime->setData(kRowsMimeType, rows.join(u',').toUtf8());
+    mime->setData(kSourceMimeType, sourceTag());
     return mime;
+}
+
+QByteArray FileListModel::sourceTag() const {
+    return QByteArray::number(quintptr(this), 16);
 }
 
 Qt::DropActions FileListModel::supportedDropActions() const {
@@ -68,8 +73,10 @@ Qt::DropActions FileListModel::supportedDropActions() const {
 
 bool FileListModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int, int,
                                     const QModelIndex& parent) const {
-    // Rows are dropped between rows, never onto one.
-    return m_reorderable && !parent.isValid() && data->hasFormat(kRowsMimeType);
+    // Rows are dropped between rows, never onto one, and only rows of this very list:
+    // another list's row numbers say nothing about this one's order.
+    return m_reorderable && !parent.isValid() && data->hasFormat(kRowsMimeType) &&
+           data->data(kSourceMimeType) == sourceTag();
 }
 
 bool FileListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,

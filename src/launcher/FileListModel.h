@@ -7,12 +7,16 @@
 // A list of Files as rows, one per File, identified by the object itself. Rows are
 // dragged out as the file (its URL and the file managers' formats), offering Copy and
 // Link only: a file manager that receives a Move deletes the original. Reordering by
-// drag is offered only while the list is reorderable, and is reported, not applied.
+// drag is offered only while the list is reorderable, only for its own rows, and is
+// reported, not applied.
 class FileListModel : public QAbstractListModel {
     Q_OBJECT
 public:
     // Rows dragged within the list, as text "1,4".
     static inline const QString kRowsMimeType = QStringLiteral("application/x-brindlequay-rows");
+    // The list the rows were dragged from.
+    static inline const QString kSourceMimeType =
+        QStringLiteral("application/x-brindlequay-rows-source");
     static constexpr Qt::DropActions kDragActions = Qt::CopyAction | Qt::LinkAction;
 
     using QAbstractListModel::QAbstractListModel;
@@ -44,6 +48,8 @@ signals:
     void moveRequested(const QList<int>& sourceRows, int destination);
 
 private:
+    QByteArray sourceTag() const;
+
     FileList m_files;
     bool m_reorderable = false;
 };

@@ -27,11 +27,14 @@
 namespace {
 
 constexpr qreal kModeIconRadius = 5;
+// The back and clear symbols keep the size of a symbol beside body text inside their
+// 20-point frames; only the mode icon is scaled to fill its frame.
+constexpr int kButtonSymbolSize = 16;
 
 QToolButton* plainSymbolButton(const QString& symbol, const QString& name, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setIcon(Symbols::icon(symbol, Colors::gray()));
-    button->setIconSize(QSize(FileSearchView::kElementSize, FileSearchView::kElementSize));
+    button->setIconSize(QSize(kButtonSymbolSize, kButtonSymbolSize));
     button->setFixedSize(FileSearchView::kElementSize, FileSearchView::kElementSize);
     button->setAutoRaise(true);
     button->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
@@ -148,7 +151,9 @@ void FileSearchView::syncText() {
     m_lastText = text;
     if (m_field->text() != text) {
         m_field->setText(text);
-        placeCaret();
+        // A text written from outside (a completed path, a browsed folder) is typed on
+        // at its end, never selected, so the next key does not replace it.
+        m_field->end(false);
     }
     searchTextChanged(text);
 }
@@ -200,6 +205,8 @@ void FileSearchView::focusedAreaChanged(OptionalFocusArea area) {
 void FileSearchView::placeCaret() {
     if (!m_field->hasFocus() && m_field->window()->focusWidget() != m_field)
         return;
+    // A line edit given the keyboard in code keeps its old selection; a native field
+    // selects its whole text on taking the keyboard, which is what is kept here.
     if (m_model.selectSearchText())
         m_field->selectAll();
     else
@@ -246,9 +253,21 @@ void FileSearchView::changeEvent(QEvent* event) {
 }
 
 bool FileSearchView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_field && event->type() == QEvent::FocusIn) {
-        // After the field's own handling, which may select or move the caret.
-        QMetaObject::invokeMethod(this, &FileSearchView::placeCaret, Qt::QueuedConnection);
+    if (watched == m_field) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            // After the field's own handling, which may select or move the caret.
+            QMetaObject::invokeMethod(this, &FileSearchView::placeCaret, Qt::QueuedConnection);
+            break;
+        case QEvent::Show:
+        case QEvent::Hide:
+            // A text still waiting for its search belongs to the screen that was left: run
+            // late, it would replace whatever the panel shows now (the actions palette).
+            setupSearchPipeline();
+            break;
+        default:
+            break;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

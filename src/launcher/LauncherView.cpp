@@ -7,8 +7,10 @@
 #include "launcher/FileBrowserView.h"
 #include "launcher/FileSearchView.h"
 #include "platform/NotificationCenter.h"
+#include "settings/SettingsButton.h"
 #include "ui/FocusState.h"
 #include "ui/KeyboardMonitor.h"
+#include "ui/KeyboardShortcut.h"
 #include "ui/Metrics.h"
 #include "ui/NotificationNames.h"
 #include "ui/QuickLook.h"
@@ -20,6 +22,9 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// What the action bar's gear says: "Settings Ctrl+,".
+const KeyboardShortcut kSettingsShortcut{QStringLiteral(","), KeyEvent::Command};
 
 QFrame* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
@@ -190,7 +195,14 @@ void LauncherView::selectedFileChanged() {
 }
 
 void LauncherView::restoreFocus() {
-    runOnMain([this] { setFocusedArea(m_lastFocusedArea); });
+    runOnMain([this] {
+        // The query of the last showing comes back selected, so typing starts a new one.
+        if (m_lastFocusedArea == FocusArea::search)
+            m_model->setSelectSearchText(true);
+        setFocusedArea(m_lastFocusedArea);
+        // The field may have kept the keyboard through the hiding: it takes it no more.
+        m_searchView->placeCaret();
+    });
 }
 
 void LauncherView::panelResigned() {
@@ -254,11 +266,19 @@ std::optional<KeyEvent> LauncherView::launcherKeyHandler(const KeyEvent& event) 
         return event;
     if (event.keyCode == KeyEvent::N) {
         m_model->resetResults(true, SearchStatus::noResults());
+        // A new search is typed into the search box, wherever the keyboard was.
+        setFocusedArea(FocusArea::search);
         return std::nullopt;
     }
     if (event.keyCode == KeyEvent::F) {
         m_model->setSelectSearchText(true);
         setFocusedArea(FocusArea::search);
+        // A field that has the keyboard already does not take it again.
+        m_searchView->placeCaret();
+        return std::nullopt;
+    }
+    if (kSettingsShortcut.matches(event) && m_environment.settings) {
+        SettingsButton::openSettings(*m_environment.settings, SettingsTab::general);
         return std::nullopt;
     }
     return event;

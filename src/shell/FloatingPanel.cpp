@@ -9,6 +9,7 @@
 #include "ui/KeyboardMonitor.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -132,7 +133,24 @@ bool FloatingPanel::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+void FloatingPanel::keyPressEvent(QKeyEvent* event) {
+    // Escape that no screen took (nothing to clear, no palette to leave) leaves the panel
+    // as losing the focus does, keeping the same state for the next showing; a preview
+    // goes first.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+        m_appSettings.wrappedValue().onboarding == OnboardingStep::done) {
+        event->accept();
+        if (isPreviewWindowVisible())
+            closePreviewWindow();
+        else
+            resignKeyWindow();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void FloatingPanel::becomeKeyWindow() {
+    m_isKey = true;
     NotificationCenter::defaultCenter().post(didBecomeKeyNotification);
     KeyboardMonitor::shared().isMonitoringPaused = false;
     // Activation comes after this returns, as the window system expects.
@@ -143,6 +161,10 @@ void FloatingPanel::becomeKeyWindow() {
 }
 
 void FloatingPanel::resignKeyWindow() {
+    // Once per showing: a panel dismissed with Escape is deactivated when it hides.
+    if (!m_isKey)
+        return;
+    m_isKey = false;
     NotificationCenter::defaultCenter().post(didResignKeyNotification);
     if (!isPreviewWindowVisible())
         hidePanel();

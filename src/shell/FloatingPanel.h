@@ -47,6 +47,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -59,5 +60,6 @@ private:
     QWidget* m_rootView = nullptr;
     QWidget* m_borderView = nullptr;
     double m_borderWidth = 1.0;
+    bool m_isKey = false;
     QColor m_borderColor;
 };

@@ -16,8 +16,10 @@ CopyableText::CopyableText(const QString& text, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(Metrics::kSpacing);
-    row->addWidget(m_label, 1);
+    // The button follows the text; a text too long for the row is shortened instead.
+    row->addWidget(m_label);
     row->addWidget(m_button);
+    row->addStretch(1);
 
     m_button->setAutoRaise(true);
     m_button->setFocusPolicy(Qt::NoFocus);

@@ -1,6 +1,7 @@
 #include "ui/ElidedLabel.h"
 
 #include <QPainter>
+#include <cmath>
 
 ElidedLabel::ElidedLabel(QWidget* parent) : ElidedLabel(QString(), parent) {}
 
@@ -28,7 +29,9 @@ QString ElidedLabel::shownText() const {
 }
 
 QSize ElidedLabel::sizeHint() const {
-    return {fontMetrics().horizontalAdvance(m_text), fontMetrics().height()};
+    // Rounded up: at a width rounded down the whole text would not fit and lose its middle.
+    return {int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_text))),
+            fontMetrics().height()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const {

@@ -1,5 +1,7 @@
 #include "ui/FocusState.h"
 
+#include "ui/KeyboardMonitor.h"
+
 #include <QApplication>
 #include <QWidget>
 
@@ -36,6 +38,7 @@ void FocusState::setFocusedArea(OptionalFocusArea area) {
             m_applying = true;
             widget->setFocus(Qt::OtherFocusReason);
             m_applying = false;
+            KeyboardMonitor::shared().focusWidgetSet();
         }
     }
     store(area);

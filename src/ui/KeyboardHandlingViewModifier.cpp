@@ -11,6 +11,8 @@ KeyboardHandlingViewModifier::KeyboardHandlingViewModifier(QWidget* view, Keyboa
       m_id(handler->id()) {
     view->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [this] { updateFocus(); });
+    connect(&m_keyboardMonitor, &KeyboardMonitor::focusWidgetMoved, this,
+            [this] { updateFocus(); });
     updateFocus();
 }
 
@@ -28,6 +30,10 @@ void KeyboardHandlingViewModifier::updateFocus() {
     if (focused != m_isFocused) {
         m_isFocused = focused;
         focusChanged(focused);
+    } else if (focused && m_keyboardMonitor.focusedHandler() != m_handler) {
+        // Another view registered meanwhile (a view shown again registers itself by the
+        // focus widget it had): the view that holds the focus widget now wins.
+        m_keyboardMonitor.setFocusedHandler(m_handler);
     }
 }
 

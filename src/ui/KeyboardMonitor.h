@@ -48,9 +48,14 @@ public:
 
     KeyboardHandling* focusedHandler() const { return m_focusedHandler; }
     void setFocusedHandler(KeyboardHandling* handler);
+    // Tells the views that a window's focus widget was set in code. Qt announces such a
+    // move only when it also moves the application's keyboard, which a window that is
+    // hidden, inactive or just reactivated may not have.
+    void focusWidgetSet() { emit focusWidgetMoved(); }
 
 signals:
     void focusedHandlerChanged();
+    void focusWidgetMoved();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -73,15 +73,17 @@ private slots:
         const FilePtr file = ActionsFixture::makeFile(QStringLiteral("a.txt"));
         showResults({file});
         f->focus->setFocusedArea(FocusArea::results);
-        QCOMPARE(labels(bar->buttons()), (QStringList{"Open ↵", "Show in File Manager Ctrl+↵",
-                                                      "Preview Ctrl+Y", "More... Ctrl+K"}));
-        QCOMPARE(helps(bar->buttons()),
-                 (QStringList{"Open File/Folder ↵", "Show in File Manager Ctrl+↵",
-                              "Preview ⎵ or Ctrl+Y", "More Actions Ctrl+K"}));
+        QCOMPARE(labels(bar->buttons()),
+                 (QStringList{"Open ↵", "Show in File Manager Ctrl+↵", "Preview Ctrl+Y",
+                              "Favorite Ctrl+Super+T", "More... Ctrl+K"}));
+        QCOMPARE(
+            helps(bar->buttons()),
+            (QStringList{"Open File/Folder ↵", "Show in File Manager Ctrl+↵", "Preview ⎵ or Ctrl+Y",
+                         "Add to Favorites Ctrl+Super+T", "More Actions Ctrl+K"}));
         f->focus->setFocusedArea(FocusArea::search);
         QCOMPARE(helps(bar->buttons())[2], QStringLiteral("Preview Ctrl+Y"));
         // The drawn buttons follow, and none of them takes the keyboard.
-        QCOMPARE(bar->buttonWidgets().size(), 4);
+        QCOMPARE(bar->buttonWidgets().size(), 5);
         QCOMPARE(bar->buttonWidgets()[2]->toolTip(), QStringLiteral("Preview Ctrl+Y"));
         for (QPushButton* button : bar->buttonWidgets())
             QCOMPARE(button->focusPolicy(), Qt::NoFocus);
@@ -102,7 +104,7 @@ private slots:
         showResults({folder}, ResultType::browseFinderWindows);
         QCOMPARE(labels(bar->buttons()),
                  (QStringList{"Open ↵", "Show in File Manager Ctrl+↵", "Preview Ctrl+Y",
-                              "Close Window Ctrl+W", "More... Ctrl+K"}));
+                              "Close Window Ctrl+W", "Favorite Ctrl+Super+T", "More... Ctrl+K"}));
         QCOMPARE(helps(bar->buttons())[3], QStringLiteral("Close File Manager Window Ctrl+W"));
         f->model.setRoot(false);
         QVERIFY(!labels(bar->buttons()).contains("Close Window Ctrl+W"));

@@ -1,5 +1,6 @@
 #include "ActionsFixture.h"
 
+#include "actions/ActionList.h"
 #include "actions/ActionRowWidget.h"
 #include "actions/AppActionsView.h"
 #include "core/PathHelpers.h"
@@ -7,6 +8,7 @@
 #include "core/RecentSearchViewModel.h"
 #include "platform/NotificationCenter.h"
 #include "support/Texts.h"
+#include "ui/ElidedLabel.h"
 #include "ui/KeyboardShortcutView.h"
 #include "ui/NotificationNames.h"
 
@@ -122,8 +124,8 @@ private slots:
         auto* selectedRow =
             qobject_cast<ActionRowWidget*>(home->list()->itemWidget(home->list()->item(1)));
         QVERIFY(selectedRow->isSelected());
-        const QLabel* secondary = selectedRow->secondaryLabel();
-        QCOMPARE(secondary->palette().color(secondary->foregroundRole()).rgb(),
+        const ElidedLabel* secondary = selectedRow->secondaryLabel();
+        QCOMPARE(secondary->palette().color(QPalette::WindowText).rgb(),
                  selectedRow->palette().color(QPalette::HighlightedText).rgb());
         // The arrows pass over the section headers.
         f->focus->setFocusedArea(FocusArea::results);
@@ -132,6 +134,47 @@ private slots:
         QCOMPARE(selectedId(), QStringLiteral("browseFinderWindows"));
         press(Qt::Key_Up);
         QCOMPARE(selectedId(), rows[1].id);
+    }
+
+    // One long title must not push the other rows' right-hand texts and caps off the panel.
+    void longTitlesKeepEveryRowsRightSideInTheList() {
+        QVERIFY(f->show());
+        deleteRecentSearches();
+        f->finderWindowsHotkey = KeyboardShortcut{QStringLiteral("f"), KeyEvent::Option};
+        const QString longTitle = QString(300, u'w');
+        f->searchService.recordSearch(longTitle, PersistenceController::shared().viewContext(), 5);
+        f->model.toggleFavorite(ActionsFixture::makeFile(
+            QStringLiteral("Projects/Clients/Northwind/Quarterly Reports/2026/Drafts/Final/"
+                           "Archive/Figures/Deep"),
+            true));
+        home->onAppear();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents(); // the list lays its rows out a turn later
+        const QWidget* viewport = home->list()->viewport();
+        int checked = 0;
+        for (int i = 0; i < home->list()->count(); ++i) {
+            auto* row =
+                qobject_cast<ActionRowWidget*>(home->list()->itemWidget(home->list()->item(i)));
+            if (!row)
+                continue;
+            QCOMPARE(row->width(), viewport->width());
+            QWidget* rightSide = row->secondaryLabel();
+            if (!rightSide)
+                rightSide = row->findChild<KeyboardShortcutView*>();
+            if (!rightSide)
+                continue;
+            const QRect shown(rightSide->mapTo(viewport, QPoint()), rightSide->size());
+            QVERIFY2(viewport->rect().contains(shown), qPrintable(row->content().title));
+            QVERIFY(shown.right() >= viewport->width() - ActionList::kHorizontalInset - 1);
+            ++checked;
+        }
+        QCOMPARE(checked, 3); // the long search, the deep favourite, "Finder Windows"
+        // The long title itself is shortened in the middle.
+        for (int i = 0; i < home->list()->count(); ++i)
+            if (auto* row =
+                    qobject_cast<ActionRowWidget*>(home->list()->itemWidget(home->list()->item(i))))
+                if (row->content().title == longTitle)
+                    QVERIFY(row->titleLabel()->shownText().contains(QChar(0x2026)));
     }
 
     void onlyTheFinderRows() {

@@ -38,6 +38,21 @@ public:
     QList<QUrl> urls;
 };
 
+// Counts the searches started: each one moves the status from something else to searching.
+struct SearchCounter {
+    explicit SearchCounter(FileBrowserModel& model) {
+        QObject::connect(&model, &FileBrowserModel::searchStatusChanged, &context, [&model, this] {
+            const bool now = model.searchStatus().kind == SearchStatus::Kind::searching;
+            if (now && !searching)
+                ++count;
+            searching = now;
+        });
+    }
+    QObject context;
+    bool searching = false;
+    int count = 0;
+};
+
 struct LauncherFixture {
     IndexFixture tree;
     std::unique_ptr<PrivateSessionBus> bus;
@@ -140,6 +155,9 @@ struct LauncherFixture {
     // Shows the results of a search for `text` and waits for them.
     void searchFor(const QString& text) {
         model().setSearchText(text);
+        // The search box would search the text once more after its delay, replacing
+        // whatever the test has browsed to by then.
+        searchView().setupSearchPipeline();
         service->startSearch(text, &model());
         QTRY_VERIFY_WITH_TIMEOUT(model().searchStatus().isResults(), 10000);
         settle();

@@ -63,18 +63,31 @@ private slots:
         QCOMPARE(f.model().searchText(), QString());
         QCOMPARE(f.model().searchStatus(), SearchStatus::noResults());
         QVERIFY(f.view->homeScreenSlot()->isVisible());
+        // The new search is typed into the search box, though the list had the keyboard.
+        QCOMPARE(f.focusedArea(), FocusArea::search);
+        QCOMPARE(f.focusWidget(), &f.field());
+        f.type(QStringLiteral("beta"));
+        QCOMPARE(f.field().text(), QStringLiteral("beta"));
     }
 
+    void commandFSelectsTheSearchText_data() {
+        QTest::addColumn<FocusArea>("from");
+        QTest::newRow("from the list") << FocusArea::results;
+        QTest::newRow("in the search box") << FocusArea::search;
+    }
     void commandFSelectsTheSearchText() {
-        f.searchFor(QStringLiteral("alp"));
-        f.field().setText(QStringLiteral("alp"));
-        f.view->setFocusedArea(FocusArea::results);
+        QFETCH(FocusArea, from);
+        f.type(QStringLiteral("alp"));
+        QTRY_VERIFY(f.model().searchStatus().isResults());
+        f.view->setFocusedArea(from);
         LauncherFixture::settle();
         f.press(Qt::Key_F, Qt::ControlModifier, QStringLiteral("f"));
         QCOMPARE(f.focusedArea(), FocusArea::search);
         QCOMPARE(f.focusWidget(), &f.field());
         QVERIFY(f.model().selectSearchText());
         QCOMPARE(f.field().selectedText(), QStringLiteral("alp"));
+        f.type(QStringLiteral("b"));
+        QCOMPARE(f.field().text(), QStringLiteral("b"));
     }
 
     void focusIsRememberedAcrossHidingAndShowing_data() {
@@ -122,6 +135,12 @@ private slots:
         QCOMPARE(f.focusedArea(), cameBackTo);
         QCOMPARE(f.view->focusState().areaOf(f.focusWidget()), cameBackTo);
         QCOMPARE(f.view->homeScreenSlot()->isVisible(), !kept);
+        // A query that comes back in the search box is selected: typing starts a new one.
+        if (cameBackTo == FocusArea::search && kept) {
+            QCOMPARE(f.field().selectedText(), QStringLiteral("alp"));
+            f.type(QStringLiteral("bet"));
+            QCOMPARE(f.field().text(), QStringLiteral("bet"));
+        }
     }
 
     void selectedFilesWithoutAFileManagerShowAnEmptyList() {
@@ -136,6 +155,29 @@ private slots:
         QVERIFY(!out.text().isEmpty());
         QCOMPARE(f.focusedArea(), FocusArea::search);
         QCOMPARE(f.field().placeholderText(), QStringLiteral("Selected Files from File Manager"));
+        // The empty list says why, in the file manager's words.
+        QVERIFY(f.finder->lastError());
+        QVERIFY(out.text().contains(*f.finder->lastError()));
+        QVERIFY(f.browser().emptyTextLabel()->isVisible());
+        QCOMPARE(f.browser().emptyTextLabel()->text(), *f.finder->lastError());
+    }
+
+    void aSearchWithoutHitsSaysSo() {
+        f.type(QStringLiteral("zzz"));
+        QTRY_COMPARE(f.model().searchStatus(), SearchStatus::results(0));
+        const QLabel* empty = f.browser().emptyTextLabel();
+        QVERIFY(empty->isVisible());
+        QCOMPARE(empty->text(), QStringLiteral("No Results"));
+        const QRect shown(empty->mapTo(f.browser().list(), QPoint()), empty->size());
+        QVERIFY(f.browser().list()->rect().contains(shown));
+        QVERIFY(qAbs(shown.center().x() -
+                     f.browser().list()->viewport()->geometry().center().x()) <= 1);
+        // Gone as soon as there is something to list.
+        for (int i = 0; i < 3; ++i)
+            f.press(Qt::Key_Backspace);
+        f.type(QStringLiteral("beta"));
+        QTRY_VERIFY(f.fileNamed(QStringLiteral("beta.txt")));
+        QVERIFY(!empty->isVisible());
     }
 
     void windowsOfTheFileManagerComeInWithTheKeyboardInTheList() {

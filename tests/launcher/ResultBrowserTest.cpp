@@ -142,7 +142,10 @@ private slots:
         QCOMPARE(f.model().selectedFile()->fileName(), QStringLiteral("alpine"));
         QCOMPARE(f.model().searchText(), QStringLiteral("alpine"));
 
-        // Tab enters the folder and hands the keyboard to the box, caret at the end.
+        // Tab enters the folder and hands the keyboard to the box, caret at the end: once
+        // the folder's entries, listed off the UI thread, are there to enter.
+        QTRY_VERIFY(!f.model().details().isEmpty() &&
+                    f.model().details().first()->parent() == f.model().selectedFile());
         f.model().setSelectSearchText(true);
         f.press(Qt::Key_Tab);
         QTRY_VERIFY(!f.model().root());
@@ -174,6 +177,7 @@ private slots:
         QFETCH(int, key);
         QFETCH(QString, text);
         inTheList(QStringLiteral("beta"), QStringLiteral("beta.txt"));
+        SearchCounter searches(f.model());
         f.press(Qt::Key(key), Qt::NoModifier, text);
         QCOMPARE(f.focusedArea(), FocusArea::search);
         // The letter arrives once: in the search text, not typed again by the field.
@@ -182,6 +186,9 @@ private slots:
         QVERIFY(f.model().searchStatus().kind == SearchStatus::Kind::searching ||
                 f.model().currentSearchedText() == QStringLiteral("beta") + text);
         QTRY_COMPARE(f.model().currentSearchedText(), QStringLiteral("beta") + text);
+        // One search for one letter: the search box does not search the text again.
+        QTest::qWait(FileSearchView::kDebounceMs + 100);
+        QCOMPARE(searches.count, 1);
     }
 
     void punctuationInTheListIsPassedOn() {
@@ -227,6 +234,34 @@ private slots:
         QTRY_COMPARE(f.browser().listModel()->fileAt(1)->fileName(), firstBefore);
         FileBrowserModel reread(&f.store->viewContext());
         QCOMPARE(reread.favorites().last()->path(), f.tree.at(firstBefore));
+    }
+
+    void rowsOfTheEntriesColumnDoNotReorderTheFavourites() {
+        f.searchFor(QStringLiteral("a"));
+        for (const QString& name : {QStringLiteral("alpine"), QStringLiteral("beta.txt")})
+            f.model().toggleFavorite(f.fileNamed(name));
+        f.model().setResultType(ResultType::favorites);
+        f.model().fetchFavorites();
+        FileListModel& rows = *f.browser().listModel();
+        QTRY_COMPARE(rows.rowCount(), 2);
+        const auto stored = [this] {
+            const FileBrowserModel reread(&f.store->viewContext());
+            QStringList paths;
+            for (const FavoritePtr& favorite : reread.favorites())
+                paths << favorite->path().value_or(QString());
+            return paths;
+        };
+        const QStringList before = stored();
+        QCOMPARE(before.size(), 2);
+        f.select(QStringLiteral("alpine"));
+        FileListModel& entries = *f.browser().detailListModel();
+        QTRY_VERIFY(entries.rowCount() >= 2);
+        // An entry dragged from the right-hand column onto the favourites.
+        std::unique_ptr<QMimeData> mime(entries.mimeData({entries.index(1, 0)}));
+        QVERIFY(!rows.canDropMimeData(mime.get(), Qt::CopyAction, 0, 0, {}));
+        rows.dropMimeData(mime.get(), Qt::CopyAction, 0, 0, {});
+        LauncherFixture::settle();
+        QCOMPARE(stored(), before);
     }
 
     void detailsOfAFile() {

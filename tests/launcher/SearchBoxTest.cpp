@@ -12,21 +12,6 @@
 
 namespace {
 
-// Counts the searches started: each one moves the status from something else to searching.
-struct SearchCounter {
-    explicit SearchCounter(FileBrowserModel& model) {
-        QObject::connect(&model, &FileBrowserModel::searchStatusChanged, &context, [&model, this] {
-            const bool now = model.searchStatus().kind == SearchStatus::Kind::searching;
-            if (now && !searching)
-                ++count;
-            searching = now;
-        });
-    }
-    QObject context;
-    bool searching = false;
-    int count = 0;
-};
-
 QWidget* trailing(FileSearchView& view) {
     return view.findChild<QStackedWidget*>()->currentWidget();
 }
@@ -140,6 +125,34 @@ private slots:
         const QString above = abbreviateHome(f.tree.root()) + u'/';
         QCOMPARE(f.field().text(), above);
         QCOMPARE(f.focusWidget(), &f.field());
+    }
+
+    // However the field came to have its text selected, a completed path is typed on.
+    void tabCompletionPutsTheCaretAtTheEnd_data() {
+        QTest::addColumn<QString>("before"); // how the keyboard came to the field
+        QTest::newRow("typed") << "typed";
+        QTest::newRow("Up on the first row") << "up";
+        QTest::newRow("Ctrl+F") << "find";
+    }
+    void tabCompletionPutsTheCaretAtTheEnd() {
+        QFETCH(QString, before);
+        f.type(QStringLiteral("alpine"));
+        QTRY_VERIFY(f.model().searchStatus().isResults());
+        f.select(QStringLiteral("alpine"));
+        if (before == u"up") {
+            f.press(Qt::Key_Down);
+            f.press(Qt::Key_Up);
+        } else if (before == u"find") {
+            f.press(Qt::Key_F, Qt::ControlModifier, QStringLiteral("f"));
+        }
+        QCOMPARE(f.focusWidget(), &f.field());
+        f.press(Qt::Key_Tab);
+        const QString folder = abbreviateHome(f.tree.at(QStringLiteral("alpine"))) + u'/';
+        QCOMPARE(f.field().selectedText(), QString());
+        QCOMPARE(f.field().cursorPosition(), folder.size());
+        f.type(QStringLiteral("v"));
+        QCOMPARE(f.field().text(), folder + u'v');
+        QTRY_VERIFY(f.fileNamed(QStringLiteral("valley")));
     }
 
     void tabOnTheHomeScreenAndShiftTabOnAWordArePassedOn() {

@@ -170,6 +170,9 @@ const ShotRegistration registration({
          });
      },
      {}},
+    {QStringLiteral("launcher-no-results"),
+     [] { return panel([](LauncherView& view) { searchFor(view, QStringLiteral("zqxj")); }); },
+     [](QWidget* widget) { return viewOf(widget).model().searchStatus().isResults(); }},
     {QStringLiteral("launcher-results-text-preview"),
      [] { return panel([](LauncherView& view) { searchFor(view, QStringLiteral("notes")); }); },
      selectWhenFound(QStringLiteral("notes.txt"), previewLoaded)},

@@ -6,3 +6,4 @@ brindlequay_test(test_brindlequay_app SOURCES BrindlequayAppTest.cpp LIBS bq_she
 brindlequay_test(test_main_screen SOURCES MainScreenTest.cpp LIBS bq_shell LABELS x11
                  WRAPPER ${CMAKE_CURRENT_SOURCE_DIR}/two-monitors.sh)
 brindlequay_test(test_qt_platform_choice SOURCES QtPlatformChoiceTest.cpp LIBS bq_shell LABELS shell)
+brindlequay_test(test_keyboard_flow SOURCES KeyboardFlowTest.cpp LIBS bq_shell LABELS shell)

@@ -6,6 +6,7 @@
 #include "ui/FileHeaderView.h"
 #include "ui/FileIconView.h"
 #include "ui/FilePreviewView.h"
+#include "ui/Metrics.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -112,6 +113,21 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("~/Documents/report.txt"));
         QVERIFY(text.isCopied());
         QTRY_VERIFY(!text.isCopied());
+    }
+
+    void copyButtonFollowsItsTextAndALongTextIsShortened() {
+        CopyableText text(QStringLiteral("~/Documents/report.txt"));
+        text.resize(600, 30);
+        text.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&text));
+        QCOMPARE(text.label()->shownText(), text.text());
+        const int textEnd =
+            text.label()->x() + text.label()->fontMetrics().horizontalAdvance(text.text());
+        QVERIFY(text.copyButton()->x() > textEnd);
+        QVERIFY(text.copyButton()->x() - textEnd <= 2 * Metrics::kSpacing);
+        text.setText(QString(200, u'x'));
+        QTRY_VERIFY(text.label()->shownText() != text.text());
+        QVERIFY(text.copyButton()->geometry().right() < text.width());
     }
 };
 
