@@ -12,6 +12,7 @@
 #include "shell/BrindlequayAppDelegate.h"
 #include "shell/CheckForUpdatesView.h"
 #include "shell/FloatingPanel.h"
+#include "shell/TrayHostWatcher.h"
 #include "shell/TrayMenu.h"
 #include "shell/UpdaterController.h"
 #include "shell/WindowActivation.h"
@@ -70,17 +71,15 @@ BrindlequayApp::BrindlequayApp()
                     menuBarContent();
             });
 
-    m_trayIcon = new QSystemTrayIcon(menuBarIcon(), this);
-    m_trayIcon->setToolTip(QStringLiteral("Brindlequay"));
-    m_trayIcon->setContextMenu(m_menu.get());
-    // A click opens the menu too, as a menu-bar item does.
-    connect(m_trayIcon, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::Trigger)
-                    m_menu->popup(QCursor::pos());
-            });
+    // Qt decides once, at the first tray icon, between a StatusNotifier item and an
+    // XEmbed icon, by what is there then (Qt 6.4), and an item registers only with a
+    // watcher that exists. So the icon is made when a host is there, not before.
+    m_trayHosts = std::make_unique<TrayHostWatcher>();
+    connect(m_trayHosts.get(), &TrayHostWatcher::hostAppeared, this,
+            &BrindlequayApp::createTrayIcon);
+    if (m_trayHosts->hasHost())
+        createTrayIcon();
     m_appSettings.observe(this, [this] { updateTrayVisibility(); });
-    updateTrayVisibility();
 }
 
 BrindlequayApp::~BrindlequayApp() {
@@ -121,8 +120,27 @@ void BrindlequayApp::reopen() {
     m_appDelegate->applicationShouldHandleReopen(false);
 }
 
+void BrindlequayApp::createTrayIcon() {
+    // Once made, Qt's icon follows its host through restarts by itself.
+    if (m_trayIcon)
+        return;
+    m_trayIcon = new QSystemTrayIcon(menuBarIcon(), this);
+    m_trayIcon->setToolTip(QStringLiteral("Brindlequay"));
+    m_trayIcon->setContextMenu(m_menu.get());
+    // Both clicks open the menu at the pointer, as a menu-bar item does. An XEmbed icon
+    // opens it on a right click itself; a StatusNotifier host only reports the click.
+    connect(m_trayIcon, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if ((reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context) &&
+                    !m_menu->isVisible())
+                    m_menu->popup(QCursor::pos());
+            });
+    updateTrayVisibility();
+}
+
 void BrindlequayApp::updateTrayVisibility() {
-    m_trayIcon->setVisible(m_appSettings.wrappedValue().showMenuBarIcon);
+    if (m_trayIcon)
+        m_trayIcon->setVisible(m_appSettings.wrappedValue().showMenuBarIcon);
 }
 
 void BrindlequayApp::menuBarContent() {

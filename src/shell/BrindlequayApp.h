@@ -16,9 +16,11 @@ class PreviewPanelWindow;
 class QMenu;
 class TrayMenu;
 class QSystemTrayIcon;
+class TrayHostWatcher;
 
 // The program: its delegate, the tray item with its menu (present while
-// `showMenuBarIcon` is on), the settings window and the global hotkeys' handlers.
+// `showMenuBarIcon` is on and a tray host is there), the settings window and the global
+// hotkeys' handlers.
 class BrindlequayApp : public QObject {
     Q_OBJECT
 public:
@@ -31,7 +33,8 @@ public:
     ~BrindlequayApp() override;
 
     BrindlequayAppDelegate& appDelegate() const { return *m_appDelegate; }
-    QSystemTrayIcon& trayIcon() const { return *m_trayIcon; }
+    // Null until a tray host has appeared.
+    QSystemTrayIcon* trayIcon() const { return m_trayIcon; }
     TrayMenu& menu() const { return *m_menu; }
 
     // Runs the delegate's launch steps, the first now, the second from the event loop,
@@ -60,6 +63,7 @@ private:
     void menuBarContent();
     void addUpdateSection(QMenu& menu);
     QKeySequence launchShortcut() const;
+    void createTrayIcon();
     void updateTrayVisibility();
 
     // The desktop's shared preview window, which the launcher's previews drive.
@@ -69,5 +73,6 @@ private:
     GlobalShortcut m_launchBrindlequay;
     std::unique_ptr<TrayMenu> m_menu;
     QPointer<CheckForUpdatesView> m_updateSection;
+    std::unique_ptr<TrayHostWatcher> m_trayHosts;
     QSystemTrayIcon* m_trayIcon = nullptr;
 };

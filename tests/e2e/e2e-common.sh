@@ -126,21 +126,43 @@ panel_centred() {
 # The program's icon embedded in the tray host (a small visible window of ours), and its
 # menu when open.
 tray_icon() { visible_window 'Geometry: [0-9]{1,2}x[0-9]{1,2}$' --class '^brindlequay$'; }
-# Clicks the tray icon; succeeds once its menu is open.
+# Clicks the tray icon with button $1 (default 1, the left); succeeds once its menu is open.
 open_tray_menu() {
     local icon X Y WIDTH HEIGHT SCREEN WINDOW
     icon=$(tray_icon) || return 1
     eval "$(xdotool getwindowgeometry --shell "$icon")"
-    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click "${1:-1}"
     wait_until menu_open
 }
-menu_open() {
+# The program's open menu: a visible popup (override-redirect) window of ours, other
+# than the panel. A menu shown as a window of its own is not one.
+menu_window() {
     local w
     for w in $(xdotool search --onlyvisible --class '^brindlequay$' 2>/dev/null); do
         xdotool getwindowgeometry "$w" 2>/dev/null | grep -Eq 'Geometry: [0-9]{3}x[0-9]{2,3}$' &&
-            ! xdotool getwindowgeometry "$w" | grep -q 'Geometry: 800x' && return 0
+            ! xdotool getwindowgeometry "$w" | grep -q 'Geometry: 800x' &&
+            xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' &&
+            echo "$w" && return 0
     done
     return 1
+}
+menu_open() { menu_window >/dev/null; }
+close_menu() {
+    xdotool key Escape
+    wait_until eval '! menu_open'
+}
+# The open menu opens from the pointer: the pointer is on its top or bottom edge (it opens
+# upwards where the screen ends below), within its width (pushed sideways where the screen
+# ends beside it).
+menu_at_pointer() {
+    local menu X Y WIDTH HEIGHT SCREEN WINDOW menu_x menu_y
+    menu=$(menu_window) || { echo "no menu open"; return 1; }
+    eval "$(xdotool getwindowgeometry --shell "$menu")"
+    menu_x=$X menu_y=$Y
+    eval "$(xdotool getmouselocation --shell)"
+    ((X >= menu_x - 1 && X <= menu_x + WIDTH + 1)) &&
+        ((Y - menu_y <= 1 && menu_y - Y <= 1 || Y - menu_y - HEIGHT <= 1 && menu_y + HEIGHT - Y <= 1)) ||
+        { echo "menu at $menu_x,$menu_y (${WIDTH}x$HEIGHT), pointer at $X,$Y"; return 1; }
 }
 
 # Settings as left by a finished onboarding, so that the program starts quietly.

@@ -16,6 +16,8 @@
 #include "shell/TrayMenu.h"
 #include "shell/UpdateStatusManager.h"
 #include "shell/UpdaterController.h"
+#include "support/FakeStatusNotifierWatcher.h"
+#include "support/PrivateSessionBus.h"
 #include "support/StdoutCapture.h"
 
 #include <QLabel>
@@ -108,6 +110,7 @@ void setUpdateWaiting(bool waiting) {
 class TestBrindlequayApp : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void cleanup() { UserDefaults::standard().remove(QStringLiteral("appSettings")); }
 
     void menuHasEveryEntryInOrder();
@@ -115,13 +118,24 @@ private slots:
     void everyRowIsItsOwnActionOnScreen();
     void clearedLaunchHotkeyLeavesOpenWithoutShortcut();
     void menuEntriesOpenTheirTargetsAtOnce();
-    void trayIconFollowsShowMenuBarIcon();
+    void trayIconComesWithAHostAndFollowsShowMenuBarIcon();
+    void trayClicksOpenTheMenuAtThePointer_data();
+    void trayClicksOpenTheMenuAtThePointer();
     void reopenShowsThePanelAtOnce();
     void launchRequestsRunAtStartAndWhileRunning_data();
     void launchRequestsRunAtStartAndWhileRunning();
     void finderHotkeysPostOnlyOnceThePanelListens_data();
     void finderHotkeysPostOnlyOnceThePanelListens();
+
+private:
+    // A session bus of the test's own, where a tray host can appear.
+    PrivateSessionBus m_bus;
 };
+
+void TestBrindlequayApp::initTestCase() {
+    QVERIFY(m_bus.isRunning());
+    m_bus.makeSessionBus();
+}
 
 void TestBrindlequayApp::menuHasEveryEntryInOrder() {
     BrindlequayApp app;
@@ -230,22 +244,66 @@ void TestBrindlequayApp::menuEntriesOpenTheirTargetsAtOnce() {
     QCOMPARE(app.appDelegate().settings().selectedSettingsTab(), SettingsTab::general);
 }
 
-void TestBrindlequayApp::trayIconFollowsShowMenuBarIcon() {
+void TestBrindlequayApp::trayIconComesWithAHostAndFollowsShowMenuBarIcon() {
     BrindlequayApp app;
-    QVERIFY(app.trayIcon().isVisible());
-    QCOMPARE(app.trayIcon().contextMenu(), &app.menu());
+    QVERIFY(!app.trayIcon()); // no tray host yet
+    FakeStatusNotifierWatcher host(m_bus.address());
+    QVERIFY(host.start(true));
+    QTRY_VERIFY(app.trayIcon());
+    QVERIFY(app.trayIcon()->isVisible());
+    QCOMPARE(app.trayIcon()->contextMenu(), &app.menu());
 
     // Written by the settings window through its own settings object.
     AppSettings elsewhere;
     elsewhere.setShowMenuBarIcon(false);
-    QVERIFY(!app.trayIcon().isVisible());
+    QVERIFY(!app.trayIcon()->isVisible());
     elsewhere.setShowMenuBarIcon(true);
-    QVERIFY(app.trayIcon().isVisible());
+    QVERIFY(app.trayIcon()->isVisible());
 
     // A damaged record reads as the default, which shows the item.
     elsewhere.setShowMenuBarIcon(false);
     UserDefaults::standard().setData(QStringLiteral("appSettings"), "[]");
-    QVERIFY(app.trayIcon().isVisible());
+    QVERIFY(app.trayIcon()->isVisible());
+
+    // Hidden in settings while the host appears: made, but not shown.
+    host.stop();
+    elsewhere.setShowMenuBarIcon(false);
+    BrindlequayApp later;
+    QVERIFY(host.start(true));
+    QTRY_VERIFY(later.trayIcon());
+    QVERIFY(!later.trayIcon()->isVisible());
+}
+
+void TestBrindlequayApp::trayClicksOpenTheMenuAtThePointer_data() {
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("left click") << int(QSystemTrayIcon::Trigger) << true;
+    QTest::newRow("right click") << int(QSystemTrayIcon::Context) << true;
+    QTest::newRow("middle click") << int(QSystemTrayIcon::MiddleClick) << false;
+}
+
+void TestBrindlequayApp::trayClicksOpenTheMenuAtThePointer() {
+    QFETCH(int, reason);
+    QFETCH(bool, opens);
+    BrindlequayApp app;
+    FakeStatusNotifierWatcher host(m_bus.address());
+    QVERIFY(host.start(true));
+    QTRY_VERIFY(app.trayIcon());
+
+    const QPoint pointer(300, 200);
+    QCursor::setPos(pointer);
+    emit app.trayIcon()->activated(QSystemTrayIcon::ActivationReason(reason));
+    QCOMPARE(app.menu().isVisible(), opens);
+    if (!opens)
+        return;
+    QVERIFY(app.menu().windowFlags().testFlag(Qt::Popup));
+    QCOMPARE(app.menu().pos(), pointer);
+
+    // A host that has opened it already (an XEmbed icon on a right click) keeps it there.
+    QCursor::setPos(pointer + QPoint(50, 50));
+    emit app.trayIcon()->activated(QSystemTrayIcon::ActivationReason(reason));
+    QCOMPARE(app.menu().pos(), pointer);
+    app.menu().close();
 }
 
 void TestBrindlequayApp::reopenShowsThePanelAtOnce() {
