@@ -3,11 +3,11 @@
 #include "actions/FileActionResultsView.h"
 #include "actions/FileActionSearchView.h"
 #include "core/FileBrowserModel.h"
+#include "ui/Divider.h"
 #include "ui/FocusState.h"
 #include "ui/KeyboardMonitor.h"
 #include "ui/QuickLook.h"
 
-#include <QFrame>
 #include <QLineEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -18,10 +18,7 @@ FileActionsView::FileActionsView(ActionsContext context, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     m_searchView = new FileActionSearchView(*this, this);
     layout->addWidget(m_searchView);
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(divider);
+    layout->addWidget(makeDivider(this, DividerStyle::Etched));
     m_resultsView = new FileActionResultsView(*this, this);
     layout->addWidget(m_resultsView, 1);
 

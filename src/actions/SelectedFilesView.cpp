@@ -1,10 +1,10 @@
 #include "actions/SelectedFilesView.h"
 
 #include "core/FileBrowserModel.h"
+#include "ui/Divider.h"
 #include "ui/FileHeaderView.h"
 #include "ui/Metrics.h"
 
-#include <QFrame>
 #include <QVBoxLayout>
 
 SelectedFilesView::SelectedFilesView(FileBrowserModel& model, QWidget* parent)
@@ -12,12 +12,7 @@ SelectedFilesView::SelectedFilesView(FileBrowserModel& model, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_divider = new QFrame(this);
-    m_divider->setFrameShape(QFrame::HLine);
-    m_divider->setFrameShadow(QFrame::Plain);
-    m_divider->setForegroundRole(QPalette::Mid);
-    m_divider->setFixedHeight(1);
-    layout->addWidget(m_divider);
+    layout->addWidget(makeDivider(this, DividerStyle::Hairline));
     auto* padded = new QVBoxLayout;
     padded->setContentsMargins(Metrics::kPadding, Metrics::kPadding, Metrics::kPadding,
                                Metrics::kPadding);

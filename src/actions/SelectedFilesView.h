@@ -4,7 +4,6 @@
 
 class FileBrowserModel;
 class FileHeaderView;
-class QFrame;
 
 // The actions palette's footer: a divider and the header of the file the actions work
 // on; nothing while the palette is closed or no file is selected.
@@ -21,6 +20,5 @@ private:
     void reload();
 
     FileBrowserModel& m_model;
-    QFrame* m_divider;
     FileHeaderView* m_header;
 };

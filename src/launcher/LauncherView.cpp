@@ -8,6 +8,7 @@
 #include "launcher/FileSearchView.h"
 #include "platform/NotificationCenter.h"
 #include "settings/SettingsButton.h"
+#include "ui/Divider.h"
 #include "ui/FocusState.h"
 #include "ui/KeyboardMonitor.h"
 #include "ui/KeyboardShortcut.h"
@@ -15,7 +16,6 @@
 #include "ui/NotificationNames.h"
 #include "ui/QuickLook.h"
 
-#include <QFrame>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QStackedWidget>
@@ -25,15 +25,6 @@ namespace {
 
 // What the action bar's gear says: "Settings Ctrl+,".
 const KeyboardShortcut kSettingsShortcut{QStringLiteral(","), KeyEvent::Command};
-
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    line->setFixedHeight(1);
-    return line;
-}
 
 // An empty place for another layer's screen. It can take the keyboard for its area
 // until the screen arrives, and then hands it on to the screen.
@@ -81,9 +72,9 @@ LauncherView::LauncherView(LauncherEnvironment environment, QWidget* parent)
     m_middle->addWidget(m_browserView);
     m_actionBarSlot = slot(m_searchPage, "actionBar");
     search->addWidget(m_searchView);
-    search->addWidget(divider(m_searchPage));
+    search->addWidget(makeDivider(m_searchPage, DividerStyle::Hairline));
     search->addWidget(m_middle, 1);
-    search->addWidget(divider(m_searchPage));
+    search->addWidget(makeDivider(m_searchPage, DividerStyle::Hairline));
     search->addWidget(m_actionBarSlot);
 
     m_palettePage = new QWidget(m_pages);

@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 #include "platform/ManagedObjectContext.h"
 #include "platform/RegularFile.h"
+#include "platform/Sqlite.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -19,8 +20,6 @@
 namespace {
 
 const QString kErrorDomain = QStringLiteral("ObjectStoreError");
-// A store another connection is writing to is waited for, never taken for damaged.
-constexpr int kBusyTimeoutMs = 2000;
 
 // Whether this process may create files in `folder` (as it is now, capabilities too).
 bool canWriteIn(const QString& folder) {
@@ -51,59 +50,41 @@ QByteArray sqlType(AttributeType type) {
     return "BLOB";
 }
 
-// Finalises a statement when it goes out of scope.
-class Statement {
-public:
-    Statement(sqlite3* db, const QByteArray& sql) {
-        m_rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &m_stmt, nullptr);
+void bind(Sqlite::Statement& stmt, int index, AttributeType type, const QVariant& value) {
+    if (!value.isValid() || value.isNull()) {
+        sqlite3_bind_null(stmt.get(), index);
+        return;
     }
-    ~Statement() { sqlite3_finalize(m_stmt); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    bool ok() const { return m_rc == SQLITE_OK; }
-    sqlite3_stmt* get() const { return m_stmt; }
-
-    void bind(int index, AttributeType type, const QVariant& value) {
-        if (!value.isValid() || value.isNull()) {
-            sqlite3_bind_null(m_stmt, index);
-            return;
-        }
-        switch (type) {
-        case AttributeType::Integer32:
-            sqlite3_bind_int64(m_stmt, index, value.toLongLong());
-            return;
-        case AttributeType::Date:
-            sqlite3_bind_int64(m_stmt, index, value.toDateTime().toMSecsSinceEpoch());
-            return;
-        case AttributeType::Text: {
-            const QByteArray utf8 = value.toString().toUtf8();
-            sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-            return;
-        }
-        }
+    switch (type) {
+    case AttributeType::Integer32:
+        sqlite3_bind_int64(stmt.get(), index, value.toLongLong());
+        return;
+    case AttributeType::Date:
+        sqlite3_bind_int64(stmt.get(), index, value.toDateTime().toMSecsSinceEpoch());
+        return;
+    case AttributeType::Text: {
+        const QByteArray utf8 = value.toString().toUtf8();
+        sqlite3_bind_text(stmt.get(), index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        return;
     }
+    }
+}
 
-    QVariant column(int index, AttributeType type) const {
-        if (sqlite3_column_type(m_stmt, index) == SQLITE_NULL)
-            return {};
-        switch (type) {
-        case AttributeType::Integer32:
-            return int(sqlite3_column_int64(m_stmt, index));
-        case AttributeType::Date:
-            return QDateTime::fromMSecsSinceEpoch(sqlite3_column_int64(m_stmt, index), Qt::UTC);
-        case AttributeType::Text: {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index));
-            return QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, index));
-        }
-        }
+QVariant column(const Sqlite::Statement& stmt, int index, AttributeType type) {
+    if (sqlite3_column_type(stmt.get(), index) == SQLITE_NULL)
         return {};
+    switch (type) {
+    case AttributeType::Integer32:
+        return int(sqlite3_column_int64(stmt.get(), index));
+    case AttributeType::Date:
+        return QDateTime::fromMSecsSinceEpoch(sqlite3_column_int64(stmt.get(), index), Qt::UTC);
+    case AttributeType::Text: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), index));
+        return QString::fromUtf8(text, sqlite3_column_bytes(stmt.get(), index));
     }
-
-private:
-    sqlite3_stmt* m_stmt = nullptr;
-    int m_rc = SQLITE_ERROR;
-};
+    }
+    return {};
+}
 
 } // namespace
 
@@ -204,7 +185,8 @@ std::optional<Error> ObjectStore::open(const QString& path) {
     if (rc != SQLITE_OK)
         return lastError(QStringLiteral("Cannot open the store at %1").arg(path));
     sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    // A store another connection is writing to is waited for, never taken for damaged.
+    Sqlite::waitWhenBusy(m_db);
     if (sqlite3_db_readonly(m_db, "main") == 1)
         return Error{kErrorDomain, SQLITE_READONLY,
                      QStringLiteral("The store at %1 cannot be written").arg(path)};
@@ -221,7 +203,7 @@ std::optional<Error> ObjectStore::openReadOnly(const QString& path) {
     if (sqlite3_open_v2(name.constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         return lastError(QStringLiteral("Cannot open the store at %1").arg(path));
     sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    Sqlite::waitWhenBusy(m_db);
     m_readOnly = true;
     auto error = quickCheck(path);
     const int primary = error ? error->code & 0xff : SQLITE_OK;
@@ -239,21 +221,20 @@ std::optional<Error> ObjectStore::openReadOnly(const QString& path) {
     }
     if (error)
         return error;
-    Statement read(m_db, "SELECT value FROM StoreMetadata WHERE key = 'identifier'");
-    if (!read.ok() || sqlite3_step(read.get()) != SQLITE_ROW)
+    Sqlite::Statement read(m_db, "SELECT value FROM StoreMetadata WHERE key = 'identifier'");
+    if (!read.ok() || read.step() != SQLITE_ROW)
         return lastError(QStringLiteral("Cannot read the store at %1").arg(path));
-    m_storeIdentifier = read.column(0, AttributeType::Text).toString();
+    m_storeIdentifier = column(read, 0, AttributeType::Text).toString();
     return std::nullopt;
 }
 
 std::optional<Error> ObjectStore::quickCheck(const QString& path) {
-    Statement check(m_db, "PRAGMA quick_check");
-    if (!check.ok() || sqlite3_step(check.get()) != SQLITE_ROW)
+    const std::optional<QString> verdict = Sqlite::quickCheck(m_db);
+    if (!verdict)
         return lastError(QStringLiteral("Cannot read the store at %1").arg(path));
-    const QString verdict = check.column(0, AttributeType::Text).toString();
-    if (verdict != u"ok")
+    if (*verdict != u"ok")
         return Error{kErrorDomain, SQLITE_CORRUPT,
-                     QStringLiteral("The store at %1 is damaged: %2").arg(path, verdict)};
+                     QStringLiteral("The store at %1 is damaged: %2").arg(path, *verdict)};
     return std::nullopt;
 }
 
@@ -263,34 +244,31 @@ std::optional<Error> ObjectStore::prepareSchema() {
             return lastError(QStringLiteral("Cannot prepare the store"));
         return std::nullopt;
     };
-    if (auto e = exec("BEGIN IMMEDIATE"))
-        return e;
-    auto fail = [this](Error e) {
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return e;
-    };
+    Sqlite::Transaction transaction(m_db, "BEGIN IMMEDIATE");
+    if (!transaction.began())
+        return lastError(QStringLiteral("Cannot prepare the store"));
     if (auto e =
             exec("CREATE TABLE IF NOT EXISTS StoreMetadata (key TEXT PRIMARY KEY, value TEXT)"))
-        return fail(*e);
+        return e;
     for (const EntityDescription& entity : m_model.entities) {
         QByteArray create = "CREATE TABLE IF NOT EXISTS " + quoted(entity.name) +
                             " (id INTEGER PRIMARY KEY AUTOINCREMENT";
         for (const AttributeDescription& a : entity.attributes)
             create += ", " + quoted(a.name) + ' ' + sqlType(a.type);
         if (auto e = exec(create + ')'))
-            return fail(*e);
+            return e;
         // A store from an older model gains the attributes it lacks.
         QStringList present;
         {
-            Statement info(m_db, "PRAGMA table_info(" + quoted(entity.name) + ')');
-            while (info.ok() && sqlite3_step(info.get()) == SQLITE_ROW)
-                present << info.column(1, AttributeType::Text).toString();
+            Sqlite::Statement info(m_db, "PRAGMA table_info(" + quoted(entity.name) + ')');
+            while (info.ok() && info.step() == SQLITE_ROW)
+                present << column(info, 1, AttributeType::Text).toString();
         }
         for (const AttributeDescription& a : entity.attributes)
             if (!present.contains(a.name))
                 if (auto e = exec("ALTER TABLE " + quoted(entity.name) + " ADD COLUMN " +
                                   quoted(a.name) + ' ' + sqlType(a.type)))
-                    return fail(*e);
+                    return e;
     }
     {
         const QByteArray fresh =
@@ -298,14 +276,14 @@ std::optional<Error> ObjectStore::prepareSchema() {
         if (auto e =
                 exec("INSERT OR IGNORE INTO StoreMetadata (key, value) VALUES ('identifier', '" +
                      fresh + "')"))
-            return fail(*e);
-        Statement read(m_db, "SELECT value FROM StoreMetadata WHERE key = 'identifier'");
-        if (!read.ok() || sqlite3_step(read.get()) != SQLITE_ROW)
-            return fail(lastError(QStringLiteral("Cannot prepare the store")));
-        m_storeIdentifier = read.column(0, AttributeType::Text).toString();
+            return e;
+        Sqlite::Statement read(m_db, "SELECT value FROM StoreMetadata WHERE key = 'identifier'");
+        if (!read.ok() || read.step() != SQLITE_ROW)
+            return lastError(QStringLiteral("Cannot prepare the store"));
+        m_storeIdentifier = column(read, 0, AttributeType::Text).toString();
     }
-    if (auto e = exec("COMMIT"))
-        return fail(*e);
+    if (!transaction.commit())
+        return lastError(QStringLiteral("Cannot prepare the store"));
     return std::nullopt;
 }
 
@@ -333,15 +311,15 @@ std::optional<Error> ObjectStore::selectRows(const EntityDescription& entity,
     sql += "id ASC";
     if (limit > 0)
         sql += " LIMIT " + QByteArray::number(limit);
-    Statement stmt(m_db, sql);
+    Sqlite::Statement stmt(m_db, sql);
     if (!stmt.ok())
         return lastError(QStringLiteral("Cannot fetch %1").arg(entity.name));
     int rc;
-    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    while ((rc = stmt.step()) == SQLITE_ROW) {
         Row row;
         row.rowId = sqlite3_column_int64(stmt.get(), 0);
         for (int i = 0; i < entity.attributes.size(); ++i) {
-            const QVariant v = stmt.column(i + 1, entity.attributes.at(i).type);
+            const QVariant v = column(stmt, i + 1, entity.attributes.at(i).type);
             if (v.isValid())
                 row.values.insert(entity.attributes.at(i).name, v);
         }
@@ -353,8 +331,8 @@ std::optional<Error> ObjectStore::selectRows(const EntityDescription& entity,
 }
 
 std::optional<Error> ObjectStore::countRows(const EntityDescription& entity, qint64& count) {
-    Statement stmt(m_db, "SELECT COUNT(*) FROM " + quoted(entity.name));
-    if (!stmt.ok() || sqlite3_step(stmt.get()) != SQLITE_ROW)
+    Sqlite::Statement stmt(m_db, "SELECT COUNT(*) FROM " + quoted(entity.name));
+    if (!stmt.ok() || stmt.step() != SQLITE_ROW)
         return lastError(QStringLiteral("Cannot count %1").arg(entity.name));
     count = sqlite3_column_int64(stmt.get(), 0);
     return std::nullopt;
@@ -368,21 +346,19 @@ std::optional<Error> ObjectStore::commit(const QList<Change>& deletes, const QLi
                      QStringLiteral("Cannot save: the store at %1 is in use by another "
                                     "Brindlequay or cannot be written")
                          .arg(m_filePath)};
-    if (!m_db || sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (!m_db)
         return lastError(QStringLiteral("Cannot save"));
-    auto fail = [this](const Error& e) {
-        if (!sqlite3_get_autocommit(m_db))
-            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return e;
-    };
+    Sqlite::Transaction transaction(m_db, "BEGIN IMMEDIATE");
+    if (!transaction.began())
+        return lastError(QStringLiteral("Cannot save"));
 
     for (const Change& c : deletes) {
-        Statement stmt(m_db, "DELETE FROM " + quoted(c.entity->name) + " WHERE id = ?");
+        Sqlite::Statement stmt(m_db, "DELETE FROM " + quoted(c.entity->name) + " WHERE id = ?");
         if (!stmt.ok())
-            return fail(lastError(QStringLiteral("Cannot save")));
+            return lastError(QStringLiteral("Cannot save"));
         sqlite3_bind_int64(stmt.get(), 1, c.rowId);
-        if (sqlite3_step(stmt.get()) != SQLITE_DONE)
-            return fail(lastError(QStringLiteral("Cannot save")));
+        if (stmt.step() != SQLITE_DONE)
+            return lastError(QStringLiteral("Cannot save"));
     }
     for (const Change& c : updates) {
         const auto& attributes = c.entity->attributes;
@@ -391,14 +367,14 @@ std::optional<Error> ObjectStore::commit(const QList<Change>& deletes, const QLi
         QByteArray sql = "UPDATE " + quoted(c.entity->name) + " SET ";
         for (int i = 0; i < attributes.size(); ++i)
             sql += (i ? ", " : "") + quoted(attributes.at(i).name) + " = ?";
-        Statement stmt(m_db, sql + " WHERE id = ?");
+        Sqlite::Statement stmt(m_db, sql + " WHERE id = ?");
         if (!stmt.ok())
-            return fail(lastError(QStringLiteral("Cannot save")));
+            return lastError(QStringLiteral("Cannot save"));
         for (int i = 0; i < attributes.size(); ++i)
-            stmt.bind(i + 1, attributes.at(i).type, c.values.value(attributes.at(i).name));
+            bind(stmt, i + 1, attributes.at(i).type, c.values.value(attributes.at(i).name));
         sqlite3_bind_int64(stmt.get(), int(attributes.size()) + 1, c.rowId);
-        if (sqlite3_step(stmt.get()) != SQLITE_DONE)
-            return fail(lastError(QStringLiteral("Cannot save")));
+        if (stmt.step() != SQLITE_DONE)
+            return lastError(QStringLiteral("Cannot save"));
     }
     for (const Change& c : inserts) {
         const auto& attributes = c.entity->attributes;
@@ -413,19 +389,18 @@ std::optional<Error> ObjectStore::commit(const QList<Change>& deletes, const QLi
             }
             sql += " (" + names + ") VALUES (" + marks + ')';
         }
-        Statement stmt(m_db, sql);
+        Sqlite::Statement stmt(m_db, sql);
         if (!stmt.ok())
-            return fail(lastError(QStringLiteral("Cannot save")));
+            return lastError(QStringLiteral("Cannot save"));
         for (int i = 0; i < attributes.size(); ++i)
-            stmt.bind(i + 1, attributes.at(i).type, c.values.value(attributes.at(i).name));
-        if (sqlite3_step(stmt.get()) != SQLITE_DONE)
-            return fail(lastError(QStringLiteral("Cannot save")));
+            bind(stmt, i + 1, attributes.at(i).type, c.values.value(attributes.at(i).name));
+        if (stmt.step() != SQLITE_DONE)
+            return lastError(QStringLiteral("Cannot save"));
         insertedIds << sqlite3_last_insert_rowid(m_db);
     }
-    if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        const Error e = lastError(QStringLiteral("Cannot save"));
+    if (!transaction.commit()) {
         insertedIds.clear();
-        return fail(e);
+        return lastError(QStringLiteral("Cannot save"));
     }
     return std::nullopt;
 }

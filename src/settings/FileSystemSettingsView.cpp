@@ -4,9 +4,9 @@
 #include "settings/FileAccessView.h"
 #include "settings/InlinePicker.h"
 #include "settings/SettingsLayout.h"
+#include "ui/Divider.h"
 #include "ui/SettingsSection.h"
 
-#include <QFrame>
 #include <QVBoxLayout>
 
 FileSystemSettingsView::FileSystemSettingsView(AppSettings& settings,
@@ -23,10 +23,7 @@ FileSystemSettingsView::FileSystemSettingsView(AppSettings& settings,
                                SettingsLayout::kPadding, SettingsLayout::kPadding);
     layout->setSpacing(12);
     layout->addWidget(m_sort);
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(divider);
+    layout->addWidget(makeDivider(this, DividerStyle::Etched));
     layout->addWidget(new SettingsSection(QStringLiteral("File Access"), m_access, this));
     layout->addStretch(1);
 

@@ -7,10 +7,10 @@
 #include "settings/OnboardingStartView.h"
 #include "settings/OnboardingStepView.h"
 #include "settings/OnboardingSteps.h"
+#include "ui/Divider.h"
 #include "ui/NiceButton.h"
 #include "ui/NotificationNames.h"
 
-#include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,10 +59,7 @@ OnboardingMainView::OnboardingMainView(AppSettings& settings, FileAccessManager&
     auto* indicator = new QVBoxLayout(m_indicator);
     indicator->setContentsMargins(0, 0, 0, 0);
     indicator->setSpacing(0);
-    auto* divider = new QFrame(m_indicator);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    indicator->addWidget(divider);
+    indicator->addWidget(makeDivider(m_indicator, DividerStyle::Etched));
     auto* bar = new IndicatorBar(m_indicator);
     bar->setFixedHeight(kIndicatorHeight);
     indicator->addWidget(bar);

@@ -5,25 +5,14 @@
 #include "settings/FileAccessView.h"
 #include "settings/LoginItemToggle.h"
 #include "settings/ShortcutRecorder.h"
+#include "ui/Divider.h"
 #include "ui/NiceButton.h"
 #include "ui/SettingsSection.h"
 #include "ui/TextStyles.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-
-namespace {
-
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
-} // namespace
 
 OnboardingPreferencesView::OnboardingPreferencesView(AppSettings& settings,
                                                      FileAccessManager& fileAccessManager,
@@ -49,9 +38,9 @@ OnboardingPreferencesView::OnboardingPreferencesView(AppSettings& settings,
     auto* column = new QVBoxLayout;
     column->setSpacing(16);
     column->addWidget(m_loginItem, 0, Qt::AlignLeading);
-    column->addWidget(divider(this));
+    column->addWidget(makeDivider(this, DividerStyle::Etched));
     column->addWidget(new SettingsSection(QStringLiteral("Hotkey"), hotkey, this));
-    column->addWidget(divider(this));
+    column->addWidget(makeDivider(this, DividerStyle::Etched));
     column->addWidget(new SettingsSection(QStringLiteral("File Access"), m_access, this));
     layout->addLayout(column);
     layout->addStretch(1);

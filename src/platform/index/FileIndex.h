@@ -8,12 +8,14 @@
 #include <functional>
 #include <memory>
 
+class ContentReaders;
 class IndexStore;
 class IndexWorker;
 class QThread;
 class QThreadPool;
 struct sqlite3;
 struct QueryRun;
+struct TypeCache;
 
 // One path rule as the index sees it: an absolute folder path ("/" allowed) that is
 // included in or excluded from the index together with everything under it.
@@ -78,8 +80,6 @@ public:
     // Internal: runs one query on a query thread.
     void startQuery(const std::shared_ptr<QueryRun>& run);
 
-    struct TypeCache;
-
 signals:
     void crawlFinished();           // names of every included folder are indexed
     void contentIndexingFinished(); // and the text content of every text file
@@ -92,8 +92,7 @@ private:
     std::unique_ptr<IndexStore> m_store;
     std::unique_ptr<TypeCache> m_typeCache;
     QString m_databasePath;
-    struct ReaderPool;
-    std::unique_ptr<ReaderPool> m_readers;
+    std::unique_ptr<ContentReaders> m_readers;
     QThread* m_thread = nullptr;
     IndexWorker* m_worker = nullptr;
     QThreadPool* m_pool = nullptr;

@@ -1,5 +1,6 @@
 #include "platform/index/IndexStore.h"
 
+#include "platform/Sqlite.h"
 #include "platform/index/Fold.h"
 
 #include <algorithm>
@@ -440,14 +441,6 @@ struct Reader {
         return true;
     }
 };
-
-// Statements are finalised however the function ends.
-struct Statement {
-    sqlite3_stmt* st = nullptr;
-    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &st, nullptr); }
-    ~Statement() { sqlite3_finalize(st); }
-    explicit operator bool() const { return st != nullptr; }
-};
 } // namespace
 
 QByteArray IndexStore::encodeChunk(uint32_t chunk) const {
@@ -476,52 +469,49 @@ QByteArray IndexStore::encodeChunk(uint32_t chunk) const {
 bool IndexStore::save(sqlite3* db, const QByteArray& rulesKey) {
     const uint32_t chunks = chunkCount();
     m_unsaved.resize(chunks, 0);
-    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+    // A failed save leaves no transaction open behind it; the chunks stay unsaved.
+    Sqlite::Transaction transaction(db);
+    if (!transaction.began())
         return false;
     bool ok = true;
     {
-        Statement write(db, "INSERT OR REPLACE INTO chunks(id, value) VALUES(?, ?)");
-        ok = bool(write);
+        Sqlite::Statement write(db, "INSERT OR REPLACE INTO chunks(id, value) VALUES(?, ?)");
+        ok = write.ok();
         for (uint32_t chunk = 0; ok && chunk < chunks; ++chunk) {
             if (!m_unsaved[chunk])
                 continue;
             const QByteArray bytes = encodeChunk(chunk);
-            sqlite3_bind_int64(write.st, 1, chunk);
-            sqlite3_bind_blob64(write.st, 2, bytes.constData(), sqlite3_uint64(bytes.size()),
+            sqlite3_bind_int64(write.get(), 1, chunk);
+            sqlite3_bind_blob64(write.get(), 2, bytes.constData(), sqlite3_uint64(bytes.size()),
                                 SQLITE_STATIC);
-            ok = sqlite3_step(write.st) == SQLITE_DONE;
-            sqlite3_reset(write.st);
+            ok = write.step() == SQLITE_DONE;
+            write.reset();
         }
         if (ok && m_unsavedTail) {
-            Statement drop(db, "DELETE FROM chunks WHERE id >= ?");
-            ok = bool(drop);
+            Sqlite::Statement drop(db, "DELETE FROM chunks WHERE id >= ?");
+            ok = drop.ok();
             if (ok) {
-                sqlite3_bind_int64(drop.st, 1, chunks);
-                ok = sqlite3_step(drop.st) == SQLITE_DONE;
+                sqlite3_bind_int64(drop.get(), 1, chunks);
+                ok = drop.step() == SQLITE_DONE;
             }
         }
-        Statement header(db, "INSERT OR REPLACE INTO store(key, value) VALUES(?, ?)");
-        ok = ok && bool(header);
+        Sqlite::Statement header(db, "INSERT OR REPLACE INTO store(key, value) VALUES(?, ?)");
+        ok = ok && header.ok();
         const QByteArray head = QByteArray::number(kFormatVersion) + ' ' +
                                 QByteArray::number(count()) + ' ' + QByteArray::number(m_deleted);
         for (const auto& [key, value] :
              {std::pair<const char*, const QByteArray*>{"header", &head}, {"rules", &rulesKey}}) {
             if (!ok)
                 break;
-            sqlite3_bind_text(header.st, 1, key, -1, SQLITE_STATIC);
-            sqlite3_bind_blob64(header.st, 2, value->constData(), sqlite3_uint64(value->size()),
+            sqlite3_bind_text(header.get(), 1, key, -1, SQLITE_STATIC);
+            sqlite3_bind_blob64(header.get(), 2, value->constData(), sqlite3_uint64(value->size()),
                                 SQLITE_STATIC);
-            ok = sqlite3_step(header.st) == SQLITE_DONE;
-            sqlite3_reset(header.st);
+            ok = header.step() == SQLITE_DONE;
+            header.reset();
         }
     }
-    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (!ok) {
-        // A failed save leaves no transaction open behind it; the chunks stay unsaved.
-        if (!sqlite3_get_autocommit(db))
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!ok || !transaction.commit())
         return false;
-    }
     std::fill(m_unsaved.begin(), m_unsaved.end(), 0);
     m_unsavedTail = false;
     return true;
@@ -531,13 +521,13 @@ bool IndexStore::load(sqlite3* db, QByteArray* rulesKey) {
     clear();
     QByteArray head, rules;
     {
-        Statement read(db, "SELECT key, value FROM store");
-        if (!read)
+        Sqlite::Statement read(db, "SELECT key, value FROM store");
+        if (!read.ok())
             return false;
-        while (sqlite3_step(read.st) == SQLITE_ROW) {
-            const QByteArray key(reinterpret_cast<const char*>(sqlite3_column_text(read.st, 0)));
-            const QByteArray value(static_cast<const char*>(sqlite3_column_blob(read.st, 1)),
-                                   sqlite3_column_bytes(read.st, 1));
+        while (read.step() == SQLITE_ROW) {
+            const QByteArray key(reinterpret_cast<const char*>(sqlite3_column_text(read.get(), 0)));
+            const QByteArray value(static_cast<const char*>(sqlite3_column_blob(read.get(), 1)),
+                                   sqlite3_column_bytes(read.get(), 1));
             if (key == "header")
                 head = value;
             else if (key == "rules")
@@ -554,11 +544,12 @@ bool IndexStore::load(sqlite3* db, QByteArray* rulesKey) {
     // The header is only a claim: a count its chunks cannot hold is damage, and must not
     // reserve memory for it.
     {
-        Statement chunks(db, "SELECT count(*), coalesce(sum(length(value)), 0) FROM chunks");
-        if (!chunks || sqlite3_step(chunks.st) != SQLITE_ROW)
+        Sqlite::Statement chunks(db,
+                                 "SELECT count(*), coalesce(sum(length(value)), 0) FROM chunks");
+        if (!chunks.ok() || chunks.step() != SQLITE_ROW)
             return false;
-        const auto rows = uint64_t(sqlite3_column_int64(chunks.st, 0));
-        const auto bytes = uint64_t(sqlite3_column_int64(chunks.st, 1));
+        const auto rows = uint64_t(sqlite3_column_int64(chunks.get(), 0));
+        const auto bytes = uint64_t(sqlite3_column_int64(chunks.get(), 1));
         if (expected > rows * kChunkEntries || expected * kEntryFixedBytes > bytes)
             return false;
     }
@@ -572,14 +563,14 @@ bool IndexStore::load(sqlite3* db, QByteArray* rulesKey) {
     // Never trust the file: every chunk's checksum, every length and parent is checked.
     uint32_t deleted = 0;
     {
-        Statement read(db, "SELECT id, value FROM chunks ORDER BY id");
-        ok = bool(read);
+        Sqlite::Statement read(db, "SELECT id, value FROM chunks ORDER BY id");
+        ok = read.ok();
         int64_t next = 0;
         int rc = SQLITE_ROW;
-        while (ok && (rc = sqlite3_step(read.st)) == SQLITE_ROW) {
-            const int64_t chunk = sqlite3_column_int64(read.st, 0);
-            const char* bytes = static_cast<const char*>(sqlite3_column_blob(read.st, 1));
-            const size_t size = size_t(sqlite3_column_bytes(read.st, 1));
+        while (ok && (rc = read.step()) == SQLITE_ROW) {
+            const int64_t chunk = sqlite3_column_int64(read.get(), 0);
+            const char* bytes = static_cast<const char*>(sqlite3_column_blob(read.get(), 1));
+            const size_t size = size_t(sqlite3_column_bytes(read.get(), 1));
             uint64_t sum = 0;
             ok = chunk == next++ && size >= 8 &&
                  (std::memcpy(&sum, bytes + size - 8, 8),

@@ -1,0 +1,250 @@
+#include "platform/index/LiveChanges.h"
+
+#include "platform/Log.h"
+#include "platform/index/IndexStore.h"
+
+#include <QFile>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <cerrno>
+#include <dirent.h>
+#include <mutex>
+#include <string_view>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF |
+                                IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
+
+quint64 readWatchLimit(const QString& procRoot) {
+    QFile file(procRoot + QStringLiteral("/sys/fs/inotify/max_user_watches"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 8192;
+    return file.readAll().trimmed().toULongLong();
+}
+
+// The inotify watches this user's processes hold: the limit is per user, so these are
+// not free for the index.
+quint64 readHeldWatches(const QString& procRoot) {
+    quint64 held = 0;
+    const uid_t uid = ::getuid();
+    const QByteArray root = QFile::encodeName(procRoot);
+    DIR* processes = ::opendir(root.constData());
+    if (!processes)
+        return 0;
+    while (const dirent* process = ::readdir(processes)) {
+        const char* pid = process->d_name;
+        if (*pid < '1' || *pid > '9')
+            continue;
+        const QByteArray base = root + '/' + pid;
+        struct stat owner;
+        if (::stat(base.constData(), &owner) != 0 || owner.st_uid != uid)
+            continue;
+        DIR* fds = ::opendir((base + "/fd").constData());
+        if (!fds)
+            continue;
+        while (const dirent* fd = ::readdir(fds)) {
+            if (fd->d_name[0] == '.')
+                continue;
+            char target[64];
+            const ssize_t n =
+                ::readlink((base + "/fd/" + fd->d_name).constData(), target, sizeof target);
+            if (n <= 0 || std::string_view(target, size_t(n)) != "anon_inode:inotify")
+                continue;
+            QFile info(QFile::decodeName(base + "/fdinfo/" + fd->d_name));
+            if (!info.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray& line : info.readAll().split('\n'))
+                held += line.startsWith("inotify wd:") ? 1 : 0;
+        }
+        ::closedir(fds);
+    }
+    ::closedir(processes);
+    return held;
+}
+} // namespace
+
+LiveChanges::LiveChanges(IndexStore& store, QObject* parent) : QObject(parent), m_store(store) {
+    m_settleTimer = new QTimer(this);
+    m_settleTimer->setSingleShot(true);
+    m_settleTimer->setInterval(50);
+    connect(m_settleTimer, &QTimer::timeout, this, &LiveChanges::workWaiting);
+    // Folders without a watch (over the budget, or the watch failed) hear of no change:
+    // re-read them now and then.
+    m_unwatchedTimer = new QTimer(this);
+    m_unwatchedTimer->setInterval(5 * 60 * 1000);
+    connect(m_unwatchedTimer, &QTimer::timeout, this, &LiveChanges::rescanUnwatched);
+    m_unwatchedTimer->start();
+
+    readWatchesFrom(QStringLiteral("/proc"));
+    m_inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_inotify >= 0) {
+        m_notifier = new QSocketNotifier(m_inotify, QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, &LiveChanges::readEvents);
+    }
+}
+
+LiveChanges::~LiveChanges() {
+    if (m_inotify >= 0)
+        ::close(m_inotify);
+}
+
+void LiveChanges::stop() {
+    if (m_notifier)
+        m_notifier->setEnabled(false);
+}
+
+void LiveChanges::watch(uint32_t folder, const QByteArray& path) {
+    if (m_inotify < 0 || (m_store.flags(folder) & IndexStore::Watched))
+        return;
+    auto refuse = [&] {
+        if (m_watchCount >= m_watchBudget && !m_reportedWatchShortage) {
+            m_reportedWatchShortage = true;
+            printErrorLine(QStringLiteral("Too few inotify watches are free to follow every "
+                                          "indexed folder: the others are re-read every five "
+                                          "minutes instead"));
+        }
+        if (m_store.flags(folder) & IndexStore::Unwatched)
+            return;
+        ++m_unwatched;
+        std::unique_lock lock(m_store.lock);
+        m_store.setFlags(folder, m_store.flags(folder) | IndexStore::Unwatched);
+    };
+    if (m_watchCount >= m_watchBudget)
+        return refuse();
+    const int wd = inotify_add_watch(m_inotify, path.constData(), kWatchMask);
+    if (wd < 0) {
+        if (errno == ENOSPC)
+            m_watchBudget = m_watchCount;
+        return refuse();
+    }
+    if (size_t(wd) >= m_folderByWd.size())
+        m_folderByWd.resize(size_t(wd) + 1024, IndexStore::kNone);
+    const uint32_t current = m_folderByWd[size_t(wd)];
+    // A second path to the same folder (a bind mount) shares the watch; keep the first.
+    if (current != IndexStore::kNone && !(m_store.flags(current) & IndexStore::Deleted))
+        return;
+    if (current == IndexStore::kNone)
+        ++m_watchCount;
+    m_folderByWd[size_t(wd)] = folder;
+    if (m_store.flags(folder) & IndexStore::Unwatched)
+        --m_unwatched;
+    std::unique_lock lock(m_store.lock);
+    m_store.setFlags(folder,
+                     (m_store.flags(folder) | IndexStore::Watched) & ~IndexStore::Unwatched);
+}
+
+void LiveChanges::readWatchesFrom(const QString& procRoot) {
+    // Leave at least as many watches to other programs as the index takes.
+    const quint64 limit = readWatchLimit(procRoot);
+    const quint64 held = readHeldWatches(procRoot);
+    m_watchBudget = (limit > held ? limit - held : 0) / 2;
+}
+
+void LiveChanges::rescanUnwatched() {
+    if (m_unwatched == 0)
+        return;
+    std::vector<uint32_t> stale;
+    for (uint32_t i = 0; i < m_store.count(); ++i) {
+        const uint8_t f = m_store.flags(i);
+        if ((f & IndexStore::Unwatched) && (f & IndexStore::Listed) && !(f & IndexStore::Deleted))
+            stale.push_back(i);
+    }
+    emit foldersStale(stale, false);
+    emit workWaiting();
+}
+
+void LiveChanges::dropWatchesOfRemovedFolders() {
+    for (size_t wd = 0; wd < m_folderByWd.size(); ++wd) {
+        const uint32_t folder = m_folderByWd[wd];
+        if (folder == IndexStore::kNone || !(m_store.flags(folder) & IndexStore::Deleted))
+            continue;
+        inotify_rm_watch(m_inotify, int(wd));
+        m_folderByWd[wd] = IndexStore::kNone;
+        --m_watchCount;
+    }
+}
+
+void LiveChanges::renumber(const std::vector<uint32_t>& map) {
+    for (size_t wd = 0; wd < m_folderByWd.size(); ++wd) {
+        const uint32_t folder = m_folderByWd[wd];
+        if (folder == IndexStore::kNone)
+            continue;
+        m_folderByWd[wd] = folder < map.size() ? map[folder] : IndexStore::kNone;
+        if (m_folderByWd[wd] == IndexStore::kNone) {
+            inotify_rm_watch(m_inotify, int(wd));
+            --m_watchCount;
+        }
+    }
+}
+
+void LiveChanges::queueChange(uint32_t folder, const QByteArray& name) {
+    QPair<uint32_t, QByteArray> change{folder, name};
+    if (m_changeSet.contains(change))
+        return;
+    m_changeSet.insert(change);
+    m_changes.emplace_back(folder, name);
+    emit workWaiting();
+}
+
+void LiveChanges::queueChange(uint32_t folder, uint32_t child) {
+    const auto name = m_store.rawName(child);
+    queueChange(folder, QByteArray(name.data(), qsizetype(name.size())));
+}
+
+bool LiveChanges::settling() const {
+    return m_settleTimer->isActive();
+}
+
+std::pair<uint32_t, QByteArray> LiveChanges::takeChange() {
+    auto change = std::move(m_changes.front());
+    m_changes.pop_front();
+    m_changeSet.remove({change.first, change.second});
+    return change;
+}
+
+void LiveChanges::readEvents() {
+    alignas(inotify_event) char buffer[64 * 1024];
+    bool any = false;
+    while (true) {
+        const ssize_t n = ::read(m_inotify, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        for (char* p = buffer; p < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(p);
+            p += sizeof(inotify_event) + event->len;
+            if (event->mask & IN_Q_OVERFLOW) {
+                emit overflowed();
+                continue;
+            }
+            if (event->wd < 0 || size_t(event->wd) >= m_folderByWd.size())
+                continue;
+            const uint32_t folder = m_folderByWd[size_t(event->wd)];
+            if (folder == IndexStore::kNone)
+                continue;
+            if (event->mask & IN_IGNORED) {
+                m_folderByWd[size_t(event->wd)] = IndexStore::kNone;
+                --m_watchCount;
+                std::unique_lock lock(m_store.lock);
+                m_store.setFlags(folder, m_store.flags(folder) & ~IndexStore::Watched);
+                continue;
+            }
+            if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF)) {
+                // The parent's own event removes it; a root has no parent to tell us.
+                if (m_store.isRoot(folder))
+                    emit foldersStale({folder}, true);
+                any = true;
+                continue;
+            }
+            if (event->len == 0 || event->name[0] == 0)
+                continue; // about the folder itself: its parent hears of it by name
+            queueChange(folder, QByteArray(event->name));
+            any = true;
+        }
+    }
+    if (any && !m_settleTimer->isActive())
+        m_settleTimer->start();
+}
