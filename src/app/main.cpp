@@ -1,5 +1,6 @@
 #include "platform/Log.h"
 #include "shell/BrindlequayApp.h"
+#include "shell/QtPlatformChoice.h"
 #include "shell/SingleInstance.h"
 #include "ui/ReadablePalette.h"
 #include "ui/SingleFocusAccessibility.h"
@@ -8,6 +9,9 @@
 #include <QIcon>
 
 int main(int argc, char* argv[]) {
+    if (const QByteArray platform = preferredQtPlatform(QProcessEnvironment::systemEnvironment());
+        !platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brindlequay"));
     QApplication::setApplicationVersion(QStringLiteral(BQ_VERSION));
@@ -26,7 +30,10 @@ int main(int argc, char* argv[]) {
         (arguments.exitStatus == 0 ? printLine : printErrorLine)(arguments.message.trimmed());
         return arguments.exitStatus;
     }
-    const LaunchRequest& request = *arguments.request;
+    LaunchRequest request = *arguments.request;
+    // Meant for this launch's window only, not for programs started from the panel.
+    request.activationToken = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
+    qunsetenv("XDG_ACTIVATION_TOKEN");
 
     SingleInstance instance;
     switch (instance.claim(request)) {
