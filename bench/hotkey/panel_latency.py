@@ -56,7 +56,7 @@ class Gnome:
                                   self.Gio.DBusCallFlags.NONE, -1, None)
 
     def eval(self, script):
-        ok, result = self.call("org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell.Eval",
+        ok, result = self.call("org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell", "Eval",
                                self.GLib.Variant("(s)", (script,)), "(bs)")
         return json.loads(result) if ok and result else None
 
@@ -92,8 +92,15 @@ class Gnome:
                          'a.meta_window.get_title() === "Brindlequay" && a.visible)') is True
 
     def focus_elsewhere(self):
+        # The other window takes the focus through the shell, which hides the panel; a
+        # key press then, as a user's, so GNOME weighs the next activation against it.
+        if self.remote is None:
+            self.start_keys()
         self.eval('global.get_window_actors().map(a => a.meta_window).find(w => '
                   'w.get_title() === "elsewhere").activate(global.get_current_time()); true')
+        wait(self.panel_gone)
+        self.key(0xFFE1, True)
+        self.key(0xFFE1, False)
 
     def ready(self):
         entry = ("org.gnome.settings-daemon.plugins.media-keys.custom-keybinding:"
@@ -184,8 +191,6 @@ def main():
         if not wait(desk.ready):
             raise SystemExit("the program did not come up")
         time.sleep(1)  # the desktop takes the new shortcut
-        if mode == "gnome":
-            desk.start_keys()
         times = []
         for i in range(runs):
             desk.focus_elsewhere()
