@@ -2,6 +2,7 @@
 
 #include "actions/ActionRowWidget.h"
 #include "ui/Colors.h"
+#include "ui/CurrentRowFollowsFocus.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -23,7 +24,7 @@ public:
             QPainterPath shape;
             shape.addRoundedRect(QRectF(option.rect).adjusted(2, 1, -2, -1), kSelectionRadius,
                                  kSelectionRadius);
-            painter->fillPath(shape, option.palette.color(QPalette::Highlight));
+            painter->fillPath(shape, Colors::selectionFill(option.palette));
         }
         const QString text = index.data(Qt::DisplayRole).toString();
         if (!text.isEmpty()) {
@@ -48,6 +49,7 @@ ActionList::ActionList(QWidget* parent) : QListWidget(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
     setItemDelegate(new ActionListDelegate(this));
+    new CurrentRowFollowsFocus(this);
 }
 
 void ActionList::selectionChanged(const QItemSelection& selected,

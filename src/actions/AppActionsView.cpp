@@ -22,6 +22,7 @@
 
 #include <QDateTime>
 #include <QFutureWatcher>
+#include <QHideEvent>
 #include <QListWidget>
 #include <QPointer>
 #include <QShowEvent>
@@ -105,10 +106,19 @@ void AppActionsView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
+    m_hidden = false;
     // The model made with the screen has just read the store; later showings make a new one.
     if (!std::exchange(m_recentSearchesFresh, false))
         makeRecentSearchViewModel();
     onAppear();
+}
+
+void AppActionsView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (event->spontaneous())
+        return;
+    m_hidden = true;
+    reload();
 }
 
 // Rows
@@ -373,10 +383,12 @@ bool AppActionsView::performShortcut(const KeyEvent& event) {
 }
 
 void AppActionsView::reload() {
-    const QList<AppAction> rows = buildActions();
     const QSignalBlocker blocker(m_list);
     m_list->clear();
     m_shownRows.clear();
+    if (m_hidden)
+        return;
+    const QList<AppAction> rows = buildActions();
     for (AppActionCategory category : allAppActionCategories()) {
         QList<AppAction> inCategory;
         for (const AppAction& row : rows)

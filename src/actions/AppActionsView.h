@@ -56,11 +56,14 @@ public:
 
 public slots:
     // Draws the rows again; the launcher calls it when the update state or a recorded
-    // hotkey changes.
+    // hotkey changes. While the screen is hidden it holds no rows.
     void reload();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Drops the rows: a screen reader would still find them, and the next showing builds
+    // them afresh anyway.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     static void startUpdateCheck(const ActionsContext& context);
@@ -91,4 +94,5 @@ private:
     quint64 m_favoriteReads = 0;
     // The recent-search model made at construction has not been shown yet.
     bool m_recentSearchesFresh = true;
+    bool m_hidden = false;
 };

@@ -2,7 +2,10 @@
 #include "platform/Log.h"
 #include "platform/QuitSignals.h"
 #include "shell/BrindlequayApp.h"
+#include "shell/QtPlatformChoice.h"
 #include "shell/SingleInstance.h"
+#include "ui/ReadablePalette.h"
+#include "ui/SingleFocusAccessibility.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -11,13 +14,21 @@
 #include <unistd.h>
 
 int main(int argc, char* argv[]) {
+    if (const QByteArray platform = preferredQtPlatform(QProcessEnvironment::systemEnvironment());
+        !platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brindlequay"));
     QApplication::setApplicationVersion(QStringLiteral(BQ_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("brindlequay"));
+    // Window titles name the program after the window ("General — Brindlequay"), so the
+    // taskbar says whose window it is.
+    QApplication::setApplicationDisplayName(QStringLiteral("Brindlequay"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/AppIcon.svg")));
     // A tray program: it runs on with no window open, until "Quit".
     QApplication::setQuitOnLastWindowClosed(false);
+    installSingleFocusAccessibility();
+    keepPaletteReadable();
     // From the start: a logout may come while the program is still coming up.
     QuitSignals quitSignals;
 
@@ -26,7 +37,10 @@ int main(int argc, char* argv[]) {
         (arguments.exitStatus == 0 ? printLine : printErrorLine)(arguments.message.trimmed());
         return arguments.exitStatus;
     }
-    const LaunchRequest& request = *arguments.request;
+    LaunchRequest request = *arguments.request;
+    // Meant for this launch's window only, not for programs started from the panel.
+    request.activationToken = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
+    qunsetenv("XDG_ACTIVATION_TOKEN");
 
     SingleInstance instance;
     switch (instance.claim(request)) {

@@ -13,6 +13,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Pasteboard.h"
 #include "ui/Colors.h"
+#include "ui/CurrentRowFollowsFocus.h"
 #include "ui/FocusState.h"
 #include "ui/KeyboardHandlingViewModifier.h"
 #include "ui/Metrics.h"
@@ -53,6 +54,7 @@ void configureList(QListView* list) {
     list->setDragDropMode(QAbstractItemView::DragOnly);
     list->setDefaultDropAction(Qt::CopyAction);
     list->viewport()->setAutoFillBackground(false);
+    new CurrentRowFollowsFocus(list);
 }
 
 } // namespace

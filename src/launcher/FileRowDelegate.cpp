@@ -1,6 +1,7 @@
 #include "launcher/FileRowDelegate.h"
 
 #include "launcher/FileListModel.h"
+#include "ui/Colors.h"
 #include "ui/FileHeaderSimpleView.h"
 #include "ui/FileHeaderView.h"
 #include "ui/Metrics.h"
@@ -34,7 +35,7 @@ void FileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         QPainterPath shape;
         shape.addRoundedRect(QRectF(option.rect).adjusted(2, 1, -2, -1), kSelectionRadius,
                              kSelectionRadius);
-        painter->fillPath(shape, option.palette.color(QPalette::Highlight));
+        painter->fillPath(shape, Colors::selectionFill(option.palette));
     }
     const QPalette::ColorRole text = selected ? QPalette::HighlightedText : QPalette::WindowText;
     if (m_showsPaths)

@@ -5,11 +5,21 @@
 #include <QPainter>
 #include <QWidget>
 
-ThemeBackgroundModifier::ThemeBackgroundModifier(QWidget* view, double opacity)
-    : QObject(view), m_view(view), m_opacity(opacity) {
+ThemeBackgroundModifier::ThemeBackgroundModifier(QWidget* view, double opacity, QWidget* safeArea)
+    : QObject(view), m_view(view), m_opacity(opacity), m_safeArea(safeArea) {
     view->setAttribute(Qt::WA_StyledBackground, false);
     view->setAutoFillBackground(false);
     view->installEventFilter(this);
+    if (m_safeArea)
+        m_safeArea->installEventFilter(this);
+}
+
+// Runs before the widget's own painting, so its content lands on top.
+void ThemeBackgroundModifier::paintBackground(QWidget* on) {
+    QPainter painter(on);
+    QColor color = m_view->palette().color(QPalette::Window);
+    color.setAlphaF(float(m_opacity));
+    painter.fillRect(on->rect(), color);
 }
 
 void ThemeBackgroundModifier::clearScrollBackgrounds() {
@@ -21,18 +31,27 @@ void ThemeBackgroundModifier::clearScrollBackgrounds() {
 }
 
 bool ThemeBackgroundModifier::eventFilter(QObject* watched, QEvent* event) {
+    if (m_safeArea && watched == m_safeArea) {
+        // The view is inside: painted once, here, it leaves no seam at the view's edges.
+        if (event->type() == QEvent::Paint && m_view->isVisible())
+            paintBackground(m_safeArea);
+        return false;
+    }
     if (watched != m_view)
         return false;
     switch (event->type()) {
-    case QEvent::Paint: {
-        // Runs before the view's own painting, so its content lands on top.
-        QPainter painter(m_view);
-        QColor color = m_view->palette().color(QPalette::Window);
-        color.setAlphaF(float(m_opacity));
-        painter.fillRect(m_view->rect(), color);
+    case QEvent::Paint:
+        if (!m_safeArea)
+            paintBackground(m_view);
         break;
-    }
+    case QEvent::Hide:
+        if (m_safeArea)
+            m_safeArea->update();
+        break;
     case QEvent::Show:
+        if (m_safeArea)
+            m_safeArea->update();
+        [[fallthrough]];
     case QEvent::ChildPolished:
     case QEvent::LayoutRequest:
         clearScrollBackgrounds();

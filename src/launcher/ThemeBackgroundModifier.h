@@ -7,10 +7,13 @@ class QWidget;
 // Paints the window-background colour at `opacity` behind a view, and keeps the
 // scroll areas inside it from painting their own background, so lists show the
 // panel's background. Lives as a child of the view it applies to.
+// With `safeArea`, an ancestor of the view, the colour extends under that ancestor's
+// paddings too, while the view is shown: the onboarding fills the whole panel instead
+// of leaving its margins in another shade.
 class ThemeBackgroundModifier : public QObject {
     Q_OBJECT
 public:
-    ThemeBackgroundModifier(QWidget* view, double opacity);
+    ThemeBackgroundModifier(QWidget* view, double opacity, QWidget* safeArea = nullptr);
 
     double opacity() const { return m_opacity; }
 
@@ -20,6 +23,9 @@ protected:
 private:
     void clearScrollBackgrounds();
 
+    void paintBackground(QWidget* on);
+
     QWidget* m_view;
     double m_opacity;
+    QWidget* m_safeArea;
 };

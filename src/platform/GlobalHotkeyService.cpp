@@ -47,8 +47,11 @@ GlobalHotkeyService::GlobalHotkeyService(UserDefaults& defaults,
                                          std::unique_ptr<HotkeyBackend> backend, QObject* parent)
     : QObject(parent), m_defaults(defaults), m_backend(std::move(backend)) {
     connect(&m_defaults, &UserDefaults::changed, this, &GlobalHotkeyService::defaultsChanged);
-    if (m_backend)
+    if (m_backend) {
         connect(m_backend.get(), &HotkeyBackend::activated, this, &GlobalHotkeyService::dispatch);
+        connect(m_backend.get(), &HotkeyBackend::problemChanged, this,
+                &GlobalHotkeyService::problemChanged);
+    }
 }
 
 GlobalHotkeyService::~GlobalHotkeyService() = default;
@@ -110,8 +113,6 @@ void GlobalHotkeyService::defaultsChanged(const QString& key) {
 }
 
 void GlobalHotkeyService::rebind(const QString& name) {
-    if (!m_backend)
-        return;
     auto& handlers = m_handlers[name];
     std::erase_if(handlers, [](const Handler& h) { return h.context.isNull(); });
     const std::optional<Shortcut> wanted =
@@ -122,7 +123,18 @@ void GlobalHotkeyService::rebind(const QString& name) {
     if (bound == m_bound.constEnd() && !wanted)
         return;
     m_bound.insert(name, wanted);
-    m_backend->bind(name, wanted);
+    if (m_backend)
+        m_backend->bind(name, wanted);
+    else
+        emit problemChanged(name);
+}
+
+std::optional<HotkeyProblem> GlobalHotkeyService::problem(const QString& name) const {
+    if (!m_bound.value(name))
+        return std::nullopt;
+    if (!m_backend)
+        return HotkeyProblem{HotkeyProblem::Kind::NoBackend, {}, {}};
+    return m_backend->problem(name);
 }
 
 void GlobalHotkeyService::dispatch(const QString& name) {

@@ -22,7 +22,8 @@ class GlobalHotkeyService : public QObject {
 public:
     static GlobalHotkeyService& shared();
 
-    // `backend` may be null: storage and handlers then work, nothing is bound.
+    // `backend` may be null: storage and handlers then work, nothing is bound, and a
+    // name that would be bound reports that no backend exists.
     GlobalHotkeyService(UserDefaults& defaults, std::unique_ptr<HotkeyBackend> backend,
                         QObject* parent = nullptr);
     ~GlobalHotkeyService() override;
@@ -34,6 +35,9 @@ public:
     void setShortcut(const QString& name, std::optional<Shortcut> shortcut);
     // Calls `handler` on the main thread at every press while `context` lives.
     void onKeyDown(const QString& name, QObject* context, std::function<void()> handler);
+    // Why the bound combination of `name` cannot work here; none while it can, and
+    // while nothing is bound (no handler, no shortcut, paused).
+    std::optional<HotkeyProblem> problem(const QString& name) const;
 
     // Releases every system-wide binding while true (a recorder is listening).
     void setPaused(bool paused);
@@ -44,6 +48,7 @@ public:
 
 signals:
     void shortcutChanged(const QString& name);
+    void problemChanged(const QString& name);
 
 private:
     struct Handler {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/HotkeyProblem.h"
 #include "platform/Shortcut.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -16,11 +18,24 @@ public:
 
     // Replaces the combination bound to `name`; none releases it.
     virtual void bind(const QString& name, std::optional<Shortcut> shortcut) = 0;
+    // Why the combination bound to `name` cannot work; none while it can (or as far as
+    // the desktop lets us know).
+    virtual std::optional<HotkeyProblem> problem(const QString& name) const;
 
-    // The backend the running session offers: the desktop portal on Wayland where it
-    // exists, X11 key grabs where an X server is reachable; none otherwise.
+    // The backend the running session offers: GNOME's own custom shortcuts under
+    // GNOME, the desktop portal on Wayland where it exists, X11 key grabs on other
+    // Xorg sessions; none otherwise.
     static std::unique_ptr<HotkeyBackend> createForSession();
 
 signals:
     void activated(const QString& name);
+    void problemChanged(const QString& name);
+
+protected:
+    // The standard-output line for a combination another program already holds, once
+    // per name and combination.
+    void reportTaken(const QString& name, const Shortcut& shortcut);
+
+private:
+    QSet<QString> m_reported; // "name/keycode/flags"
 };

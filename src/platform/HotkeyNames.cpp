@@ -28,12 +28,29 @@ const QString& browseFinderWindows() {
     return created(kFinderWindows);
 }
 
+QString title(const QString& name) {
+    if (name == kLaunch)
+        return QStringLiteral("Open Brindlequay");
+    if (name == kSelectedFiles)
+        return QStringLiteral("Brindlequay: Selected Files from File Manager");
+    if (name == kFinderWindows)
+        return QStringLiteral("Brindlequay: File Manager Windows");
+    return QStringLiteral("Brindlequay: ") + name;
+}
+
+QString commandLine(const QString& name) {
+    const QString program = QStringLiteral("brindlequay");
+    return name == kLaunch ? program : program + QLatin1Char(' ') + name;
+}
+
 void registerAll() {
     static const bool done = [] {
         GlobalHotkeyService& service = GlobalHotkeyService::shared();
         service.registerName(kLaunch, Shortcut{KeyEvent::Space, KeyEvent::Control});
-        service.registerName(kSelectedFiles, Shortcut{KeyEvent::S, KeyEvent::Option});
-        service.registerName(kFinderWindows, Shortcut{KeyEvent::F, KeyEvent::Option});
+        // Alt+letter opens application menus and moves by words in terminals: the
+        // file-manager hotkeys wait until the user records one.
+        service.registerName(kSelectedFiles, std::nullopt);
+        service.registerName(kFinderWindows, std::nullopt);
         return true;
     }();
     Q_UNUSED(done);

@@ -5,9 +5,15 @@
 // The program's three global hotkeys. Each name is also its key in the hotkey storage.
 namespace HotkeyNames {
 
-const QString& launchBrindlequay();           // Control-Space by default
-const QString& loadSelectedFilesFromFinder(); // Option-S by default
-const QString& browseFinderWindows();         // Option-F by default
+const QString& launchBrindlequay();           // Super+Space by default
+const QString& loadSelectedFilesFromFinder(); // none by default
+const QString& browseFinderWindows();         // none by default
+
+// How the desktop's own shortcut settings list the hotkey of `name`.
+QString title(const QString& name);
+// What to bind in a desktop's keyboard settings for `name`: the program, with the
+// name unless it is the launch hotkey (a plain second launch shows the panel).
+QString commandLine(const QString& name);
 
 // Creates the three names with their defaults in the shared hotkey service; later
 // calls do nothing. Reading any name above calls it.

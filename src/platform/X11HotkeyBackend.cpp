@@ -1,7 +1,6 @@
 #include "platform/X11HotkeyBackend.h"
 
 #include "platform/KeyEvent.h"
-#include "platform/Log.h"
 
 #include <QGuiApplication>
 #include <QSocketNotifier>
@@ -37,20 +36,6 @@ constexpr std::array<CodeSym, 73> kKeysyms{{
 }};
 // clang-format on
 constexpr CodeSym kF12{111, 0xffc9};
-
-QString describe(const Shortcut& shortcut) {
-    QStringList parts;
-    if (shortcut.modifierFlags & KeyEvent::Command)
-        parts << QStringLiteral("Ctrl");
-    if (shortcut.modifierFlags & KeyEvent::Option)
-        parts << QStringLiteral("Alt");
-    if (shortcut.modifierFlags & KeyEvent::Shift)
-        parts << QStringLiteral("Shift");
-    if (shortcut.modifierFlags & KeyEvent::Control)
-        parts << QStringLiteral("Super");
-    parts << QStringLiteral("key code %1").arg(shortcut.keyCode);
-    return parts.join(QLatin1Char('+'));
-}
 
 } // namespace
 
@@ -134,6 +119,8 @@ void X11HotkeyBackend::bind(const QString& name, std::optional<Shortcut> shortcu
     if (shortcut) {
         m_shortcuts.insert(name, *shortcut);
         grabAll(name);
+    } else {
+        setTaken(name, false);
     }
     xcb_flush(m_connection);
     // Checking the grabs read from the socket; events queued meanwhile wait for us.
@@ -167,11 +154,11 @@ void X11HotkeyBackend::refreshLockMasks() {
 void X11HotkeyBackend::grabAll(const QString& name) {
     const Shortcut shortcut = m_shortcuts.value(name);
     const auto keysym = keysymForKeyCode(shortcut.keyCode);
-    if (!keysym)
+    xcb_keycode_t* keycodes = keysym ? xcb_key_symbols_get_keycode(m_keySymbols, *keysym) : nullptr;
+    if (!keycodes) {
+        setTaken(name, false);
         return;
-    xcb_keycode_t* keycodes = xcb_key_symbols_get_keycode(m_keySymbols, *keysym);
-    if (!keycodes)
-        return;
+    }
     const quint16 base = x11ModifiersForFlags(shortcut.modifierFlags);
     const std::array<quint16, 4> variants{base, quint16(base | m_numLockMask),
                                           quint16(base | kCapsLockMask),
@@ -197,14 +184,25 @@ void X11HotkeyBackend::grabAll(const QString& name) {
         }
         m_grabs[name].push_back(grab);
     }
-    const QString reportKey =
-        QStringLiteral("%1/%2/%3").arg(name).arg(shortcut.keyCode).arg(shortcut.modifierFlags);
-    if (heldElsewhere && !m_reported.contains(reportKey)) {
-        m_reported.insert(reportKey);
-        printLine(
-            QStringLiteral("The global hotkey %1 for \"%2\" is already taken by another program.")
-                .arg(describe(shortcut), name));
-    }
+    if (heldElsewhere)
+        reportTaken(name, shortcut);
+    setTaken(name, heldElsewhere);
+}
+
+std::optional<HotkeyProblem> X11HotkeyBackend::problem(const QString& name) const {
+    if (!m_taken.contains(name))
+        return std::nullopt;
+    return HotkeyProblem{HotkeyProblem::Kind::TakenByProgram, {}, {}};
+}
+
+void X11HotkeyBackend::setTaken(const QString& name, bool taken) {
+    if (m_taken.contains(name) == taken)
+        return;
+    if (taken)
+        m_taken.insert(name);
+    else
+        m_taken.remove(name);
+    emit problemChanged(name);
 }
 
 void X11HotkeyBackend::ungrabAll(const QString& name) {

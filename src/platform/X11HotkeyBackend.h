@@ -27,6 +27,7 @@ public:
     ~X11HotkeyBackend() override;
 
     void bind(const QString& name, std::optional<Shortcut> shortcut) override;
+    std::optional<HotkeyProblem> problem(const QString& name) const override;
 
     // The X key symbol of a classic key code; none for codes without one.
     static std::optional<quint32> keysymForKeyCode(quint16 keyCode);
@@ -48,6 +49,7 @@ private:
     void refreshLockMasks();
     void grabAll(const QString& name);
     void ungrabAll(const QString& name);
+    void setTaken(const QString& name, bool taken);
 
     xcb_connection_t* m_connection = nullptr;
     bool m_ownConnection = false;
@@ -57,5 +59,5 @@ private:
     quint16 m_numLockMask = 0;
     QHash<QString, Shortcut> m_shortcuts;
     QHash<QString, std::vector<Grab>> m_grabs;
-    QSet<QString> m_reported; // "name/keycode/flags" already reported as held elsewhere
+    QSet<QString> m_taken; // names whose combination another program holds
 };

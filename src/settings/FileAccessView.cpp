@@ -59,7 +59,7 @@ void FileAccessView::refresh() {
                                         14, color, devicePixelRatioF()));
     m_text->setText(granted ? kGrantedText : kNotGrantedText);
     QPalette palette = m_text->palette();
-    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::WindowText, Colors::readableStatus(color, this->palette()));
     m_text->setPalette(palette);
     m_request->setVisible(!granted);
 }

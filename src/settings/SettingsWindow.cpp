@@ -11,9 +11,27 @@
 #include "ui/Symbols.h"
 #include "ui/TextStyles.h"
 
+#include <QProxyStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+namespace {
+
+// Tabs with half the style's space around their labels: six fit the window's width at
+// any scale, none clipped at the right edge.
+class CompactTabs : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        const int base = QProxyStyle::pixelMetric(metric, option, widget);
+        return metric == PM_TabBarTabHSpace ? base / 2 : base;
+    }
+};
+
+} // namespace
 
 const QList<SettingsWindow::Tab>& SettingsWindow::tabs() {
     static const QList<Tab> list{
@@ -66,6 +84,9 @@ SettingsWindow::SettingsWindow(AppSettings& settings, FileAccessManager& fileAcc
     bar->setIconSize(QSize(12, 12));
     bar->setExpanding(false);
     bar->setUsesScrollButtons(false);
+    auto* compact = new CompactTabs;
+    compact->setParent(bar);
+    bar->setStyle(compact);
     const QColor ink = palette().color(QPalette::WindowText);
     for (const Tab& tab : tabs()) {
         QWidget* page = makePage(tab.tag);

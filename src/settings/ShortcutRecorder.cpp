@@ -1,14 +1,17 @@
 #include "settings/ShortcutRecorder.h"
 
 #include "platform/GlobalHotkeyService.h"
+#include "platform/HotkeyNames.h"
 #include "platform/KeyEvent.h"
 #include "ui/ShortcutText.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -24,10 +27,19 @@ ShortcutRecorder::ShortcutRecorder(const QString& name, QWidget* parent)
 ShortcutRecorder::ShortcutRecorder(const QString& name, GlobalHotkeyService& service,
                                    QWidget* parent)
     : QWidget(parent), m_name(name), m_service(service), m_field(new QPushButton(this)),
-      m_clear(new QToolButton(this)) {
-    auto* layout = new QHBoxLayout(this);
+      m_clear(new QToolButton(this)), m_problem(new QLabel(this)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* layout = new QHBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
+    column->addLayout(layout);
+    m_problem->setObjectName(QStringLiteral("hotkeyProblem"));
+    m_problem->setWordWrap(true);
+    m_problem->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_problem->hide();
+    column->addWidget(m_problem);
     m_field->setMinimumWidth(130);
     m_field->installEventFilter(this);
     m_clear->setText(QStringLiteral("×"));
@@ -47,11 +59,12 @@ ShortcutRecorder::ShortcutRecorder(const QString& name, GlobalHotkeyService& ser
         stopRecording();
         m_service.setShortcut(m_name, std::nullopt);
     });
-    connect(&m_service, &GlobalHotkeyService::shortcutChanged, this,
-            [this](const QString& changed) {
-                if (changed == m_name)
-                    refresh();
-            });
+    const auto refreshFor = [this](const QString& changed) {
+        if (changed == m_name)
+            refresh();
+    };
+    connect(&m_service, &GlobalHotkeyService::shortcutChanged, this, refreshFor);
+    connect(&m_service, &GlobalHotkeyService::problemChanged, this, refreshFor);
     refresh();
 }
 
@@ -62,6 +75,28 @@ ShortcutRecorder::~ShortcutRecorder() {
 
 QString ShortcutRecorder::displayText() const {
     return m_field->text();
+}
+
+QString ShortcutRecorder::problemText() const {
+    return m_problem->isHidden() ? QString() : m_problem->text();
+}
+
+QString ShortcutRecorder::problemText(const QString& name, const Shortcut& shortcut,
+                                      const HotkeyProblem& problem) {
+    const QString keys = ShortcutText::text(shortcut);
+    switch (problem.kind) {
+    case HotkeyProblem::Kind::UsedByDesktop:
+        return QStringLiteral("%1 is used by %2 for \"%3\" — record another shortcut")
+            .arg(keys, problem.desktop, problem.binding);
+    case HotkeyProblem::Kind::TakenByProgram:
+        return QStringLiteral("%1 is already taken by another program — record another shortcut")
+            .arg(keys);
+    case HotkeyProblem::Kind::NoBackend:
+        break;
+    }
+    return QStringLiteral("This desktop lets no program set global hotkeys — bind the command "
+                          "\"%1\" to %2 in the desktop's keyboard settings")
+        .arg(HotkeyNames::commandLine(name), keys);
 }
 
 void ShortcutRecorder::startRecording() {
@@ -84,6 +119,10 @@ void ShortcutRecorder::stopRecording() {
 void ShortcutRecorder::refresh() {
     const std::optional<Shortcut> shortcut = m_service.shortcut(m_name);
     m_clear->setVisible(shortcut.has_value() && !m_recording);
+    const std::optional<HotkeyProblem> problem = m_service.problem(m_name);
+    m_problem->setVisible(shortcut && problem && !m_recording);
+    if (shortcut && problem)
+        m_problem->setText(problemText(m_name, *shortcut, *problem));
     if (m_recording) {
         m_field->setText(QStringLiteral("Press Shortcut"));
         return;

@@ -1,14 +1,19 @@
 #pragma once
 
+#include "platform/HotkeyProblem.h"
+#include "platform/Shortcut.h"
+
 #include <QWidget>
 
 class GlobalHotkeyService;
+class QLabel;
 class QPushButton;
 class QToolButton;
 
 // Shows the global hotkey of one name and records a new one: click, then press the
 // combination. Escape cancels, Backspace or the clear button removes the hotkey. While
 // recording, the program's own hotkeys are released so the keys reach the recorder.
+// A line under it says when the hotkey cannot work here, and what to do instead.
 class ShortcutRecorder : public QWidget {
     Q_OBJECT
 public:
@@ -20,6 +25,11 @@ public:
     void startRecording();
     void stopRecording();
     QString displayText() const;
+    // The line under the recorder; empty while the hotkey works.
+    QString problemText() const;
+
+    static QString problemText(const QString& name, const Shortcut& shortcut,
+                               const HotkeyProblem& problem);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -32,5 +42,6 @@ private:
     GlobalHotkeyService& m_service;
     QPushButton* m_field;
     QToolButton* m_clear;
+    QLabel* m_problem;
     bool m_recording = false;
 };

@@ -15,6 +15,7 @@
 #include "shell/TrayHostWatcher.h"
 #include "shell/TrayMenu.h"
 #include "shell/UpdaterController.h"
+#include "shell/WindowActivation.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -87,6 +88,7 @@ BrindlequayApp::~BrindlequayApp() {
 }
 
 void BrindlequayApp::launch(const LaunchRequest& request) {
+    setActivationToken(request.activationToken);
     m_appDelegate->applicationWillFinishLaunching();
     QTimer::singleShot(0, this, [this, request] {
         m_appDelegate->applicationDidFinishLaunching();
@@ -97,6 +99,7 @@ void BrindlequayApp::launch(const LaunchRequest& request) {
 }
 
 void BrindlequayApp::handle(const LaunchRequest& request) {
+    setActivationToken(request.activationToken);
     switch (request.kind) {
     case LaunchRequest::Kind::open:
         reopen();

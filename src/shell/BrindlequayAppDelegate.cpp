@@ -66,7 +66,7 @@ QWidget* BrindlequayAppDelegate::makeLauncherRootView() {
     auto* root = new LauncherView(std::move(environment));
     installActionScreens(*root);
     auto* onboarding = new OnboardingMainView(*m_settings, *m_fileAccessManager);
-    new ThemeBackgroundModifier(onboarding, FloatingPanel::kRootViewBackgroundOpacity);
+    new ThemeBackgroundModifier(onboarding, FloatingPanel::kRootViewBackgroundOpacity, root);
     root->setOnboardingView(onboarding);
     return root;
 }

@@ -5,6 +5,7 @@
 #include "platform/NotificationCenter.h"
 #include "shell/BrindlequayAppDelegate.h"
 #include "shell/MainScreen.h"
+#include "shell/PanelWindowHints.h"
 #include "shell/WindowActivation.h"
 #include "ui/KeyboardMonitor.h"
 
@@ -121,6 +122,11 @@ void FloatingPanel::resizeEvent(QResizeEvent* event) {
 
 bool FloatingPanel::event(QEvent* event) {
     switch (event->type()) {
+    case QEvent::Show:
+        // Still unmapped: Qt maps the window after the show event.
+        if (!event->spontaneous())
+            keepOffTaskbar(this);
+        break;
     case QEvent::WindowActivate:
         becomeKeyWindow();
         break;

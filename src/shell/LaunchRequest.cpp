@@ -3,6 +3,7 @@
 #include "platform/HotkeyNames.h"
 
 #include <QCommandLineParser>
+#include <QUrl>
 
 namespace {
 
@@ -10,37 +11,53 @@ const QByteArray kOpen = QByteArrayLiteral("open");
 const QByteArray kSettings = QByteArrayLiteral("settings");
 const QByteArray kQuit = QByteArrayLiteral("quit");
 const QByteArray kHotkeyPrefix = QByteArrayLiteral("hotkey ");
+constexpr char kTokenSeparator = '\t';
 
 } // namespace
 
 QByteArray LaunchRequest::encoded() const {
+    QByteArray line;
     switch (kind) {
     case Kind::open:
-        return kOpen + '\n';
+        line = kOpen;
+        break;
     case Kind::hotkey:
-        return kHotkeyPrefix + hotkeyName.toUtf8() + '\n';
+        line = kHotkeyPrefix + hotkeyName.toUtf8();
+        break;
     case Kind::settings:
-        return kSettings + '\n';
+        line = kSettings;
+        break;
     case Kind::quit:
-        return kQuit + '\n';
+        line = kQuit;
+        break;
     }
-    Q_UNREACHABLE();
+    // Percent-encoded: a token is the compositor's text, and may hold anything.
+    if (!activationToken.isEmpty())
+        line += kTokenSeparator + QUrl::toPercentEncoding(activationToken);
+    return line + '\n';
 }
 
 std::optional<LaunchRequest> LaunchRequest::decoded(QByteArrayView line) {
     if (!line.endsWith('\n'))
         return std::nullopt;
     line.chop(1);
+    QString token;
+    if (const qsizetype separator = line.indexOf(kTokenSeparator); separator >= 0) {
+        token = QUrl::fromPercentEncoding(line.sliced(separator + 1).toByteArray());
+        line.truncate(separator);
+        if (token.isEmpty())
+            return std::nullopt;
+    }
     if (line == kOpen)
-        return LaunchRequest{};
+        return LaunchRequest{Kind::open, {}, token};
     if (line == kSettings)
-        return LaunchRequest{Kind::settings, {}};
+        return LaunchRequest{Kind::settings, {}, token};
     if (line == kQuit)
-        return LaunchRequest{Kind::quit, {}};
+        return LaunchRequest{Kind::quit, {}, token};
     if (line.startsWith(kHotkeyPrefix)) {
         const QString name = QString::fromUtf8(line.sliced(kHotkeyPrefix.size()));
         if (HotkeyNames::isName(name))
-            return LaunchRequest{Kind::hotkey, name};
+            return LaunchRequest{Kind::hotkey, name, token};
     }
     return std::nullopt;
 }

@@ -17,6 +17,8 @@ struct LaunchRequest {
 
     Kind kind = Kind::open;
     QString hotkeyName;
+    // The launch's XDG_ACTIVATION_TOKEN: lets the window it shows take the keyboard.
+    QString activationToken;
 
     bool operator==(const LaunchRequest&) const = default;
 

@@ -9,6 +9,7 @@
 #include "core/RecentSearchViewModel.h"
 #include "platform/NotificationCenter.h"
 #include "support/Texts.h"
+#include "ui/Colors.h"
 #include "ui/ElidedLabel.h"
 #include "ui/KeyboardShortcutView.h"
 #include "ui/NotificationNames.h"
@@ -124,13 +125,18 @@ private slots:
                               "File Manager", "  File Manager Windows",
                               "  Selected Files from File Manager"}));
         QCOMPARE(home->list()->item(0)->flags() & Qt::ItemIsSelectable, Qt::NoItemFlags);
-        // The selected row is drawn in the highlight's text colour.
+        // The selected row's second line reads on the selection, in the highlight's text
+        // colour faded.
         auto* selectedRow =
             qobject_cast<ActionRowWidget*>(home->list()->itemWidget(home->list()->item(1)));
         QVERIFY(selectedRow->isSelected());
         const ElidedLabel* secondary = selectedRow->secondaryLabel();
-        QCOMPARE(secondary->palette().color(QPalette::WindowText).rgb(),
-                 selectedRow->palette().color(QPalette::HighlightedText).rgb());
+        const QColor line = secondary->palette().color(QPalette::WindowText);
+        const QColor fill = Colors::selectionFill(selectedRow->palette());
+        QVERIFY(Colors::contrastRatio(line, fill) >= Colors::kReadableContrast);
+        QVERIFY(
+            Colors::contrastRatio(line, fill) <
+            Colors::contrastRatio(selectedRow->palette().color(QPalette::HighlightedText), fill));
         // The arrows pass over the section headers.
         f->focus->setFocusedArea(FocusArea::results);
         press(Qt::Key_Down);

@@ -84,7 +84,15 @@ sleep 1.5
 panel_hidden && pass "a restart shows no onboarding" || fail "the panel came up again at restart"
 
 # --- 3. the tray's "Settings" and the favourites stepper --------------------------------
-settings_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; }
+# Titled after the tab and the program, so the taskbar says whose window it is: that is
+# the title taskbars show (_NET_WM_NAME); WM_NAME holds the tab's name only.
+settings_window() {
+    local w
+    for w in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+        [[ $(xdotool getwindowname "$w") == "$1 — Brindlequay" ]] && { echo "$w"; return 0; }
+    done
+    return 1
+}
 settings_shows() { [[ -n $(settings_window "$1") ]]; }
 settings_focused() { local w; w=$(settings_window "$1") && [[ -n $w && $(xdotool getwindowfocus 2>/dev/null) == "$w" ]]; }
 

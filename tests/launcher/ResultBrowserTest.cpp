@@ -321,7 +321,9 @@ private slots:
         f.model().setSelectedFile(many.last());
         LauncherFixture::settle();
         QVERIFY(list.viewport()->rect().contains(list.visualRect(last)));
-        QCOMPARE(list.currentIndex(), last);
+        // Selected; the current row, what a screen reader calls focused, waits for the
+        // keyboard to come to the list.
+        QVERIFY(list.selectionModel()->isSelected(last));
     }
 
     void noSelectionLeavesTheDetailColumnEmpty() {

@@ -15,6 +15,11 @@ public:
         binds.append({name, shortcut});
     }
     void press(const QString& name) { emit activated(name); }
+
+    QHash<QString, HotkeyProblem> problems;
+    std::optional<HotkeyProblem> problem(const QString& name) const override {
+        return problems.contains(name) ? std::optional(problems.value(name)) : std::nullopt;
+    }
 };
 
 const Shortcut kControlSpace{KeyEvent::Space, KeyEvent::Control};
@@ -115,6 +120,40 @@ private slots:
         QCOMPARE(backend->binds.last().second, std::nullopt);
         service.setPaused(false);
         QCOMPARE(backend->binds.last().second, kControlSpace);
+    }
+
+    void problemOnlyWhileBound() {
+        // Without a backend a name that would be bound cannot work, and says so.
+        GlobalHotkeyService service(defaults, nullptr);
+        service.registerName(QStringLiteral("launch"), kControlSpace);
+        QCOMPARE(service.problem(QStringLiteral("launch")), std::nullopt); // no handler yet
+        QSignalSpy changed(&service, &GlobalHotkeyService::problemChanged);
+        service.onKeyDown(QStringLiteral("launch"), nullptr, [] {});
+        QCOMPARE(service.problem(QStringLiteral("launch")),
+                 (HotkeyProblem{HotkeyProblem::Kind::NoBackend, {}, {}}));
+        QCOMPARE(changed.size(), 1);
+
+        service.setPaused(true); // a recorder listens: nothing bound, nothing to report
+        QCOMPARE(service.problem(QStringLiteral("launch")), std::nullopt);
+        service.setPaused(false);
+        service.setShortcut(QStringLiteral("launch"), std::nullopt);
+        QCOMPARE(service.problem(QStringLiteral("launch")), std::nullopt);
+        QCOMPARE(changed.size(), 4); // bound, paused, resumed, cleared
+    }
+
+    void backendProblemReachesObservers() {
+        auto owned = std::make_unique<FakeBackend>();
+        FakeBackend* backend = owned.get();
+        GlobalHotkeyService service(defaults, std::move(owned));
+        service.registerName(QStringLiteral("launch"), kControlSpace);
+        service.onKeyDown(QStringLiteral("launch"), nullptr, [] {});
+        QSignalSpy changed(&service, &GlobalHotkeyService::problemChanged);
+        const HotkeyProblem taken{HotkeyProblem::Kind::UsedByDesktop, QStringLiteral("GNOME"),
+                                  QStringLiteral("Switch input source")};
+        backend->problems.insert(QStringLiteral("launch"), taken);
+        emit backend->problemChanged(QStringLiteral("launch"));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(service.problem(QStringLiteral("launch")), taken);
     }
 
     void handlerEndsWithItsContext() {

@@ -2,6 +2,7 @@
 #include "platform/widgets/PreviewPanelWindow.h"
 #include "platform/widgets/PreviewView.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -12,6 +13,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,6 +92,8 @@ private slots:
             longText += "line " + QByteArray::number(i) + " é\n";
         write(QStringLiteral("long.txt"), longText);
         write(QStringLiteral("latin1.txt"), "caf\xe9 au lait");
+        write(QStringLiteral("wide.txt"), "words " + QByteArray("that run on ").repeated(20) +
+                                              "to the end\n" + QByteArray(300, 'x') + "\nshort\n");
         write(QStringLiteral("binary.txt"), QByteArray("text\0more", 9));
         write(QStringLiteral("damaged.png"), "this is no picture");
         write(QStringLiteral("damaged.pdf"), "%PDF-1.4 and then nothing");
@@ -174,6 +179,24 @@ private slots:
         QVERIFY(text.startsWith(QStringLiteral("line 0 é\nline 1 é\n")));
         QVERIFY(text.toUtf8().size() <= PreviewView::kTextPreviewBytes);
         QVERIFY(!text.contains(QChar::ReplacementCharacter));
+    }
+
+    // A narrow preview wraps long lines, even a word longer than the width, rather than
+    // hiding their ends behind a horizontal scroll bar.
+    void longLinesWrapWithinTheWidth() {
+        PreviewView view;
+        view.resize(240, 400);
+        view.show();
+        view.setPreviewItem(item(QStringLiteral("wide.txt")));
+        QTRY_COMPARE(view.kind(), Kind::Text);
+        auto* edit = view.findChild<QPlainTextEdit*>();
+        QTRY_VERIFY(edit->document()->documentLayout()->documentSize().height() > 0);
+        QVERIFY(!edit->horizontalScrollBar()->isVisible());
+        QCOMPARE(edit->horizontalScrollBar()->maximum(), 0);
+        const QTextDocument* document = edit->document();
+        QVERIFY(document->findBlockByNumber(0).layout()->lineCount() > 1);
+        QVERIFY(document->findBlockByNumber(1).layout()->lineCount() > 1);
+        QCOMPARE(document->findBlockByNumber(2).layout()->lineCount(), 1);
     }
 
     void newItemReplacesTheOldContents_data() {

@@ -102,6 +102,7 @@ private slots:
     void changedShortcutReleasesTheOldOne() {
         backend->bind(QStringLiteral("launch"), kControlSpace);
         backend->bind(QStringLiteral("launch"), kCommandOptionK);
+        QCOMPARE(backend->problem(QStringLiteral("launch")), std::nullopt);
         QSignalSpy activated(backend.get(), &HotkeyBackend::activated);
         press(QStringLiteral("super+space"));
         press(QStringLiteral("ctrl+alt+k"));
@@ -127,6 +128,8 @@ private slots:
                  qPrintable(first));
         QVERIFY(first.contains(QStringLiteral("launch")));
         QCOMPARE(first.count(QLatin1Char('\n')), 1);
+        QCOMPARE(backend->problem(QStringLiteral("launch")),
+                 (HotkeyProblem{HotkeyProblem::Kind::TakenByProgram, {}, {}}));
 
         const QString again = capturedStdout([&] {
             backend->bind(QStringLiteral("launch"), std::nullopt);
@@ -138,6 +141,7 @@ private slots:
         holder.reset();
         backend->bind(QStringLiteral("launch"), std::nullopt);
         backend->bind(QStringLiteral("launch"), kCommandOptionK);
+        QCOMPARE(backend->problem(QStringLiteral("launch")), std::nullopt);
         QSignalSpy activated(backend.get(), &HotkeyBackend::activated);
         press(QStringLiteral("ctrl+alt+k"));
         QVERIFY(activated.wait(10000));

@@ -14,3 +14,4 @@ add_test(NAME test_x11_hotkeys_own_connection
 set_tests_properties(test_x11_hotkeys_qt_connection test_x11_hotkeys_own_connection
                      PROPERTIES LABELS "x11")
 brindlequay_test(test_portal_hotkeys SOURCES PortalHotkeysTest.cpp LIBS bq_platform)
+brindlequay_test(test_gnome_hotkeys SOURCES GnomeHotkeysTest.cpp LIBS bq_platform PkgConfig::GIO)

@@ -16,6 +16,8 @@
 #include "platform/widgets/PreviewView.h"
 #include "shell/FloatingPanel.h"
 #include "shell/LauncherScreens.h"
+#include "ui/Colors.h"
+#include "ui/FileHeaderView.h"
 #include "ui/FilePreviewView.h"
 #include "ui/FocusState.h"
 
@@ -155,6 +157,31 @@ std::function<bool(QWidget*)> selectWhenFound(const QString& name,
     };
 }
 
+// The result rows' path lines, and the selected row's name line as well: painted by the
+// list, so no label of theirs is found.
+QList<TextArea> rowTexts(QWidget* widget) {
+    QList<TextArea> areas;
+    const FileListView* list = viewOf(widget).browserView()->list();
+    const QRect shown = list->viewport()->rect();
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        const QModelIndex index = list->model()->index(row, 0);
+        const QRect rect = list->visualRect(index);
+        if (!shown.contains(rect))
+            continue;
+        const QPoint offset = list->viewport()->mapTo(widget, QPoint(0, 0));
+        const QRect path = FileHeaderView::pathRect(rect);
+        const QString name = index.data().toString();
+        areas.append(
+            {name + QStringLiteral(" (path)"), path.translated(offset), Colors::kReadableContrast});
+        if (list->selectionModel()->isSelected(index))
+            areas.append(
+                {name + QStringLiteral(" (selected)"),
+                 QRect(rect.x(), rect.y(), rect.width(), path.y() - rect.y()).translated(offset),
+                 Colors::kReadableContrast});
+    }
+    return areas;
+}
+
 bool previewLoaded(LauncherView& view) {
     const FilePreviewView* preview = view.browserView()->detailsView()->preview();
     return preview->previewView() && preview->previewView()->kind() != PreviewView::Kind::None;
@@ -175,11 +202,12 @@ const ShotRegistration registration({
      [](QWidget* widget) { return viewOf(widget).model().searchStatus().isResults(); }},
     {QStringLiteral("launcher-results-text-preview"),
      [] { return panel([](LauncherView& view) { searchFor(view, QStringLiteral("notes")); }); },
-     selectWhenFound(QStringLiteral("notes.txt"), previewLoaded)},
+     selectWhenFound(QStringLiteral("notes.txt"), previewLoaded), rowTexts},
     {QStringLiteral("launcher-folder-entries"),
      [] { return panel([](LauncherView& view) { searchFor(view, QStringLiteral("project")); }); },
      selectWhenFound(QStringLiteral("Project Notes"),
-                     [](LauncherView& view) { return !view.model().details().isEmpty(); })},
+                     [](LauncherView& view) { return !view.model().details().isEmpty(); }),
+     rowTexts},
     {QStringLiteral("launcher-inside-folder"),
      [] { return panel([](LauncherView& view) { searchFor(view, QStringLiteral("project")); }); },
      [](QWidget* widget) {

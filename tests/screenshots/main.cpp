@@ -1,16 +1,23 @@
 // Renders every registered screen off-screen to PNG files, once in a light and once in a
 // dark palette: bq_screenshots OUTPUT_FOLDER [NAME_FILTER]
+// With --grab X Y WIDTH HEIGHT FILE it saves that part of the X screen instead, as the
+// real windows' run (real-windows.sh) captures them.
 #include "Shot.h"
+
+#include "ui/ReadablePalette.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QGuiApplication>
 #include <QPalette>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QThread>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 
 std::vector<Shot>& allShots() {
     static std::vector<Shot> shots;
@@ -64,9 +71,45 @@ void settle(QWidget* widget, const std::function<bool(QWidget*)>& ready) {
     }
 }
 
+// Reports each text of the screen that reads below its figure; returns how many do.
+int checkContrast(const QString& screen, QWidget* widget, const QImage& image, const Shot& shot) {
+    QList<TextArea> areas = widgetTexts(widget);
+    if (shot.texts)
+        areas += shot.texts(widget);
+    int low = 0;
+    for (const TextArea& area : areas) {
+        const std::optional<double> contrast = measuredContrast(image, area.rect);
+        if (contrast && *contrast < area.minimum) {
+            std::fprintf(stderr, "%s: \"%s\" reads %.2f:1, below %.1f:1\n", qPrintable(screen),
+                         qPrintable(area.what.left(60)), *contrast, area.minimum);
+            ++low;
+        }
+    }
+    return low;
+}
+
+int grabScreen(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication app(argc, argv);
+    if (argc != 7) {
+        std::fprintf(stderr, "usage: %s --grab X Y WIDTH HEIGHT FILE\n", argv[0]);
+        return 2;
+    }
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QPixmap shot =
+        screen->grabWindow(0, atoi(argv[2]), atoi(argv[3]), atoi(argv[4]), atoi(argv[5]));
+    if (shot.isNull() || !shot.save(QString::fromLocal8Bit(argv[6]))) {
+        std::fprintf(stderr, "cannot write %s\n", argv[6]);
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
+    if (argc > 1 && qstrcmp(argv[1], "--grab") == 0)
+        return grabScreen(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brindlequay"));
@@ -79,8 +122,10 @@ int main(int argc, char* argv[]) {
     const QString filter = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     const QPalette light = QApplication::style()->standardPalette();
+    // As the program does: the palettes set below come out with readable faint texts.
+    keepPaletteReadable();
 
-    int written = 0;
+    int written = 0, unreadable = 0;
     for (const Shot& shot : allShots()) {
         if (!filter.isEmpty() && !shot.name.contains(filter))
             continue;
@@ -89,9 +134,11 @@ int main(int argc, char* argv[]) {
             std::unique_ptr<QWidget> widget = shot.make();
             widget->show();
             settle(widget.get(), shot.ready);
-            const QString file =
-                out.filePath(QStringLiteral("%1-%2.png").arg(shot.name, dark ? "dark" : "light"));
-            if (!widget->grab().save(file)) {
+            const QString screen = QStringLiteral("%1-%2").arg(shot.name, dark ? "dark" : "light");
+            const QString file = out.filePath(screen + QStringLiteral(".png"));
+            const QPixmap image = widget->grab();
+            unreadable += checkContrast(screen, widget.get(), image.toImage(), shot);
+            if (!image.save(file)) {
                 std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
                 return 1;
             }
@@ -99,5 +146,7 @@ int main(int argc, char* argv[]) {
             ++written;
         }
     }
-    return written > 0 ? 0 : 1;
+    if (unreadable > 0)
+        std::fprintf(stderr, "%d text(s) read below their contrast figure\n", unreadable);
+    return written > 0 && unreadable == 0 ? 0 : 1;
 }

@@ -2,7 +2,9 @@
 #include "platform/GlobalHotkeyService.h"
 #include "platform/KeyEvent.h"
 #include "platform/UserDefaults.h"
+#include "ui/ShortcutText.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -13,6 +15,15 @@ class FakeBackend : public HotkeyBackend {
 public:
     QList<std::optional<Shortcut>> binds;
     void bind(const QString&, std::optional<Shortcut> shortcut) override { binds.append(shortcut); }
+
+    std::optional<HotkeyProblem> current;
+    std::optional<HotkeyProblem> problem(const QString&) const override {
+        return binds.isEmpty() || !binds.last() ? std::nullopt : current;
+    }
+    void setProblem(std::optional<HotkeyProblem> problem) {
+        current = problem;
+        emit problemChanged(QStringLiteral("launch"));
+    }
 };
 
 const Shortcut kControlSpace{KeyEvent::Space, KeyEvent::Control};
@@ -73,6 +84,42 @@ private slots:
         QTest::keyClick(field, Qt::Key_Backspace);
         QCOMPARE(service->shortcut(QStringLiteral("launch")), std::nullopt);
         QCOMPARE(recorder->displayText(), QStringLiteral("Record Shortcut"));
+    }
+
+    void problemLine_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("expected");
+        const QString keys = ShortcutText::text(kControlSpace);
+        QTest::newRow("GNOME's own binding")
+            << int(HotkeyProblem::Kind::UsedByDesktop)
+            << keys + " is used by GNOME for \"Switch input source\" — record another shortcut";
+        QTest::newRow("another program's grab")
+            << int(HotkeyProblem::Kind::TakenByProgram)
+            << keys + " is already taken by another program — record another shortcut";
+        QTest::newRow("no backend")
+            << int(HotkeyProblem::Kind::NoBackend)
+            << "This desktop lets no program set global hotkeys — bind the command "
+               "\"brindlequay launch\" to " +
+                   keys + " in the desktop's keyboard settings";
+    }
+    void problemLine() {
+        QFETCH(int, kind);
+        QFETCH(QString, expected);
+        auto* line = recorder->findChild<QLabel*>(QStringLiteral("hotkeyProblem"));
+        QVERIFY(line && !line->isVisible());
+        QCOMPARE(recorder->problemText(), QString());
+
+        backend->setProblem(HotkeyProblem{HotkeyProblem::Kind(kind), QStringLiteral("GNOME"),
+                                          QStringLiteral("Switch input source")});
+        QVERIFY(line->isVisible());
+        QCOMPARE(recorder->problemText(), expected);
+
+        // While recording nothing is bound; a combination that works takes the line away.
+        QTest::mouseClick(field, Qt::LeftButton);
+        QVERIFY(!line->isVisible());
+        backend->current.reset();
+        QTest::keyClick(field, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+        QVERIFY(!line->isVisible());
     }
 
     void clearButton() {

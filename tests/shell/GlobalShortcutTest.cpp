@@ -94,9 +94,9 @@ private slots:
         QCOMPARE(HotkeyNames::browseFinderWindows(), QStringLiteral("browseFinderWindows"));
         const GlobalHotkeyService& shared = GlobalHotkeyService::shared();
         QCOMPARE(shared.shortcut(HotkeyNames::launchBrindlequay()), (Shortcut{49, 0x40000}));
-        QCOMPARE(shared.shortcut(HotkeyNames::loadSelectedFilesFromFinder()),
-                 (Shortcut{1, 0x80000}));
-        QCOMPARE(shared.shortcut(HotkeyNames::browseFinderWindows()), (Shortcut{3, 0x80000}));
+        // Alt+letter belongs to application menus and terminals here: no default.
+        QCOMPARE(shared.shortcut(HotkeyNames::loadSelectedFilesFromFinder()), std::nullopt);
+        QCOMPARE(shared.shortcut(HotkeyNames::browseFinderWindows()), std::nullopt);
         QCOMPARE(GlobalShortcut(HotkeyNames::launchBrindlequay()).keyboardShortcut(),
                  QKeySequence(Qt::META | Qt::Key_Space));
     }

@@ -11,6 +11,7 @@ private slots:
     void commandLine();
     void onlyOurOwnLinesDecode_data();
     void onlyOurOwnLinesDecode();
+    void activationTokenTravels();
 };
 
 void TestLaunchRequest::commandLine_data() {
@@ -69,11 +70,24 @@ void TestLaunchRequest::onlyOurOwnLinesDecode_data() {
     QTest::newRow("hotkey without a name") << QByteArray("hotkey \n");
     QTest::newRow("trailing text") << QByteArray("quit now\n");
     QTest::newRow("empty") << QByteArray("\n");
+    QTest::newRow("empty token") << QByteArray("open\t\n");
+    QTest::newRow("token after bad request") << QByteArray("reopen\tabc\n");
 }
 
 void TestLaunchRequest::onlyOurOwnLinesDecode() {
     QFETCH(QByteArray, line);
     QCOMPARE(LaunchRequest::decoded(line), std::nullopt);
+}
+
+void TestLaunchRequest::activationTokenTravels() {
+    // Tokens are the compositor's own text: spaces, tabs, line ends and all.
+    const LaunchRequest sent{Kind::hotkey, QStringLiteral("launchBrindlequay"),
+                             QStringLiteral("gnome-shell/ 4\t%2\n_TIME42")};
+    const QByteArray line = sent.encoded();
+    QCOMPARE(line.count('\n'), 1);
+    QCOMPARE(LaunchRequest::decoded(line), sent);
+    const LaunchRequest open{Kind::open, {}, QStringLiteral("t")};
+    QCOMPARE(LaunchRequest::decoded(open.encoded()), open);
 }
 
 QTEST_APPLESS_MAIN(TestLaunchRequest)

@@ -11,6 +11,7 @@ brindlequay_test(test_brindlequay_app
                  LIBS bq_shell Qt6::DBus LABELS shell)
 brindlequay_test(test_main_screen SOURCES MainScreenTest.cpp LIBS bq_shell LABELS x11
                  WRAPPER ${CMAKE_CURRENT_SOURCE_DIR}/two-monitors.sh)
+brindlequay_test(test_qt_platform_choice SOURCES QtPlatformChoiceTest.cpp LIBS bq_shell LABELS shell)
 brindlequay_test(test_keyboard_flow SOURCES KeyboardFlowTest.cpp LIBS bq_shell LABELS shell)
 
 # Tray hosts appearing: a StatusNotifier watcher on a private bus, an XEmbed tray on an X

@@ -295,7 +295,8 @@ QWidget* PreviewView::makeContent(const Contents& read) {
         auto* edit = new QPlainTextEdit;
         edit->setObjectName(QStringLiteral("previewText"));
         edit->setReadOnly(true);
-        edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+        edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         edit->setPlainText(read.text);
         m_kind = Kind::Text;

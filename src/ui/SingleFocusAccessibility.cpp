@@ -1,0 +1,32 @@
+#include "ui/SingleFocusAccessibility.h"
+
+#include <QAccessibleWidget>
+#include <QWidget>
+
+namespace {
+
+class Container : public QAccessibleWidget {
+public:
+    using QAccessibleWidget::QAccessibleWidget;
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (widget()->focusProxy())
+            state.focused = false;
+        return state;
+    }
+};
+
+// Asked for each class of an object from the most derived up; "QWidget" is reached only
+// by widgets no more specific interface claimed: the plain containers.
+QAccessibleInterface* containerInterface(const QString& className, QObject* object) {
+    if (className != QLatin1String("QWidget") || !object || !object->isWidgetType())
+        return nullptr;
+    return new Container(static_cast<QWidget*>(object));
+}
+
+} // namespace
+
+void installSingleFocusAccessibility() {
+    QAccessible::installFactory(containerInterface);
+}

@@ -1,0 +1,11 @@
+# The real program in a headless GNOME Shell on Wayland, one fresh session per case;
+# `ctest -L gnome` runs them alone.
+if(TARGET brindlequay)
+  foreach(case recorded taken quit)
+    add_test(NAME test_gnome_e2e_${case}
+             COMMAND ${PROJECT_SOURCE_DIR}/tests/run-isolated.sh
+                     ${PROJECT_SOURCE_DIR}/tests/support/with-gnome.sh
+                     ${CMAKE_CURRENT_SOURCE_DIR}/gnome-e2e.sh $<TARGET_FILE:brindlequay> ${case})
+    set_tests_properties(test_gnome_e2e_${case} PROPERTIES LABELS "gnome;e2e")
+  endforeach()
+endif()

@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# The real brindlequay in a headless GNOME Shell on Wayland (tests/support/with-gnome.sh),
+# used as a person would; CASE picks one scenario, each in a fresh GNOME session:
+#   recorded  a shortcut GNOME leaves free, recorded earlier, shows the panel with the
+#             keyboard, centred, and the panel hides when another window takes the focus
+#   taken     the default Super+Space, which GNOME binds itself, is reported
+#   quit      the desktop entry's "Quit" action ends the running program
+set -uo pipefail
+
+program=$1
+case_name=$2
+support="$(dirname "$0")/../support"
+work=$(mktemp -d "${TMPDIR:-/tmp}/bq-gnome-e2e.XXXXXX")
+pids=()
+failures=0
+cleanup() {
+    local pid
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+pass() { echo "PASS: $*"; }
+
+# Polls a condition every 0.1 s for up to 40 s (generous: a whole desktop runs on a
+# machine that may be busy).
+wait_until() {
+    local i
+    for ((i = 0; i < 400; i++)); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# GNOME Shell's own view of its windows (--unsafe-mode lets us ask).
+shell_eval() {
+    local reply
+    reply=$(gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+        --method org.gnome.Shell.Eval "$1" 2>/dev/null) || return 1
+    [[ $reply == "(true, "* ]] || return 1
+    reply=${reply#(true, \'}
+    echo "${reply%\')}"
+}
+focused_title() { shell_eval 'let w = global.display.focus_window; w ? w.get_title() : ""'; }
+panel_focused() { [[ $(focused_title) == '"Brindlequay"' ]]; }
+elsewhere_focused() { [[ $(focused_title) == '"elsewhere"' ]]; }
+panel_shown() {
+    [[ $(shell_eval 'global.get_window_actors().some(a => a.meta_window.get_title() === "Brindlequay" && a.visible && !a.meta_window.minimized)') == true ]]
+}
+panel_hidden() { ! panel_shown; }
+panel_centred() {
+    local rect
+    rect=$(shell_eval 'let w = global.get_window_actors().map(a => a.meta_window).find(w => w.get_title() === "Brindlequay"); let r = w.get_frame_rect(); let m = global.display.get_monitor_geometry(w.get_monitor()); [r.x - m.x, r.y - m.y, r.width, r.height, m.width, m.height].join(" ")')
+    rect=${rect//\"/}
+    read -r x y w h mw mh <<<"$rect"
+    ((x == (mw - w) / 2 && y == (mh - h) / 2)) ||
+        { echo "panel at $x,$y size ${w}x$h on a ${mw}x$mh monitor"; return 1; }
+}
+elsewhere_shown() {
+    [[ $(shell_eval 'global.get_window_actors().some(a => a.meta_window.get_title() === "elsewhere")') == true ]]
+}
+focus_elsewhere() {
+    shell_eval 'global.get_window_actors().map(a => a.meta_window).find(w => w.get_title() === "elsewhere").activate(global.get_current_time())' >/dev/null
+    wait_until elsewhere_focused
+}
+
+custom_shortcuts() { gsettings get org.gnome.settings-daemon.plugins.media-keys custom-keybindings; }
+entry_of() {
+    gsettings get org.gnome.settings-daemon.plugins.media-keys.custom-keybinding:/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/brindlequay-"$1"/ "$2"
+}
+registered() { [[ $(entry_of launchBrindlequay binding) == "'$1'" ]]; }
+
+defaults="$XDG_CONFIG_HOME/Brindlequay/defaults.ini"
+store_settings() {
+    mkdir -p "$(dirname "$defaults")"
+    {
+        printf '[General]\nappSettings="{\\"showMenuBarIcon\\":true,\\"onboarding\\":5,\\"selectedSettingsTab\\":0}"\n'
+        [[ -n ${1:-} ]] && printf 'KeyboardShortcuts_launchBrindlequay="%s"\n' "$1"
+    } >"$defaults"
+}
+
+bq_pid=""
+start_brindlequay() {
+    "$program" >"$work/brindlequay.log" 2>&1 &
+    bq_pid=$!
+    pids+=("$bq_pid")
+}
+running() { kill -0 "$bq_pid" 2>/dev/null; }
+ended() { ! running; }
+
+# Another program's window, through Xwayland as the panel.
+xmessage -name elsewhere -title elsewhere "another program" >"$work/elsewhere.log" 2>&1 &
+pids+=($!)
+# A key press first: GNOME weighs focus requests against the user's last input, as on a
+# desktop in use.
+wait_until elsewhere_shown || { echo "no other window in GNOME"; exit 1; }
+"$support/gnome-keys.py" escape >/dev/null
+wait_until elsewhere_focused || { echo "the other window has no focus"; exit 1; }
+
+case $case_name in
+recorded)
+    # Ctrl+Alt+K: keyCode 40, Command|Option.
+    store_settings '{\"keyCode\":40,\"modifierFlags\":1572864}'
+    start_brindlequay
+    wait_until registered '<Control><Alt>k' && pass "Ctrl+Alt+K is a GNOME custom shortcut" ||
+        fail "no custom shortcut: $(custom_shortcuts)"
+    [[ $(entry_of launchBrindlequay command) == "'$program launchBrindlequay'" ]] &&
+        pass "its command is the program with the hotkey's name" ||
+        fail "command is $(entry_of launchBrindlequay command)"
+    sleep 0.5 # gsd-media-keys grabs the new binding through the shell
+    "$support/gnome-keys.py" ctrl+alt+k >/dev/null
+    if wait_until panel_focused; then
+        pass "Ctrl+Alt+K shows the panel with the keyboard"
+        panel_centred && pass "panel centred" || fail "panel not centred"
+    else
+        fail "Ctrl+Alt+K does not show a focused panel (focus: $(focused_title))"
+    fi
+    focus_elsewhere || fail "could not focus another window"
+    wait_until panel_hidden && pass "focusing another window hides the panel" ||
+        fail "the panel stays after focus left"
+    ;;
+taken)
+    store_settings
+    start_brindlequay
+    wait_until registered '<Super>space' || fail "Super+Space not registered: $(custom_shortcuts)"
+    wait_until grep -q 'already taken by another program' "$work/brindlequay.log" &&
+        pass "Super+Space reported as taken" || fail "Super+Space not reported"
+    ;;
+quit)
+    store_settings
+    start_brindlequay
+    wait_until registered '<Super>space' || fail "the program did not come up"
+    "$program" --quit >"$work/quit.log" 2>&1 || fail "--quit failed: $(cat "$work/quit.log")"
+    if wait_until ended; then
+        wait "$bq_pid"
+        status=$?
+        ((status == 0)) && pass "the Quit action ends the program" ||
+            fail "the program ended with status $status"
+    else
+        fail "the Quit action did not end the program"
+    fi
+    ;;
+*)
+    echo "unknown case $case_name"
+    exit 2
+    ;;
+esac
+
+if ((failures > 0)); then
+    echo "--- brindlequay's output"
+    cat "$work/brindlequay.log"
+    echo "--- GNOME's logs"
+    tail -n 20 "$BQ_GNOME_LOGS"/gnome-shell.log "$BQ_GNOME_LOGS"/gsd-media-keys.log
+fi
+exit $((failures > 0))

@@ -1,0 +1,39 @@
+#include "shell/QtPlatformChoice.h"
+
+#include <QTest>
+
+class TestQtPlatformChoice : public QObject {
+    Q_OBJECT
+private slots:
+    void choice_data() {
+        QTest::addColumn<QStringList>("variables");
+        QTest::addColumn<QByteArray>("platform");
+        const QStringList gnomeWayland{"XDG_SESSION_TYPE=wayland",
+                                       "XDG_CURRENT_DESKTOP=ubuntu:GNOME",
+                                       "WAYLAND_DISPLAY=wayland-0"};
+        QTest::newRow("GNOME Wayland with Xwayland")
+            << gnomeWayland + QStringList{"DISPLAY=:0"} << QByteArray("xcb");
+        QTest::newRow("GNOME Wayland without Xwayland") << gnomeWayland << QByteArray();
+        QTest::newRow("the user's choice stands")
+            << gnomeWayland + QStringList{"DISPLAY=:0", "QT_QPA_PLATFORM=wayland"} << QByteArray();
+        QTest::newRow("KDE Wayland")
+            << QStringList{"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=KDE",
+                           "WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0"}
+            << QByteArray();
+        QTest::newRow("GNOME Xorg")
+            << QStringList{"XDG_SESSION_TYPE=x11", "XDG_CURRENT_DESKTOP=GNOME", "DISPLAY=:0"}
+            << QByteArray();
+    }
+    void choice() {
+        QFETCH(QStringList, variables);
+        QFETCH(QByteArray, platform);
+        QProcessEnvironment environment;
+        for (const QString& variable : variables)
+            environment.insert(variable.section(QLatin1Char('='), 0, 0),
+                               variable.section(QLatin1Char('='), 1));
+        QCOMPARE(preferredQtPlatform(environment), platform);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestQtPlatformChoice)
+#include "QtPlatformChoiceTest.moc"
