@@ -78,7 +78,7 @@ XAUTHORITY=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -n1
 export DISPLAY XAUTHORITY
 [[ -n $DISPLAY && -n $XAUTHORITY ]] || fail_start "gnome-shell started no Xwayland"
 for ((i = 0; i < 300; i++)); do
-    xdpyinfo >/dev/null 2>&1 && break
+    timeout 1 xdpyinfo >/dev/null 2>&1 && break
     sleep 0.1
 done
 /usr/libexec/gsd-media-keys >"$work/gsd-media-keys.log" 2>&1 &
