@@ -21,6 +21,37 @@ constexpr qint64 kMaxContentBytes = 1 << 20;
 constexpr int kSliceMs = 15;
 // A text that could not be stored (busy, disk full) is tried again after this.
 constexpr int kRetryMs = 2000;
+
+// A slice's two inserts, prepared once for the slice.
+class TextInserts {
+public:
+    explicit TextInserts(sqlite3* db)
+        : m_db(db), m_doc(db, "INSERT INTO docs(path, size, mtime) VALUES(?, ?, ?)"),
+          m_body(db, "INSERT INTO content(rowid, body) VALUES(?, ?)") {}
+
+    bool ok() const { return m_doc.ok() && m_body.ok(); }
+
+    bool insert(const QByteArray& path, uint64_t size, qint64 mtime, const QByteArray& folded) {
+        sqlite3_bind_blob(m_doc.get(), 1, path.constData(), int(path.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(m_doc.get(), 2, sqlite3_int64(size));
+        sqlite3_bind_int64(m_doc.get(), 3, mtime);
+        bool stored = m_doc.step() == SQLITE_DONE;
+        if (stored) {
+            sqlite3_bind_int64(m_body.get(), 1, sqlite3_last_insert_rowid(m_db));
+            sqlite3_bind_text(m_body.get(), 2, folded.constData(), int(folded.size()),
+                              SQLITE_STATIC);
+            stored = m_body.step() == SQLITE_DONE;
+        }
+        m_doc.reset();
+        m_body.reset();
+        return stored;
+    }
+
+private:
+    sqlite3* m_db;
+    Sqlite::Statement m_doc;
+    Sqlite::Statement m_body;
+};
 } // namespace
 
 ContentPass::ContentPass(IndexStore& store, IndexDatabase& database,
@@ -129,25 +160,41 @@ void ContentPass::indexSlice() {
         emit statusChanged();
         return;
     }
-    QElapsedTimer clock;
-    clock.start();
-    // A file counts as done only once its text is committed; one that fails is tried
-    // again later.
-    std::vector<uint32_t> done;
     const uint32_t sliceStart = m_cursor;
-    uint32_t failed = IndexStore::kNone;
-    quint64 added = 0;
     // One transaction per slice (a savepoint per file would make the text index flush a
     // segment per file): a failure undoes the slice, whose files are tried again later.
     Sqlite::Transaction transaction(db);
-    std::optional<Sqlite::Statement> insertDoc, insertBody;
-    if (transaction.began()) {
-        insertDoc.emplace(db, "INSERT INTO docs(path, size, mtime) VALUES(?, ?, ?)");
-        insertBody.emplace(db, "INSERT INTO content(rowid, body) VALUES(?, ?)");
+    Slice slice;
+    const bool ok = transaction.began() && readSlice(db, slice);
+    if (ok && slice.failed == IndexStore::kNone && transaction.commit()) {
+        // A file counts as done only once its text is committed.
+        std::unique_lock lock(m_store.lock);
+        for (uint32_t id : slice.done)
+            m_store.setFlags(id, m_store.flags(id) | IndexStore::ContentDone);
+        m_added += slice.added;
+    } else {
+        transaction.rollback();
+        m_retryFrom = std::min(m_retryFrom, sliceStart);
+        // Go on after a file that failed; when the database itself failed, wait.
+        m_cursor = slice.failed == IndexStore::kNone ? m_store.count() : slice.failed + 1;
     }
-    const bool ok = transaction.began() && insertDoc->ok() && insertBody->ok();
+    if (m_added > 0)
+        emit textsAdded();
+    if (m_cursor < m_store.count()) {
+        QTimer::singleShot(0, this, &ContentPass::indexSlice);
+        return;
+    }
+    finishPass();
+}
+
+bool ContentPass::readSlice(sqlite3* db, Slice& slice) {
+    TextInserts inserts(db);
+    if (!inserts.ok())
+        return false;
+    QElapsedTimer clock;
+    clock.start();
     const uint32_t count = m_store.count();
-    while (ok && m_cursor < count && clock.elapsed() < kSliceMs) {
+    while (m_cursor < count && clock.elapsed() < kSliceMs) {
         const uint32_t id = m_cursor++;
         if (m_store.flags(id) &
             (IndexStore::Dir | IndexStore::Deleted | IndexStore::ContentDone | IndexStore::Symlink))
@@ -157,51 +204,19 @@ void ContentPass::indexSlice() {
             isText(QFile::decodeName(QByteArray(raw.data(), qsizetype(raw.size()))));
         const QByteArray path = m_store.path(id);
         deleteContent(path, false);
-        const std::optional<QByteArray> folded = readText(id, path, looksLikeText);
-        if (folded) {
-            sqlite3_bind_blob(insertDoc->get(), 1, path.constData(), int(path.size()),
-                              SQLITE_STATIC);
-            sqlite3_bind_int64(insertDoc->get(), 2, sqlite3_int64(m_store.size(id)));
-            sqlite3_bind_int64(insertDoc->get(), 3, m_store.mtime(id));
-            bool stored = m_failInserts <= 0 && insertDoc->step() == SQLITE_DONE;
-            if (stored) {
-                sqlite3_bind_int64(insertBody->get(), 1, sqlite3_last_insert_rowid(db));
-                sqlite3_bind_text(insertBody->get(), 2, folded->constData(), int(folded->size()),
-                                  SQLITE_STATIC);
-                stored = insertBody->step() == SQLITE_DONE;
-            } else if (m_failInserts > 0) {
-                --m_failInserts;
-            }
-            insertDoc->reset();
-            insertBody->reset();
+        if (const std::optional<QByteArray> folded = readText(id, path, looksLikeText)) {
+            const bool stored = m_failInserts > 0 ? (--m_failInserts, false)
+                                                  : inserts.insert(path, m_store.size(id),
+                                                                   m_store.mtime(id), *folded);
             if (!stored) {
-                failed = id;
+                slice.failed = id;
                 break;
             }
-            ++added;
+            ++slice.added;
         }
-        done.push_back(id);
+        slice.done.push_back(id);
     }
-    insertDoc.reset();
-    insertBody.reset();
-    if (ok && failed == IndexStore::kNone && transaction.commit()) {
-        std::unique_lock lock(m_store.lock);
-        for (uint32_t id : done)
-            m_store.setFlags(id, m_store.flags(id) | IndexStore::ContentDone);
-        m_added += added;
-    } else {
-        transaction.rollback();
-        m_retryFrom = std::min(m_retryFrom, sliceStart);
-        // Go on after a file that failed; when the database itself failed, wait.
-        m_cursor = failed == IndexStore::kNone ? count : failed + 1;
-    }
-    if (m_added > 0)
-        emit textsAdded();
-    if (m_cursor < m_store.count()) {
-        QTimer::singleShot(0, this, &ContentPass::indexSlice);
-        return;
-    }
-    finishPass();
+    return true;
 }
 
 void ContentPass::finishPass() {

@@ -6,10 +6,12 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class IndexDatabase;
 class IndexStore;
 class QTimer;
+struct sqlite3;
 
 // Indexes the text of text files after the names, a slice at a time on the index
 // thread: one transaction per slice, a slice that fails tried again later, and a
@@ -43,7 +45,17 @@ signals:
     void statusChanged();
 
 private:
+    // What one slice read: the files whose text it holds, and the first that failed.
+    struct Slice {
+        std::vector<uint32_t> done;
+        uint32_t failed = 0xffffffffu;
+        quint64 added = 0;
+    };
+
     void indexSlice();
+    // Reads and stores texts from the cursor on for one slice's time; false when the
+    // inserts could not be prepared.
+    bool readSlice(sqlite3* db, Slice& slice);
     void retry();
     bool isText(const QString& name);
     // The file's text folded for matching, or nothing when it is not text after all.
