@@ -77,15 +77,13 @@ wait "$tint2_pid" 2>/dev/null
 start_brindlequay statusnotifier
 wait_until came_up || fail "the program did not come up"
 # The watcher first, as a desktop's own daemon, then the host (its bar) registers with it.
-status-notifier-watcher >"$work/sni-watcher.log" 2>&1 &
-pids+=($!)
+in_background sni-watcher status-notifier-watcher
 watcher_up() {
     dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
         org.freedesktop.DBus.NameHasOwner string:org.kde.StatusNotifierWatcher | grep -q true
 }
 wait_until watcher_up || fail "the StatusNotifier watcher did not come up"
-gtk-sni-tray-standalone --top --beginning >"$work/sni-tray.log" 2>&1 &
-pids+=($!)
+in_background sni-tray gtk-sni-tray-standalone --top --beginning
 
 registered_item() {
     dbus-send --session --print-reply=literal --dest=org.kde.StatusNotifierWatcher \

@@ -1,47 +1,17 @@
-# The harness every end-to-end script sources: a work folder cleaned up at exit, checks
-# that count failures, polling, another program's window, a tray host, and ways to start
-# the program and find its panel and tray icon. Expects $program; runs inside
+# What the X11 end-to-end scripts share, on top of tests/support/e2e-harness.sh: the
+# program as an X11 client, another program's window, a tray host and a window manager,
+# and ways to find the panel, the tray icon and its menu. Expects $program; runs inside
 # run-isolated.sh (fresh HOME and XDG folders) and tests/support/with-display.sh (an X
 # server of its own), as brindlequay_e2e registers it.
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/bq-e2e.XXXXXX")
-pids=()
-failures=0
-
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null
-    done
-    for pid in "${pids[@]}"; do
-        wait "$pid" 2>/dev/null
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-pass() { echo "PASS: $*"; }
-
-# Polls a condition every 0.1 s for up to 20 s (generous: the machine may be busy).
-wait_until() {
-    local i
-    for ((i = 0; i < 200; i++)); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
+# shellcheck source=../support/e2e-harness.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/e2e-harness.sh"
 
 export QT_QPA_PLATFORM=xcb XDG_SESSION_TYPE=x11
 unset WAYLAND_DISPLAY
 defaults="$XDG_CONFIG_HOME/Brindlequay/defaults.ini"
 
-xmessage -name elsewhere -geometry +20+20 "another program" >/dev/null 2>&1 &
-pids+=($!)
+in_background elsewhere xmessage -name elsewhere -geometry +20+20 "another program"
 wait_until xdotool search --name '^elsewhere$' >/dev/null || { echo "no other window"; exit 1; }
 elsewhere=$(xdotool search --name '^elsewhere$' | head -n1)
 
@@ -49,6 +19,11 @@ elsewhere=$(xdotool search --name '^elsewhere$' | head -n1)
 # one, run-isolated.sh leaves the program none.
 need_session_bus() {
     [[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] || { echo "run me inside dbus-run-session"; exit 1; }
+}
+# For a script that reads the screens as a screen reader does (AT-SPI), over that bus.
+need_screen_reader() {
+    need_session_bus
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 }
 
 elsewhere_focused() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$elsewhere" ]]; }
@@ -60,36 +35,15 @@ focus_elsewhere() {
 # A tray host for the program's icon. It waits about ten seconds for a window manager
 # before it gives up and starts, so a script starts it early and lets it come up while
 # the first scenarios run.
-start_tray_host() {
-    tint2 >"$work/tint2.log" 2>&1 &
-    pids+=($!)
-}
+start_tray_host() { in_background tint2 tint2; }
 
-bq_pid=""
-# Starts the program in the background, logging to a file named after $1; further
-# arguments go to the program.
-start_brindlequay() {
-    "$program" "${@:2}" >"$work/brindlequay-$1.log" 2>&1 &
-    bq_pid=$!
-    pids+=("$bq_pid")
+# A window manager (openbox), as on a desktop, up before the caller goes on.
+start_window_manager() {
+    in_background openbox openbox
+    wait_until wm_running || { echo "openbox did not start"; exit 1; }
 }
-stop_brindlequay() {
-    kill "$bq_pid" 2>/dev/null
-    wait "$bq_pid" 2>/dev/null
-}
-running() { kill -0 "$bq_pid" 2>/dev/null; }
-ended() { ! running; }
-# Checks that the program ends, with status 0, after what $1 names.
-expect_quit() {
-    local status
-    if wait_until ended; then
-        wait "$bq_pid"
-        status=$?
-        ((status == 0)) && pass "$1 quits" || fail "the program ended with status $status on $1"
-    else
-        fail "$1 did not quit"
-    fi
-}
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
 # The program is up once it owns its clipboard selection window.
 came_up() { xdotool search --name '^Qt Selection Owner for brindlequay$' >/dev/null; }
 
@@ -163,6 +117,14 @@ menu_at_pointer() {
     ((X >= menu_x - 1 && X <= menu_x + WIDTH + 1)) &&
         ((Y - menu_y <= 1 && menu_y - Y <= 1 || Y - menu_y - HEIGHT <= 1 && menu_y + HEIGHT - Y <= 1)) ||
         { echo "menu at $menu_x,$menu_y (${WIDTH}x$HEIGHT), pointer at $X,$Y"; return 1; }
+}
+
+# Clicks the panel's gear, which sits 30 by 20 points in from its lower right corner.
+click_gear() {
+    local X Y WIDTH HEIGHT SCREEN WINDOW scale
+    eval "$(xdotool getwindowgeometry --shell "$(panel)")"
+    scale=$((WIDTH / 800))
+    xdotool mousemove $((X + WIDTH - 30 * scale)) $((Y + HEIGHT - 20 * scale)) click 1
 }
 
 # Settings as left by a finished onboarding, so that the program starts quietly.

@@ -6,6 +6,6 @@ if(TARGET brindlequay)
              COMMAND ${PROJECT_SOURCE_DIR}/tests/run-isolated.sh
                      ${PROJECT_SOURCE_DIR}/tests/support/with-gnome.sh
                      ${CMAKE_CURRENT_SOURCE_DIR}/gnome-e2e.sh $<TARGET_FILE:brindlequay> ${case})
-    set_tests_properties(test_gnome_e2e_${case} PROPERTIES LABELS "gnome;e2e" TIMEOUT 240)
+    set_tests_properties(test_gnome_e2e_${case} PROPERTIES LABELS "gnome;e2e")
   endforeach()
 endif()

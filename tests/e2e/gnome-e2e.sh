@@ -10,33 +10,10 @@ set -uo pipefail
 program=$1
 case_name=$2
 support="$(dirname "$0")/../support"
-work=$(mktemp -d "${TMPDIR:-/tmp}/bq-gnome-e2e.XXXXXX")
-pids=()
-failures=0
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-pass() { echo "PASS: $*"; }
-
-# Polls a condition every 0.1 s for up to 40 s (generous: a whole desktop runs on a
-# machine that may be busy).
-wait_until() {
-    local i
-    for ((i = 0; i < 400; i++)); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
+# A whole desktop runs on a machine that may be busy.
+work_prefix=bq-gnome-e2e wait_seconds=40
+# shellcheck source=../support/e2e-harness.sh
+source "$support/e2e-harness.sh"
 
 # GNOME Shell's own view of its windows (--unsafe-mode lets us ask).
 shell_eval() {
@@ -85,18 +62,8 @@ store_settings() {
     } >"$defaults"
 }
 
-bq_pid=""
-start_brindlequay() {
-    "$program" >"$work/brindlequay.log" 2>&1 &
-    bq_pid=$!
-    pids+=("$bq_pid")
-}
-running() { kill -0 "$bq_pid" 2>/dev/null; }
-ended() { ! running; }
-
 # Another program's window, through Xwayland as the panel.
-xmessage -name elsewhere -title elsewhere "another program" >"$work/elsewhere.log" 2>&1 &
-pids+=($!)
+in_background elsewhere xmessage -name elsewhere -title elsewhere "another program"
 # A key press first: GNOME weighs focus requests against the user's last input, as on a
 # desktop in use.
 wait_until elsewhere_shown || { echo "no other window in GNOME"; exit 1; }
@@ -107,7 +74,7 @@ case $case_name in
 recorded)
     # Ctrl+Alt+K: keyCode 40, Command|Option.
     store_settings '{\"keyCode\":40,\"modifierFlags\":1572864}'
-    start_brindlequay
+    start_brindlequay gnome
     wait_until registered '<Control><Alt>k' && pass "Ctrl+Alt+K is a GNOME custom shortcut" ||
         fail "no custom shortcut: $(custom_shortcuts)"
     [[ $(entry_of launchBrindlequay command) == "'$program launchBrindlequay'" ]] &&
@@ -127,24 +94,17 @@ recorded)
     ;;
 taken)
     store_settings
-    start_brindlequay
+    start_brindlequay gnome
     wait_until registered '<Super>space' || fail "Super+Space not registered: $(custom_shortcuts)"
-    wait_until grep -q 'already taken by another program' "$work/brindlequay.log" &&
+    wait_until grep -q 'already taken by another program' "$work/brindlequay-gnome.log" &&
         pass "Super+Space reported as taken" || fail "Super+Space not reported"
     ;;
 quit)
     store_settings
-    start_brindlequay
+    start_brindlequay gnome
     wait_until registered '<Super>space' || fail "the program did not come up"
     "$program" --quit >"$work/quit.log" 2>&1 || fail "--quit failed: $(cat "$work/quit.log")"
-    if wait_until ended; then
-        wait "$bq_pid"
-        status=$?
-        ((status == 0)) && pass "the Quit action ends the program" ||
-            fail "the program ended with status $status"
-    else
-        fail "the Quit action did not end the program"
-    fi
+    expect_quit "the desktop entry's \"Quit\" action"
     ;;
 *)
     echo "unknown case $case_name"
@@ -154,7 +114,7 @@ esac
 
 if ((failures > 0)); then
     echo "--- brindlequay's output"
-    cat "$work/brindlequay.log"
+    cat "$work/brindlequay-gnome.log"
     echo "--- GNOME's logs"
     tail -n 20 "$BQ_GNOME_LOGS"/gnome-shell.log "$BQ_GNOME_LOGS"/gsd-media-keys.log
 fi

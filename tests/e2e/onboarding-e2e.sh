@@ -13,8 +13,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=e2e-common.sh
 source "$here/e2e-common.sh"
 # The session bus of this run carries the screen reader's view of the program.
-need_session_bus
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+need_screen_reader
 
 start_tray_host
 

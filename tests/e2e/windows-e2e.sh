@@ -12,15 +12,11 @@ program=$1
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=e2e-common.sh
 source "$here/e2e-common.sh"
-need_session_bus
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+need_screen_reader
 # The panel at scale 1 or 2.
 panel() { visible_window 'Geometry: (800|1600)x' --name '^Brindlequay$'; }
 
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_until wm_running || { echo "openbox did not start"; exit 1; }
+start_window_manager
 start_tray_host
 
 reads() { /usr/bin/python3 "$here/accessible-names.py" "$@" Brindlequay 2>/dev/null; }
@@ -104,13 +100,6 @@ settings_window() {
         [[ $(xdotool getwindowname "$w") == "General — Brindlequay" ]] && { echo "$w"; return 0; }
     done
     return 1
-}
-# The gear sits 30 by 20 points in from the panel's lower right corner.
-click_gear() {
-    local X Y WIDTH HEIGHT SCREEN WINDOW scale
-    eval "$(xdotool getwindowgeometry --shell "$(panel)")"
-    scale=$((WIDTH / 800))
-    xdotool mousemove $((X + WIDTH - 30 * scale)) $((Y + HEIGHT - 20 * scale)) click 1
 }
 # The last tab ends inside its tab bar, which ends inside the window.
 about_tab_whole() {

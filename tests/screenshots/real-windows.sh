@@ -18,10 +18,7 @@ source "$here/../e2e/e2e-common.sh"
 # The panel at scale 1 or 2.
 panel() { visible_window 'Geometry: (800|1600)x' --name '^Brindlequay$'; }
 
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_until wm_running || { echo "openbox did not start"; exit 1; }
+start_window_manager
 start_tray_host
 
 # Saves window $1 with its frame as $out/window-$2.png.
@@ -81,13 +78,6 @@ settings_window() {
         [[ $(xdotool getwindowname "$w") == *" — Brindlequay" ]] && { echo "$w"; return 0; }
     done
     return 1
-}
-# The gear sits 30 by 20 points in from the panel's lower right corner.
-click_gear() {
-    local X Y WIDTH HEIGHT SCREEN WINDOW scale
-    eval "$(xdotool getwindowgeometry --shell "$(panel)")"
-    scale=$((WIDTH / 800))
-    xdotool mousemove $((X + WIDTH - 30 * scale)) $((Y + HEIGHT - 20 * scale)) click 1
 }
 settings_tabs() {
     local scale=$1 tab

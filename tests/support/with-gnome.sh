@@ -7,34 +7,39 @@
 # DBUS_SESSION_BUS_ADDRESS and XDG_CURRENT_DESKTOP=GNOME set, and GSettings writing to
 # a dconf of its own.
 set -u
-work=$(mktemp -d "${TMPDIR:-/tmp}/bq-gnome.XXXXXX")
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 143' TERM INT
+work_prefix=bq-gnome wait_seconds=30
+# shellcheck source=e2e-harness.sh
+source "$(dirname "$0")/e2e-harness.sh"
 
 fail_start() {
     echo "$1"
+    local log
     for log in "$work"/*.log; do
-        [[ -s $log ]] && { echo "--- $log"; tail -n 40 "$log"; }
+        [[ -s $log ]] && { echo "--- $log"; tail -n 60 "$log"; }
     done
     exit 1
 }
 
-# Polls for a name on the session bus for up to 30 s.
-wait_for_name() {
-    local i
-    for ((i = 0; i < 300; i++)); do
-        gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-            --method org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null | grep -q true && return 0
-        sleep 0.1
+# GNOME Shell 43 starts ibus-daemon from a forked child whose setup calls back into the
+# shell's JavaScript. When another of the shell's threads holds GLib's type lock at that
+# fork, the child never gets to exec, and the shell, and Xwayland with it, wait on it for
+# ever. Ending such a child fails that start as a missing ibus-daemon does; the shell
+# goes on. A child still named gnome-shell two polls apart is one.
+end_stuck_forks() {
+    local shell=$1 seen=() now pid
+    while kill -0 "$shell" 2>/dev/null; do
+        mapfile -t now < <(pgrep -P "$shell" -x gnome-shell)
+        for pid in "${now[@]}"; do
+            [[ " ${seen[*]} " == *" $pid "* ]] && { echo "ended stuck child $pid"; kill -KILL "$pid"; }
+        done
+        seen=("${now[@]}")
+        sleep 2
     done
-    return 1
+}
+
+on_session_bus() {
+    gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null | grep -q true
 }
 
 cat >"$work/system.conf" <<CONF
@@ -52,15 +57,11 @@ cat >"$work/system.conf" <<CONF
   </policy>
 </busconfig>
 CONF
-dbus-daemon --config-file="$work/system.conf" --nofork >"$work/system-bus.log" 2>&1 &
-pids+=($!)
-dbus-daemon --session --nofork --address="unix:path=$work/session_bus_socket" \
-    >"$work/session-bus.log" 2>&1 &
-pids+=($!)
-for ((i = 0; i < 100; i++)); do
-    [[ -S $work/system_bus_socket && -S $work/session_bus_socket ]] && break
-    sleep 0.1
-done
+in_background system-bus dbus-daemon --config-file="$work/system.conf" --nofork
+in_background session-bus dbus-daemon --session --nofork \
+    --address="unix:path=$work/session_bus_socket"
+wait_until test -S "$work/system_bus_socket" -a -S "$work/session_bus_socket" ||
+    fail_start "the buses did not come up"
 export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/system_bus_socket"
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/session_bus_socket"
 export XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland XDG_SESSION_DESKTOP=gnome
@@ -68,22 +69,24 @@ export GSETTINGS_BACKEND=dconf
 unset DISPLAY QT_QPA_PLATFORM # the program picks its platform as on a real desktop
 wayland="bq-wayland-$$"
 
-gnome-shell --headless --wayland --wayland-display="$wayland" --virtual-monitor 1600x1000 \
-    --unsafe-mode >"$work/gnome-shell.log" 2>&1 &
-pids+=($!)
-wait_for_name org.gnome.Mutter.RemoteDesktop || fail_start "gnome-shell did not come up"
+in_background gnome-shell gnome-shell --headless --wayland --wayland-display="$wayland" \
+    --virtual-monitor 1600x1000 --unsafe-mode
+in_background stuck-forks end_stuck_forks "${pids[-1]}"
+wait_until on_session_bus org.gnome.Mutter.RemoteDesktop || fail_start "gnome-shell did not come up"
 export WAYLAND_DISPLAY="$wayland"
 DISPLAY=$(grep -o 'public X11 display :[0-9]*' "$work/gnome-shell.log" | head -n1 | grep -o ':[0-9]*')
 XAUTHORITY=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -n1)
 export DISPLAY XAUTHORITY
 [[ -n $DISPLAY && -n $XAUTHORITY ]] || fail_start "gnome-shell started no Xwayland"
-for ((i = 0; i < 300; i++)); do
-    timeout 1 xdpyinfo >/dev/null 2>&1 && break
+# Mutter listens on the display before Xwayland runs, and a client waits there until
+# Xwayland answers; the tries are short so that a silent Xwayland fails the start in time.
+deadline=$((SECONDS + wait_seconds))
+until timeout 2 xdpyinfo >/dev/null 2>&1; do
+    ((SECONDS < deadline)) || fail_start "Xwayland on $DISPLAY did not answer"
     sleep 0.1
 done
-/usr/libexec/gsd-media-keys >"$work/gsd-media-keys.log" 2>&1 &
-pids+=($!)
-wait_for_name org.gnome.SettingsDaemon.MediaKeys || fail_start "gsd-media-keys did not come up"
+in_background gsd-media-keys /usr/libexec/gsd-media-keys
+wait_until on_session_bus org.gnome.SettingsDaemon.MediaKeys || fail_start "gsd-media-keys did not come up"
 export BQ_GNOME_LOGS="$work"
 
 "$@"
