@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The frame that end-to-end scripts and the desktops they run in source: a work folder
 # and the programs started in the background, both gone at exit; checks that count
 # failures; polling. The platform (X11 or Wayland) is the caller's to set. Before
@@ -29,7 +30,8 @@ fail() {
 }
 pass() { echo "PASS: $*"; }
 
-# Polls a condition every 0.1 s for up to $wait_seconds.
+# Polls a condition every 0.1 s, $wait_seconds times ten (longer where the condition
+# itself takes time).
 wait_until() {
     local i
     for ((i = 0; i < ${wait_seconds:-20} * 10; i++)); do
