@@ -15,6 +15,9 @@ store_onboarding_done
 store="$XDG_DATA_HOME/Brindlequay/DataModel.sqlite"
 # The store holds the path, in its file or in its write-ahead log.
 stored() { grep -aqF "$1" "$store" "$store-wal" 2>/dev/null; }
+# The program listens for other launches once it takes the quit signals; its X
+# connection, which came_up sees, comes up before them.
+listening() { [[ -S "$XDG_RUNTIME_DIR/brindlequay-$(id -u).socket" ]]; }
 ended_with() { # status
     wait_until ended || { fail "still running 20 s after the signal"; return 1; }
     wait "$bq_pid"
@@ -41,13 +44,12 @@ kill -TERM "$bq_pid"
 ended_with 0 && pass "SIGTERM ends the program with status 0"
 stored "$note" && pass "the favourite added just before SIGTERM is stored" ||
     fail "the favourite added just before SIGTERM is not in the store"
-[[ -S "$XDG_RUNTIME_DIR/brindlequay-$(id -u).socket" ]] &&
-    fail "the single-instance socket was left behind"
+listening && fail "the single-instance socket was left behind"
 
 # --- SIGINT and SIGHUP end it the same way ---------------------------------------------
 for signal in INT HUP; do
     start_brindlequay "$signal"
-    wait_until came_up || fail "the program did not come up for SIG$signal"
+    wait_until listening || fail "the program did not come up for SIG$signal"
     kill -"$signal" "$bq_pid"
     ended_with 0 && pass "SIG$signal ends the program with status 0"
 done
