@@ -2,10 +2,16 @@
 
 // Figures every benchmark reports: the median of its runs and the memory it holds.
 #include <QFile>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <unistd.h>
 #include <vector>
+
+// Nanoseconds as milliseconds.
+inline double ms(qint64 ns) {
+    return double(ns) / 1e6;
+}
 
 // The median of the runs, or 0 when there were none.
 inline double median(std::vector<double> values) {

@@ -4,7 +4,7 @@
 // index, shows the favourites, and selects a folder whose reads block.
 //   bq_browse_bench [work dir, default /tmp/bq-bench]
 // Expects <work>/tree from bq_gen_tree (see bench/README.md); makes <work>/flat100k.
-#include "Measure.h"
+#include "EventLoop.h"
 #include "core/FileBrowserModel.h"
 #include "core/FileSearchService.h"
 #include "core/FolderSort.h"
@@ -33,48 +33,6 @@
 namespace {
 
 constexpr int kFlatEntries = 100000;
-
-double ms(qint64 ns) {
-    return double(ns) / 1e6;
-}
-
-// The worst time between two turns of the event loop since the last reset.
-class LatencyProbe {
-public:
-    LatencyProbe() {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_worst = std::max(m_worst, now - m_last);
-            m_last = now;
-        });
-        m_clock.start();
-        m_timer.start();
-    }
-    void reset() {
-        m_last = m_clock.nsecsElapsed();
-        m_worst = 0;
-    }
-    double worstMs() const { return ms(m_worst); }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_worst = 0;
-};
-
-// Runs the event loop until `done` or `limitMs`; false when the limit came first.
-bool runUntil(const std::function<bool()>& done, int limitMs = 120000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
 
 // A flat folder of realistic names: words, numbers, accents, mixed case, extensions.
 void makeFlatFolder(const QString& dir) {

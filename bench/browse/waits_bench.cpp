@@ -4,7 +4,7 @@
 // the preview of a 50-page PDF. Beside each, its peer: the same work done on the UI
 // thread, as it was before.
 //   bq_waits_bench [work dir, default /tmp/bq-bench]
-#include "Measure.h"
+#include "EventLoop.h"
 #include "actions/AppActionsView.h"
 #include "core/AppSettings.h"
 #include "core/FileBrowserModel.h"
@@ -32,46 +32,6 @@
 #include <cstdio>
 
 namespace {
-
-double ms(qint64 ns) {
-    return double(ns) / 1e6;
-}
-
-class LatencyProbe {
-public:
-    LatencyProbe() {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_worst = std::max(m_worst, now - m_last);
-            m_last = now;
-        });
-        m_clock.start();
-        m_timer.start();
-    }
-    void reset() {
-        m_last = m_clock.nsecsElapsed();
-        m_worst = 0;
-    }
-    double worstMs() const { return ms(m_worst); }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_worst = 0;
-};
-
-bool runUntil(const std::function<bool()>& done, int limitMs = 60000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
 
 void hungFileManager(LatencyProbe& probe) {
     PrivateSessionBus bus;

@@ -29,10 +29,6 @@
 extern char** environ;
 
 namespace {
-double ms(qint64 ns) {
-    return double(ns) / 1e6;
-}
-
 // Runs a command with its output discarded; returns the wall time in ms.
 double runCommand(const std::vector<std::string>& args) {
     std::vector<char*> argv;

@@ -36,10 +36,6 @@ constexpr int kBigFolderEntries = 10000;
 const char* const kTexts[] = {"report", "invoice",  "summer", "kitchen", "alpha",
                               "thesis", "mountain", "2019",   "backup",  "readme"};
 
-double ms(qint64 ns) {
-    return double(ns) / 1e6;
-}
-
 void useFolders(const QString& work) {
     for (const auto& [variable, folder] : {std::pair{"XDG_CONFIG_HOME", "config"},
                                            {"XDG_CACHE_HOME", "cache"},

@@ -26,6 +26,13 @@ QString withShortcut(const QString& title, quint64 flags, const QString& key) {
     return title + QLatin1Char(' ') + ShortcutText::text(flags, key);
 }
 
+// "More... Ctrl+K" → "More...": a label without the keys it ends with, when they take a
+// modifier ("Open ↵" keeps its key).
+QString withoutKeys(const QString& label) {
+    const qsizetype space = label.lastIndexOf(QLatin1Char(' '));
+    return space > 0 && label.indexOf(QLatin1Char('+'), space) > space ? label.left(space) : label;
+}
+
 void browseFavorite(const ActionsContext& context, const AppAction& row) {
     const FilePtr file = row.file();
     if (!file)
@@ -189,6 +196,7 @@ void ActionBarView::reload() {
         button->deleteLater();
     }
     m_buttonWidgets.clear();
+    m_labels.clear();
     for (const Button& button : buttons()) {
         auto* widget = new QPushButton(button.label, this);
         widget->setObjectName(button.identity);
@@ -199,7 +207,31 @@ void ActionBarView::reload() {
         connect(widget, &QPushButton::clicked, this, [effect = button.effect] { effect(); });
         m_buttonsLayout->addWidget(widget);
         m_buttonWidgets << widget;
+        m_labels << button.label;
     }
+    fitLabels();
+}
+
+void ActionBarView::fitLabels() {
+    // Every label with its keys when the bar is wide enough; else the keys are left to
+    // the tooltips, so that no label is cut.
+    const QMargins margins = layout()->contentsMargins();
+    int needed = margins.left() + margins.right() + m_settingsButton->sizeHint().width();
+    for (qsizetype i = 0; i < m_buttonWidgets.size(); ++i) {
+        m_buttonWidgets[i]->setText(m_labels[i]);
+        needed += m_buttonWidgets[i]->sizeHint().width() + kSpacing;
+    }
+    if (needed <= width())
+        return;
+    for (qsizetype i = 0; i < m_buttonWidgets.size(); ++i)
+        m_buttonWidgets[i]->setText(withoutKeys(m_labels[i]));
+    // The buttons take their new widths now, not at the next layout pass.
+    layout()->activate();
+}
+
+void ActionBarView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitLabels();
 }
 
 bool ActionBarView::performKeyEquivalent(const KeyEvent& event) {

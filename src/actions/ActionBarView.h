@@ -33,15 +33,20 @@ public:
     QList<QPushButton*> buttonWidgets() const { return m_buttonWidgets; }
     SettingsButton* settingsButton() const { return m_settingsButton; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QList<Button> fileButtons() const;
     QList<Button> homeButtons() const;
     void reload();
+    void fitLabels();
     bool performKeyEquivalent(const KeyEvent& event);
 
     ActionsContext m_context;
     AppActionSelection& m_selectedAction;
     QHBoxLayout* m_buttonsLayout;
     QList<QPushButton*> m_buttonWidgets;
+    QStringList m_labels; // each button's full label
     SettingsButton* m_settingsButton;
 };

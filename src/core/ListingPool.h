@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/LendingPool.h"
+
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -20,16 +22,13 @@ QThreadPool& listingPool();
 class ListingJob {
 public:
     ListingJob();
-    ~ListingJob();
-    ListingJob(const ListingJob&) = delete;
-    ListingJob& operator=(const ListingJob&) = delete;
 
     // How long a listing runs before it counts as stuck; a healthy folder of 100,000
     // entries is read in well under a second.
     static void setStuckAfter(std::chrono::milliseconds after);
 
 private:
-    std::chrono::steady_clock::time_point m_started;
+    LendingPool::Job m_job;
 };
 
 // Runs `work` for every slice in [0, slices), on the calling thread and on listing

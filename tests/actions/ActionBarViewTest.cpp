@@ -110,6 +110,38 @@ private slots:
         QVERIFY(!labels(bar->buttons()).contains("Close Window Ctrl+W"));
     }
 
+    // A bar too narrow for every label with its keys drops the keys (they stay in the
+    // tooltips) rather than cutting a label; a wide one shows them all.
+    void labelsFitTheBar_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("wide") << 1200
+                              << QStringList{"Open ↵",
+                                             "Show in File Manager Ctrl+↵",
+                                             "Preview Ctrl+Y",
+                                             "Close Window Ctrl+W",
+                                             "Favorite Ctrl+Super+T",
+                                             "More... Ctrl+K"};
+        QTest::newRow("panel") << 800 << QStringList{"Open ↵",   "Show in File Manager",
+                                                     "Preview",  "Close Window",
+                                                     "Favorite", "More..."};
+    }
+    void labelsFitTheBar() {
+        QFETCH(int, width);
+        QFETCH(QStringList, texts);
+        f->window.resize(width, 500);
+        showResults({ActionsFixture::makeFile(QStringLiteral("Shown"), true)},
+                    ResultType::browseFinderWindows);
+        QStringList shown;
+        for (QPushButton* button : bar->buttonWidgets()) {
+            shown << button->text();
+            QTRY_VERIFY(button->fontMetrics().horizontalAdvance(button->text()) < button->width());
+        }
+        QCOMPARE(shown, texts);
+        QCOMPARE(bar->buttonWidgets()[3]->toolTip(),
+                 QStringLiteral("Close File Manager Window Ctrl+W"));
+    }
+
     void homeState_data() {
         QTest::addColumn<QString>("id");
         QTest::addColumn<AppActionCategory>("category");

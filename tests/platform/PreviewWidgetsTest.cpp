@@ -15,11 +15,45 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <condition_variable>
+#include <cstring>
+#include <dirent.h>
+#include <dlfcn.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using Kind = PreviewView::Kind;
 Q_DECLARE_METATYPE(PreviewView::Kind)
+
+namespace {
+
+// A folder named "hung" behaves as one on a network mount that stopped answering: opening
+// it waits until the test lets it go.
+std::mutex hungMutex;
+std::condition_variable hungReleased;
+bool hungReleasedFlag = false;
+QAtomicInt hungOpens;
+
+void releaseHungFolders() {
+    const std::lock_guard lock(hungMutex);
+    hungReleasedFlag = true;
+    hungReleased.notify_all();
+}
+
+} // namespace
+
+// Qt lists folders through opendir(); this definition comes first for the whole process.
+extern "C" DIR* opendir(const char* path) {
+    static auto* real = reinterpret_cast<DIR* (*)(const char*)>(dlsym(RTLD_NEXT, "opendir"));
+    const size_t length = std::strlen(path);
+    if (length >= 5 && std::strcmp(path + length - 5, "/hung") == 0) {
+        hungOpens.ref();
+        std::unique_lock lock(hungMutex);
+        hungReleased.wait(lock, [] { return hungReleasedFlag; });
+    }
+    return real(path);
+}
 
 namespace {
 
@@ -80,6 +114,7 @@ class PreviewWidgetsTest : public QObject {
 
 private slots:
     void cleanupTestCase() {
+        releaseHungFolders();
         QFile::setPermissions(path(QStringLiteral("locked folder")),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
@@ -223,6 +258,24 @@ private slots:
         view.setPreviewItem(std::nullopt);
         QCOMPARE(view.kind(), Kind::None);
         QVERIFY(!view.keyTarget());
+    }
+
+    // Reads stuck on a hung mount lend the preview more threads: a newer item still shows,
+    // also when it came before they counted as stuck.
+    void stuckReadsLeaveThreadsForNewerItems() {
+        QDir dir(m_dir.path());
+        QVERIFY(dir.mkpath(QStringLiteral("mount one/hung")));
+        QVERIFY(dir.mkpath(QStringLiteral("mount two/hung")));
+        PreviewView::setStuckAfter(std::chrono::milliseconds(300));
+        PreviewView view;
+        view.setPreviewItem(item(QStringLiteral("mount one/hung")));
+        QTRY_COMPARE(hungOpens.loadRelaxed(), 1);
+        view.setPreviewItem(item(QStringLiteral("mount two/hung")));
+        QTRY_COMPARE(hungOpens.loadRelaxed(), 2);
+        view.setPreviewItem(item(QStringLiteral("notes.txt")));
+        QTRY_COMPARE(describe(view), QStringLiteral("first line\ns"));
+        PreviewView::setStuckAfter(std::chrono::seconds(2));
+        releaseHungFolders();
     }
 
     // The window as the preview controller drives it.

@@ -2,6 +2,7 @@
 // the launcher's root view as the panel shows it.
 #include "Shot.h"
 
+#include "actions/Action.h"
 #include "actions/AppAction.h"
 #include "actions/AppActionsView.h"
 #include "core/AppSettings.h"
@@ -116,6 +117,22 @@ const ShotRegistration registration({
          const FileList files = sampleResults();
          model.setResults(files, ResultType::search);
          model.setSearchStatus(SearchStatus::results(files.size()));
+         return std::unique_ptr<QWidget>(launcher.root);
+     },
+     [](QWidget* widget) {
+         static_cast<LauncherView*>(widget)->setFocusedArea(FocusArea::results);
+         return true;
+     }},
+    {QStringLiteral("actions-bar-file-manager-window"),
+     [] {
+         Launcher launcher = makeLauncher();
+         FileBrowserModel& model = launcher.root->model();
+         const FileList windows{makeFile("Documents/Receipts", true), makeFile("Projects", true)};
+         model.setResults(windows, ResultType::browseFinderWindows);
+         model.setRoot(true);
+         model.setSearchStatus(SearchStatus::results(windows.size()));
+         if (!isFavorite(model, *windows.first()))
+             model.toggleFavorite(windows.first());
          return std::unique_ptr<QWidget>(launcher.root);
      },
      [](QWidget* widget) {

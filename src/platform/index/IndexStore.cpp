@@ -517,42 +517,97 @@ bool IndexStore::save(sqlite3* db, const QByteArray& rulesKey) {
     return true;
 }
 
+namespace {
+// The store table's header and rules key; false when it cannot be read.
+bool readStoreKeys(sqlite3* db, QByteArray* head, QByteArray* rules) {
+    Sqlite::Statement read(db, "SELECT key, value FROM store");
+    if (!read.ok())
+        return false;
+    while (read.step() == SQLITE_ROW) {
+        const QByteArray key(reinterpret_cast<const char*>(sqlite3_column_text(read.get(), 0)));
+        const QByteArray value(static_cast<const char*>(sqlite3_column_blob(read.get(), 1)),
+                               sqlite3_column_bytes(read.get(), 1));
+        if (key == "header")
+            *head = value;
+        else if (key == "rules")
+            *rules = value;
+    }
+    return true;
+}
+
+// The header is only a claim: a count its chunks cannot hold is damage, and must not
+// reserve memory for it.
+bool chunksCanHold(sqlite3* db, uint32_t expected) {
+    Sqlite::Statement chunks(db, "SELECT count(*), coalesce(sum(length(value)), 0) FROM chunks");
+    if (!chunks.ok() || chunks.step() != SQLITE_ROW)
+        return false;
+    const auto rows = uint64_t(sqlite3_column_int64(chunks.get(), 0));
+    const auto bytes = uint64_t(sqlite3_column_int64(chunks.get(), 1));
+    return expected <= rows * IndexStore::kChunkEntries && expected * kEntryFixedBytes <= bytes;
+}
+} // namespace
+
+bool IndexStore::decodeChunk(int64_t chunk, const char* bytes, size_t size, uint32_t expected,
+                             uint32_t* deleted) {
+    uint64_t sum = 0;
+    if (size < 8 || (std::memcpy(&sum, bytes + size - 8, 8),
+                     sum != checksumOf(bytes, size - 8, 0xcbf29ce484222325ull ^ uint64_t(chunk))))
+        return false;
+    Reader in{bytes, bytes + size - 8};
+    uint32_t entries = 0;
+    while (in.at < in.end) {
+        uint32_t parent, mtime;
+        uint64_t fileSize;
+        uint8_t flags;
+        uint16_t foldedLength, rawLength;
+        std::string_view folded, raw;
+        const bool ok =
+            in.take(&parent) && in.take(&mtime) && in.take(&fileSize) && in.take(&flags) &&
+            in.take(&foldedLength) && in.take(&rawLength) && in.take(foldedLength, &folded) &&
+            (rawLength == kSameRaw || in.take(rawLength, &raw)) &&
+            folded.find('\0') == std::string_view::npos &&
+            raw.find('\0') == std::string_view::npos &&
+            (parent == kNone
+                 ? rawLength != kSameRaw
+                 : parent < count() && (!(m_flags[parent] & Deleted) || (flags & Deleted))) &&
+            ++entries <= kChunkEntries;
+        if (!ok)
+            return false;
+        const uint32_t id = count();
+        m_nameOff.push_back(uint32_t(m_folded.size()));
+        m_folded.append(folded);
+        m_folded.push_back('\0');
+        if (rawLength == kSameRaw) {
+            m_rawOff.push_back(kNone);
+        } else {
+            m_rawOff.push_back(uint32_t(m_raw.size()));
+            m_raw.append(raw);
+            m_raw.push_back('\0');
+        }
+        m_parent.push_back(parent);
+        m_mtime.push_back(mtime);
+        m_size.push_back(0);
+        m_flags.push_back(flags);
+        setStat(id, mtime, fileSize);
+        if (flags & Deleted)
+            ++*deleted;
+    }
+    // Only the last chunk may hold fewer entries.
+    return entries == kChunkEntries || count() == expected;
+}
+
 bool IndexStore::load(sqlite3* db, QByteArray* rulesKey) {
     clear();
     QByteArray head, rules;
-    {
-        Sqlite::Statement read(db, "SELECT key, value FROM store");
-        if (!read.ok())
-            return false;
-        while (read.step() == SQLITE_ROW) {
-            const QByteArray key(reinterpret_cast<const char*>(sqlite3_column_text(read.get(), 0)));
-            const QByteArray value(static_cast<const char*>(sqlite3_column_blob(read.get(), 1)),
-                                   sqlite3_column_bytes(read.get(), 1));
-            if (key == "header")
-                head = value;
-            else if (key == "rules")
-                rules = value;
-        }
-    }
+    if (!readStoreKeys(db, &head, &rules))
+        return false;
     const QList<QByteArray> header = head.split(' ');
     if (header.size() != 3 || header[0].toInt() != kFormatVersion)
         return false;
     bool ok = false;
     const uint32_t expected = header[1].toUInt(&ok);
-    if (!ok)
+    if (!ok || !chunksCanHold(db, expected))
         return false;
-    // The header is only a claim: a count its chunks cannot hold is damage, and must not
-    // reserve memory for it.
-    {
-        Sqlite::Statement chunks(db,
-                                 "SELECT count(*), coalesce(sum(length(value)), 0) FROM chunks");
-        if (!chunks.ok() || chunks.step() != SQLITE_ROW)
-            return false;
-        const auto rows = uint64_t(sqlite3_column_int64(chunks.get(), 0));
-        const auto bytes = uint64_t(sqlite3_column_int64(chunks.get(), 1));
-        if (expected > rows * kChunkEntries || expected * kEntryFixedBytes > bytes)
-            return false;
-    }
     m_nameOff.reserve(expected);
     m_rawOff.reserve(expected);
     m_parent.reserve(expected);
@@ -569,52 +624,9 @@ bool IndexStore::load(sqlite3* db, QByteArray* rulesKey) {
         int rc = SQLITE_ROW;
         while (ok && (rc = read.step()) == SQLITE_ROW) {
             const int64_t chunk = sqlite3_column_int64(read.get(), 0);
-            const char* bytes = static_cast<const char*>(sqlite3_column_blob(read.get(), 1));
-            const size_t size = size_t(sqlite3_column_bytes(read.get(), 1));
-            uint64_t sum = 0;
-            ok = chunk == next++ && size >= 8 &&
-                 (std::memcpy(&sum, bytes + size - 8, 8),
-                  sum == checksumOf(bytes, size - 8, 0xcbf29ce484222325ull ^ uint64_t(chunk)));
-            Reader in{bytes, bytes + (ok ? size - 8 : 0)};
-            uint32_t entries = 0;
-            while (ok && in.at < in.end) {
-                uint32_t parent, mtime;
-                uint64_t fileSize;
-                uint8_t flags;
-                uint16_t foldedLength, rawLength;
-                std::string_view folded, raw;
-                ok = in.take(&parent) && in.take(&mtime) && in.take(&fileSize) && in.take(&flags) &&
-                     in.take(&foldedLength) && in.take(&rawLength) &&
-                     in.take(foldedLength, &folded) &&
-                     (rawLength == kSameRaw || in.take(rawLength, &raw)) &&
-                     folded.find('\0') == std::string_view::npos &&
-                     raw.find('\0') == std::string_view::npos &&
-                     (parent == kNone ? rawLength != kSameRaw
-                                      : parent < count() &&
-                                            (!(m_flags[parent] & Deleted) || (flags & Deleted))) &&
-                     ++entries <= kChunkEntries;
-                if (!ok)
-                    break;
-                const uint32_t id = count();
-                m_nameOff.push_back(uint32_t(m_folded.size()));
-                m_folded.append(folded);
-                m_folded.push_back('\0');
-                if (rawLength == kSameRaw) {
-                    m_rawOff.push_back(kNone);
-                } else {
-                    m_rawOff.push_back(uint32_t(m_raw.size()));
-                    m_raw.append(raw);
-                    m_raw.push_back('\0');
-                }
-                m_parent.push_back(parent);
-                m_mtime.push_back(mtime);
-                m_size.push_back(0);
-                m_flags.push_back(flags);
-                setStat(id, mtime, fileSize);
-                if (flags & Deleted)
-                    ++deleted;
-            }
-            ok = ok && (entries == kChunkEntries || count() == expected);
+            ok = chunk == next++ &&
+                 decodeChunk(chunk, static_cast<const char*>(sqlite3_column_blob(read.get(), 1)),
+                             size_t(sqlite3_column_bytes(read.get(), 1)), expected, &deleted);
         }
         ok = ok && rc == SQLITE_DONE;
     }

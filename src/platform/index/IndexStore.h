@@ -123,6 +123,9 @@ private:
     void swapArrays(IndexStore& other);
     void link(uint32_t id);
     QByteArray encodeChunk(uint32_t chunk) const;
+    // Appends one saved chunk's entries, checking each; false at the first sign of damage.
+    bool decodeChunk(int64_t chunk, const char* bytes, size_t size, uint32_t expected,
+                     uint32_t* deleted);
     void markUnsaved(uint32_t id);
     void rebuildLinks();
     // Open-addressing table of a large folder's children by raw name (kNone = empty);

@@ -1,6 +1,7 @@
 #include "platform/widgets/PreviewView.h"
 
 #include "platform/FileUrl.h"
+#include "platform/LendingPool.h"
 #include "platform/NaturalOrder.h"
 #include "platform/RegularFile.h"
 
@@ -63,15 +64,11 @@ private:
 
 // The threads that read previews: the preview's own, so that a read stuck on a hung
 // mount pins one of them and never Qt's global pool, which the program's exit waits for.
-// Two: one preview is wanted at a time, and a newer one must not queue behind a stuck
-// read. Never destroyed, for the same reason as the listing threads.
-QThreadPool& previewPool() {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setObjectName(QStringLiteral("preview"));
-        p->setMaxThreadCount(2);
-        return p;
-    }();
+// Two: one preview is wanted at a time, and a newer one must not queue behind a slow
+// read; stuck reads lend it more. Never destroyed, for the same reason as the listing
+// threads.
+LendingPool& previewPool() {
+    static auto* pool = new LendingPool(QStringLiteral("preview"), 2, 4);
     return *pool;
 }
 
@@ -230,6 +227,10 @@ QIcon iconFor(const QString& iconName, const QString& genericIconName, bool fold
 
 } // namespace
 
+void PreviewView::setStuckAfter(std::chrono::milliseconds after) {
+    previewPool().setStuckAfter(after);
+}
+
 PreviewView::PreviewView(QWidget* parent) : QWidget(parent), m_layout(new QVBoxLayout(this)) {
     m_layout->setContentsMargins(0, 0, 0, 0);
     setFocusPolicy(Qt::NoFocus);
@@ -262,9 +263,11 @@ void PreviewView::setPreviewItem(const std::optional<PreviewItem>& item) {
         emit contentChanged();
     });
     // A read still queued when a newer item comes is skipped.
-    watcher->setFuture(QtConcurrent::run(&previewPool(), [path, generation, latest = m_latest] {
-        return generation == latest->load() ? readPreview(path) : Contents{};
-    }));
+    watcher->setFuture(
+        QtConcurrent::run(&previewPool().pool(), [path, generation, latest = m_latest] {
+            const LendingPool::Job job(previewPool());
+            return generation == latest->load() ? readPreview(path) : Contents{};
+        }));
 }
 
 QWidget* PreviewView::makeContent(const Contents& read) {

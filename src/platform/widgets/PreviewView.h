@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -25,6 +26,10 @@ public:
     static constexpr int kFolderPreviewEntries = 1000;
 
     explicit PreviewView(QWidget* parent = nullptr);
+
+    // How long a read runs before it counts as stuck and lends the preview's threads one
+    // more (a text or picture is read in well under a second).
+    static void setStuckAfter(std::chrono::milliseconds after);
 
     // Throws the current contents away and previews `item` (none leaves the view empty).
     // The contents are read (a PDF's first page drawn) on the preview's own threads and
