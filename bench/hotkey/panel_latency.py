@@ -102,6 +102,16 @@ class Gnome:
         self.key(0xFFE1, True)
         self.key(0xFFE1, False)
 
+    def leave_overview(self):
+        # GNOME starts in its overview, where it acts on no window's activation; a user
+        # leaves it first, with Escape.
+        if self.remote is None:
+            self.start_keys()
+        self.key(0xFF1B, True)
+        self.key(0xFF1B, False)
+        if not wait(lambda: self.eval("Main.overview.visible") is False):
+            raise SystemExit("GNOME stays in its overview")
+
     def ready(self):
         entry = ("org.gnome.settings-daemon.plugins.media-keys.custom-keybinding:"
                  "/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/"
@@ -190,6 +200,8 @@ def main():
     try:
         if not wait(desk.ready):
             raise SystemExit("the program did not come up")
+        if mode == "gnome":
+            desk.leave_overview()
         time.sleep(1)  # the desktop takes the new shortcut
         times = []
         for i in range(runs):

@@ -162,7 +162,7 @@ void FloatingPanel::becomeKeyWindow() {
     // Activation comes after this returns, as the window system expects.
     QTimer::singleShot(0, this, [this] {
         if (isVisible() && !isActiveWindow())
-            activateWindow();
+            activateWindowNow(this);
     });
 }
 

@@ -2,9 +2,12 @@
 #include "shell/WaylandActivation.h"
 #include "shell/X11Properties.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <qpa/qplatformnativeinterface.h>
 
 namespace {
@@ -24,6 +27,14 @@ xcb_timestamp_t serverTime(QWidget* window) {
         return XCB_CURRENT_TIME;
     return xcb_timestamp_t(
         reinterpret_cast<quintptr>(native->nativeResourceForScreen("gettimestamp", screen)));
+}
+
+bool isMapped(xcb_connection_t* connection, QWidget* window) {
+    xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, xcb_window_t(window->winId())), nullptr);
+    const bool mapped = reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
+    free(reply);
+    return mapped;
 }
 
 bool hasWindowManager(xcb_connection_t* connection, xcb_window_t root) {
@@ -55,15 +66,54 @@ void activateOnX11(xcb_connection_t* connection, QWidget* window) {
     xcb_flush(connection);
 }
 
+// A window manager acts on requests for the windows it manages, and takes a window in
+// as it handles its map request; so, as Qt does with its own, the request for a window
+// not mapped yet goes out once it is mapped, with the server's time then.
+class ActivateWhenMapped : public QObject, public QAbstractNativeEventFilter {
+public:
+    explicit ActivateWhenMapped(QWidget* window) : QObject(window), m_window(window) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~ActivateWhenMapped() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if (m_sent || (event->response_type & ~0x80) != XCB_MAP_NOTIFY ||
+            reinterpret_cast<const xcb_map_notify_event_t*>(event)->window !=
+                xcb_window_t(m_window->winId()))
+            return false;
+        if (xcb_connection_t* connection = x11Connection())
+            activateOnX11(connection, m_window);
+        m_sent = true;
+        deleteLater();
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    bool m_sent = false;
+};
+
 } // namespace
 
 void activateWindowNow(QWidget* window) {
     const QString token = std::exchange(pendingToken(), QString());
     if (activateWithToken(window->windowHandle(), token))
         return;
-    window->activateWindow();
-    if (xcb_connection_t* connection = x11Connection())
+    xcb_connection_t* connection = x11Connection();
+    if (!connection) {
+        window->activateWindow();
+        return;
+    }
+    // Not Qt's request as well: it goes out later, with the time of the program's last
+    // event, and lands after the user may have moved on to another window.
+    if (isMapped(connection, window))
         activateOnX11(connection, window);
+    else if (std::none_of(window->children().cbegin(), window->children().cend(),
+                          [](QObject* child) { return dynamic_cast<ActivateWhenMapped*>(child); }))
+        new ActivateWhenMapped(window);
 }
 
 void setActivationToken(const QString& token) {

@@ -3,6 +3,9 @@
 # used as a person would; CASE picks one scenario, each in a fresh GNOME session:
 #   recorded  a shortcut GNOME leaves free, recorded earlier, shows the panel with the
 #             keyboard, centred, and the panel hides when another window takes the focus
+#   refocused GNOME moves the focus to another window the moment the panel has it (as a
+#             click there would); the panel leaves, and the hotkey brings it back with
+#             the keyboard, twice in a row
 #   taken     the default Super+Space, which GNOME binds itself, is reported
 #   quit      the desktop entry's "Quit" action ends the running program
 set -uo pipefail
@@ -47,6 +50,26 @@ focus_elsewhere() {
     wait_until elsewhere_focused
 }
 
+# The next time the panel takes the focus, GNOME hands it straight to the other window,
+# as a click there would.
+focus_elsewhere_when_panel_focused() {
+    shell_eval 'const GLib = imports.gi.GLib; const id = global.display.connect("notify::focus-window", () => { const w = global.display.focus_window; if (!w || w.get_title() !== "Brindlequay") return; global.display.disconnect(id); GLib.idle_add(GLib.PRIORITY_DEFAULT, () => { global.get_window_actors().map(a => a.meta_window).find(w => w.get_title() === "elsewhere").activate(global.get_current_time()); return GLib.SOURCE_REMOVE; }); }); true' >/dev/null
+}
+# Every window-activation request sent to the window manager, as the root window sees
+# them; one showing of the panel asks once: a second, later request takes the keyboard
+# back from whatever the user (or GNOME) gave it to in between.
+watch_requests() { in_background requests xev -root -event structure -event substructure; }
+requests() { grep -c '(_NET_ACTIVE_WINDOW)' "$work/requests.log"; }
+
+hotkey_shortcut='{\"keyCode\":40,\"modifierFlags\":1572864}' # Ctrl+Alt+K
+record_hotkey() {
+    store_settings "$hotkey_shortcut"
+    start_brindlequay gnome
+    wait_until registered '<Control><Alt>k' && pass "Ctrl+Alt+K is a GNOME custom shortcut" ||
+        fail "no custom shortcut: $(custom_shortcuts)"
+    sleep 0.5 # gsd-media-keys grabs the new binding through the shell
+}
+
 custom_shortcuts() { gsettings get org.gnome.settings-daemon.plugins.media-keys custom-keybindings; }
 entry_of() {
     gsettings get org.gnome.settings-daemon.plugins.media-keys.custom-keybinding:/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/brindlequay-"$1"/ "$2"
@@ -72,15 +95,10 @@ wait_until elsewhere_focused || { echo "the other window has no focus"; exit 1; 
 
 case $case_name in
 recorded)
-    # Ctrl+Alt+K: keyCode 40, Command|Option.
-    store_settings '{\"keyCode\":40,\"modifierFlags\":1572864}'
-    start_brindlequay gnome
-    wait_until registered '<Control><Alt>k' && pass "Ctrl+Alt+K is a GNOME custom shortcut" ||
-        fail "no custom shortcut: $(custom_shortcuts)"
+    record_hotkey
     [[ $(entry_of launchBrindlequay command) == "'$program launchBrindlequay'" ]] &&
         pass "its command is the program with the hotkey's name" ||
         fail "command is $(entry_of launchBrindlequay command)"
-    sleep 0.5 # gsd-media-keys grabs the new binding through the shell
     "$support/gnome-keys.py" ctrl+alt+k >/dev/null
     if wait_until panel_focused; then
         pass "Ctrl+Alt+K shows the panel with the keyboard"
@@ -91,6 +109,28 @@ recorded)
     focus_elsewhere || fail "could not focus another window"
     wait_until panel_hidden && pass "focusing another window hides the panel" ||
         fail "the panel stays after focus left"
+    ;;
+refocused)
+    record_hotkey
+    watch_requests
+    for round in 1 2; do
+        focus_elsewhere_when_panel_focused
+        before=$(requests)
+        "$support/gnome-keys.py" ctrl+alt+k >/dev/null
+        wait_until elsewhere_focused && wait_until panel_hidden &&
+            pass "round $round: the panel leaves when GNOME moves the focus at once" ||
+            fail "round $round: the panel stays (focus: $(focused_title))"
+        sleep 1 # anything still on its way from the program
+        elsewhere_focused && panel_hidden &&
+            pass "round $round: the focus stays with the other window" ||
+            fail "round $round: the panel took the focus back (focus: $(focused_title))"
+        (($(requests) - before == 1)) && pass "round $round: one activation request" ||
+            fail "round $round: $(($(requests) - before)) activation requests for one hotkey"
+        "$support/gnome-keys.py" ctrl+alt+k >/dev/null
+        wait_until panel_focused && pass "round $round: the hotkey brings the panel back with the keyboard" ||
+            fail "round $round: no focused panel after the hotkey (focus: $(focused_title))"
+        focus_elsewhere && wait_until panel_hidden || fail "round $round: the panel did not leave"
+    done
     ;;
 taken)
     store_settings
