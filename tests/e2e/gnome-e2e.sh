@@ -82,12 +82,14 @@ focus_elsewhere_when_panel_focused() {
 # them; one showing of the panel asks once: a second, later request takes the keyboard
 # back from whatever the user (or GNOME) gave it to in between.
 watch_requests() {
+    : >"$work/requests.log"
     xev -root -event structure -event substructure >"$work/requests.log" 2>&1 &
     pids+=($!)
 }
 requests() { grep -c '(_NET_ACTIVE_WINDOW)' "$work/requests.log"; }
 
-hotkey_shortcut='{\"keyCode\":40,\"modifierFlags\":1572864}' # Ctrl+Alt+K
+# Ctrl+Alt+K: keyCode 40, Command|Option.
+hotkey_shortcut='{\"keyCode\":40,\"modifierFlags\":1572864}'
 record_hotkey() {
     store_settings "$hotkey_shortcut"
     start_brindlequay
