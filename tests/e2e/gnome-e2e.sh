@@ -58,10 +58,14 @@ focus_elsewhere_when_panel_focused() {
 # Every window-activation request sent to the window manager, as the root window sees
 # them; one showing of the panel asks once: a second, later request takes the keyboard
 # back from whatever the user (or GNOME) gave it to in between.
-watch_requests() { in_background requests xev -root -event structure -event substructure; }
+watch_requests() {
+    : >"$work/requests.log"
+    in_background requests xev -root -event structure -event substructure
+}
 requests() { grep -c '(_NET_ACTIVE_WINDOW)' "$work/requests.log"; }
 
-hotkey_shortcut='{\"keyCode\":40,\"modifierFlags\":1572864}' # Ctrl+Alt+K
+# Ctrl+Alt+K: keyCode 40, Command|Option.
+hotkey_shortcut='{\"keyCode\":40,\"modifierFlags\":1572864}'
 record_hotkey() {
     store_settings "$hotkey_shortcut"
     start_brindlequay gnome
