@@ -226,8 +226,9 @@ private slots:
         QTRY_COMPARE(view.kind(), Kind::Text);
         auto* edit = view.findChild<QPlainTextEdit*>();
         QTRY_VERIFY(edit->document()->documentLayout()->documentSize().height() > 0);
-        QVERIFY(!edit->horizontalScrollBar()->isVisible());
-        QCOMPARE(edit->horizontalScrollBar()->maximum(), 0);
+        // Laid out first at the size it was made with, then again at the view's width.
+        QTRY_VERIFY(!edit->horizontalScrollBar()->isVisible());
+        QTRY_COMPARE(edit->horizontalScrollBar()->maximum(), 0);
         const QTextDocument* document = edit->document();
         QVERIFY(document->findBlockByNumber(0).layout()->lineCount() > 1);
         QVERIFY(document->findBlockByNumber(1).layout()->lineCount() > 1);
