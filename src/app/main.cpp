@@ -60,12 +60,13 @@ int main(int argc, char* argv[]) {
                      &BrindlequayApp::handle);
     // A signal taken while launching (a nested event loop may read it) ends the program
     // before its loop starts, where a Quit alone would go unheard.
-    bool quitRequested = false;
+    bool quitRequested = quitSignals.hasReceived();
     QObject::connect(&quitSignals, &QuitSignals::received, &brindlequay, [&] {
         quitRequested = true;
         brindlequay.quit();
     });
-    brindlequay.launch(request);
+    if (!quitRequested)
+        brindlequay.launch(request);
     const int status = quitRequested ? 0 : QApplication::exec();
 
     // What the program keeps is on disk now: settings and the store save each change as

@@ -54,6 +54,8 @@ void QuitSignals::readPipe() {
     unsigned char bytes[16];
     ssize_t n;
     while ((n = ::read(m_fds[1], bytes, sizeof bytes)) > 0)
-        for (ssize_t i = 0; i < n; ++i)
+        for (ssize_t i = 0; i < n; ++i) {
+            m_received = true;
             emit received(bytes[i]);
+        }
 }

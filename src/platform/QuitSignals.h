@@ -18,6 +18,9 @@ public:
     // False when the pipe or a handler could not be set up (the signals then keep their
     // default action: they end the program at once).
     bool isInstalled() const { return m_installed; }
+    // Whether a signal came already: one read by a nested event loop before anyone
+    // listened still counts.
+    bool hasReceived() const { return m_received; }
 
 signals:
     void received(int signalNumber);
@@ -28,4 +31,5 @@ private:
     int m_fds[2] = {-1, -1};
     QSocketNotifier* m_notifier = nullptr;
     bool m_installed = false;
+    bool m_received = false;
 };
