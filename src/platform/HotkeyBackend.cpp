@@ -4,6 +4,7 @@
 #include "platform/KeyEvent.h"
 #include "platform/Log.h"
 #include "platform/PortalHotkeyBackend.h"
+#include "platform/SessionType.h"
 #include "platform/X11HotkeyBackend.h"
 
 #include <QCoreApplication>
@@ -53,7 +54,7 @@ std::unique_ptr<HotkeyBackend> HotkeyBackend::createForSession() {
         if (auto gnome = GnomeHotkeyBackend::create(QCoreApplication::applicationFilePath()))
             return gnome;
     }
-    const bool wayland = qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland") ||
+    const bool wayland = isWaylandSession(QProcessEnvironment::systemEnvironment()) ||
                          (qGuiApp && qGuiApp->platformName().startsWith(QLatin1String("wayland")));
     if (wayland) {
         QString appId = QGuiApplication::desktopFileName();

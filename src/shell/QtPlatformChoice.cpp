@@ -1,18 +1,21 @@
 #include "shell/QtPlatformChoice.h"
 
+#include "platform/SessionType.h"
+
 #include <QStringList>
 
 QByteArray preferredQtPlatform(const QProcessEnvironment& environment) {
     if (!environment.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty())
         return {};
-    const bool wayland =
-        environment.value(QStringLiteral("XDG_SESSION_TYPE")) == QLatin1String("wayland") ||
-        !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty();
     const QStringList desktops = environment.value(QStringLiteral("XDG_CURRENT_DESKTOP"))
                                      .split(QLatin1Char(':'), Qt::SkipEmptyParts);
     const bool gnome = desktops.contains(QLatin1String("GNOME"), Qt::CaseInsensitive);
+    // sway leaves XDG_CURRENT_DESKTOP to the user, but always sets its own socket.
+    const bool sway = desktops.contains(QLatin1String("sway"), Qt::CaseInsensitive) ||
+                      !environment.value(QStringLiteral("SWAYSOCK")).isEmpty();
     // Without Xwayland (DISPLAY unset) native Wayland is all there is.
-    if (wayland && gnome && !environment.value(QStringLiteral("DISPLAY")).isEmpty())
+    if (isWaylandSession(environment) && (gnome || sway) &&
+        !environment.value(QStringLiteral("DISPLAY")).isEmpty())
         return QByteArrayLiteral("xcb");
     return {};
 }

@@ -20,6 +20,19 @@ private slots:
             << QStringList{"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=KDE",
                            "WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0"}
             << QByteArray();
+        // sway started from a console: the session type says tty.
+        const QStringList sway{"XDG_SESSION_TYPE=tty", "WAYLAND_DISPLAY=wayland-1",
+                               "SWAYSOCK=/run/user/1000/sway-ipc.1000.42.sock"};
+        QTest::newRow("sway with Xwayland")
+            << sway + QStringList{"DISPLAY=:0"} << QByteArray("xcb");
+        QTest::newRow("sway named only by the desktop")
+            << QStringList{"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=sway",
+                           "WAYLAND_DISPLAY=wayland-1", "DISPLAY=:0"}
+            << QByteArray("xcb");
+        QTest::newRow("sway without Xwayland") << sway << QByteArray();
+        QTest::newRow("sway's socket left in an X11 session")
+            << QStringList{"XDG_SESSION_TYPE=x11", "SWAYSOCK=/tmp/stale.sock", "DISPLAY=:0"}
+            << QByteArray();
         QTest::newRow("GNOME Xorg")
             << QStringList{"XDG_SESSION_TYPE=x11", "XDG_CURRENT_DESKTOP=GNOME", "DISPLAY=:0"}
             << QByteArray();
