@@ -27,10 +27,10 @@
 namespace {
 
 QIcon menuBarIcon() {
-    QIcon icon(QStringLiteral(":/icons/MenubarIcon.svg"));
+    QIcon icon(QStringLiteral(":/icons/TrayIcon.svg"));
     if (icon.availableSizes().isEmpty() && icon.pixmap(18, 18).isNull()) {
         // Only a broken build lacks it; the tray still gets something to click.
-        printLine(QStringLiteral("MenubarIcon is missing; using the theme's search icon"));
+        printLine(QStringLiteral("TrayIcon is missing; using the theme's search icon"));
         icon = QIcon::fromTheme(QStringLiteral("system-search"));
     }
     return icon;
