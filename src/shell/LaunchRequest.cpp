@@ -76,8 +76,9 @@ LaunchArguments LaunchArguments::parse(const QStringList& arguments) {
     parser.addOption(quit);
     parser.addPositionalArgument(
         QStringLiteral("hotkey"),
-        QStringLiteral("Do what a hotkey does: launchBrindlequay, loadSelectedFilesFromFinder "
-                       "or browseFinderWindows."),
+        QStringLiteral("Do what a hotkey does, by its name: launchBrindlequay (Launch "
+                       "Brindlequay), browseFinderWindows (File Manager Windows) or "
+                       "loadSelectedFilesFromFinder (Selected Files from File Manager)."),
         QStringLiteral("[hotkey]"));
 
     const auto refuse = [&parser](const QString& why) {
