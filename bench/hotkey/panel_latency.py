@@ -3,10 +3,14 @@
 
     panel_latency.py gnome PROGRAM [RUNS]   inside tests/support/with-gnome.sh
     panel_latency.py x11 PROGRAM [RUNS]     inside tests/support/with-display.sh
+    panel_latency.py kde PROGRAM [RUNS]     inside tests/support/with-kde.sh, with
+                                            BQ_KWIN_KEYS naming the fake-input client
 
 gnome: Ctrl+Alt+K (a GNOME custom shortcut) pressed through mutter's RemoteDesktop; done
 when GNOME Shell's focus window is the panel and its actor is shown. x11: Super+Space (the program's own grab)
-pressed through XTEST; done when the panel is viewable and has the input focus. Between
+pressed through XTEST; done when the panel is viewable and has the input focus. kde:
+Super+Space (a KDE global shortcut through the portal) pressed through KWin's fake
+input; done as for x11, the panel being an Xwayland window there. Between
 runs another window takes the focus, which hides the panel. Prints each run and the
 median, in milliseconds."""
 import ctypes
@@ -181,17 +185,51 @@ class X11:
 
 
 
+class Kde(X11):
+    """KWin on Wayland; the panel and the other window run through Xwayland."""
+
+    def __init__(self):
+        super().__init__()
+        self.keys = os.environ["BQ_KWIN_KEYS"]
+
+    def press(self):
+        out = subprocess.run([self.keys, "meta+space"], capture_output=True, text=True,
+                             check=True).stdout
+        return int(out.split()[0])
+
+    def focus_elsewhere(self):
+        subprocess.run(["xdotool", "search", "--name", "^elsewhere$", "windowactivate"],
+                       capture_output=True)
+
+    def ready(self):
+        components = subprocess.run(
+            ["gdbus", "call", "--session", "--dest", "org.kde.kglobalaccel", "--object-path",
+             "/kglobalaccel", "--method", "org.kde.KGlobalAccel.allComponents"],
+            capture_output=True, text=True).stdout
+        for component in components.split("'")[1::2]:
+            infos = subprocess.run(
+                ["gdbus", "call", "--session", "--dest", "org.kde.kglobalaccel", "--object-path",
+                 component, "--method", "org.kde.kglobalaccel.Component.shortcutNames"],
+                capture_output=True, text=True).stdout
+            if "launchBrindlequay" in infos:
+                return super().ready()
+        return False
+
+
 def main():
     mode, program = sys.argv[1], sys.argv[2]
     runs = int(sys.argv[3]) if len(sys.argv) > 3 else 20
     if mode == "gnome":
         desk = Gnome()
         store_settings({"keyCode": 40, "modifierFlags": 0x180000})
+    elif mode == "kde":
+        desk = Kde()
+        store_settings(None)
     else:
         desk = X11()
         store_settings(None)
         os.environ.update(QT_QPA_PLATFORM="xcb", XDG_SESSION_TYPE="x11")
-    # Another program's window (on GNOME through Xwayland, as the panel).
+    # Another program's window (on GNOME and KDE through Xwayland, as the panel).
     other = subprocess.Popen(["xmessage", "-name", "elsewhere", "-title", "elsewhere",
                               "another program"],
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

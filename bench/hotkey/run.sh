@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Hotkey press to panel shown with the keyboard: Xvfb (the program's own key grab) and
-# headless GNOME Shell on Wayland (a GNOME custom shortcut), one after the other.
+# Hotkey press to panel shown with the keyboard: Xvfb (the program's own key grab),
+# headless GNOME Shell on Wayland (a GNOME custom shortcut) and headless KWin on Wayland
+# (the portal's global shortcut), one after the other. KDE's keys need the build's
+# tests/e2e/bq_kwin_keys.
 #   bench/hotkey/run.sh build/src/app/brindlequay [RUNS]
 set -eu
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -10,3 +12,6 @@ runs=${2:-20}
     "$root/bench/hotkey/panel_latency.py" x11 "$program" "$runs"
 "$root/tests/run-isolated.sh" "$root/tests/support/with-gnome.sh" \
     "$root/bench/hotkey/panel_latency.py" gnome "$program" "$runs"
+BQ_KWIN_KEYS=$(realpath "$(dirname "$program")/../../tests/e2e/bq_kwin_keys") \
+    "$root/tests/run-isolated.sh" "$root/tests/support/with-kde.sh" \
+    "$root/bench/hotkey/panel_latency.py" kde "$program" "$runs"

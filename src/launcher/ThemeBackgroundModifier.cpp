@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QWidget>
 
 ThemeBackgroundModifier::ThemeBackgroundModifier(QWidget* view, double opacity, QWidget* safeArea)
@@ -17,6 +18,14 @@ ThemeBackgroundModifier::ThemeBackgroundModifier(QWidget* view, double opacity, 
 // Runs before the widget's own painting, so its content lands on top.
 void ThemeBackgroundModifier::paintBackground(QWidget* on) {
     QPainter painter(on);
+    QWidget* window = on->window();
+    if (m_windowCornerRadius > 0 && window->testAttribute(Qt::WA_TranslucentBackground)) {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(window->rect()).translated(-on->mapTo(window, QPoint())),
+                             m_windowCornerRadius, m_windowCornerRadius);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setClipPath(shape);
+    }
     QColor color = m_view->palette().color(QPalette::Window);
     color.setAlphaF(float(m_opacity));
     painter.fillRect(on->rect(), color);

@@ -16,6 +16,10 @@ public:
     ThemeBackgroundModifier(QWidget* view, double opacity, QWidget* safeArea = nullptr);
 
     double opacity() const { return m_opacity; }
+    // Keeps the colour inside the window's rounded corners of `radius` while the window
+    // is translucent. A window mask shapes only the input on Wayland, not what is drawn,
+    // so without this the corners would show square in the background colour.
+    void setWindowCornerRadius(double radius) { m_windowCornerRadius = radius; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -28,4 +32,5 @@ private:
     QWidget* m_view;
     double m_opacity;
     QWidget* m_safeArea;
+    double m_windowCornerRadius = 0;
 };

@@ -38,14 +38,29 @@ std::optional<HotkeyProblem> HotkeyBackend::problem(const QString&) const {
     return std::nullopt;
 }
 
-void HotkeyBackend::reportTaken(const QString& name, const Shortcut& shortcut) {
-    const QString key =
-        QStringLiteral("%1/%2/%3").arg(name).arg(shortcut.keyCode).arg(shortcut.modifierFlags);
+bool HotkeyBackend::firstReport(const QString& kind, const QString& name,
+                                const Shortcut& shortcut) {
+    const QString key = QStringLiteral("%1/%2/%3/%4")
+                            .arg(kind, name)
+                            .arg(shortcut.keyCode)
+                            .arg(shortcut.modifierFlags);
     if (m_reported.contains(key))
-        return;
+        return false;
     m_reported.insert(key);
-    printLine(QStringLiteral("The global hotkey %1 for \"%2\" is already taken by another program.")
-                  .arg(describe(shortcut), name));
+    return true;
+}
+
+void HotkeyBackend::reportTaken(const QString& name, const Shortcut& shortcut) {
+    if (firstReport(QStringLiteral("taken"), name, shortcut))
+        printLine(
+            QStringLiteral("The global hotkey %1 for \"%2\" is already taken by another program.")
+                .arg(describe(shortcut), name));
+}
+
+void HotkeyBackend::reportDeclined(const QString& name, const Shortcut& shortcut) {
+    if (firstReport(QStringLiteral("declined"), name, shortcut))
+        printLine(QStringLiteral("The desktop declined the global hotkey %1 for \"%2\".")
+                      .arg(describe(shortcut), name));
 }
 
 std::unique_ptr<HotkeyBackend> HotkeyBackend::createForSession() {

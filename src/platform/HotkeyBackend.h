@@ -35,7 +35,11 @@ protected:
     // The standard-output line for a combination another program already holds, once
     // per name and combination.
     void reportTaken(const QString& name, const Shortcut& shortcut);
+    // The same for a combination the desktop did not bind.
+    void reportDeclined(const QString& name, const Shortcut& shortcut);
 
 private:
-    QSet<QString> m_reported; // "name/keycode/flags"
+    bool firstReport(const QString& kind, const QString& name, const Shortcut& shortcut);
+
+    QSet<QString> m_reported; // "kind/name/keycode/flags"
 };

@@ -1,5 +1,6 @@
 #include "platform/PortalHotkeyBackend.h"
 
+#include "platform/HotkeyNames.h"
 #include "platform/KeyEvent.h"
 #include "platform/KeysymNames.h"
 #include "platform/Log.h"
@@ -42,6 +43,40 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, PortalShortcut& s
 } // namespace
 
 Q_DECLARE_METATYPE(PortalShortcut)
+
+namespace {
+
+QVariant portalShortcuts(const QHash<QString, Shortcut>& shortcuts) {
+    QList<PortalShortcut> list;
+    for (auto it = shortcuts.constBegin(); it != shortcuts.constEnd(); ++it) {
+        QVariantMap properties{{QStringLiteral("description"), HotkeyNames::title(it.key())}};
+        const QString trigger = PortalHotkeyBackend::triggerText(it.value());
+        if (!trigger.isEmpty())
+            properties.insert(QStringLiteral("preferred_trigger"), trigger);
+        list.append(PortalShortcut{it.key(), properties});
+    }
+    return QVariant::fromValue(list);
+}
+
+// The ids of an answer's "shortcuts" (all in `listed`) that have a trigger, or none when
+// the answer has no such list. A listed shortcut without a trigger is not bound: KDE
+// lists so a combination that the desktop keeps for itself.
+std::optional<QStringList> answeredShortcuts(const QVariantMap& results, QStringList* listed) {
+    const auto found = results.constFind(QStringLiteral("shortcuts"));
+    if (found == results.constEnd())
+        return std::nullopt;
+    QStringList bound;
+    const auto shortcuts = qdbus_cast<QList<PortalShortcut>>(found->value<QDBusArgument>());
+    for (const PortalShortcut& shortcut : shortcuts) {
+        listed->append(shortcut.id);
+        const auto trigger = shortcut.properties.constFind(QStringLiteral("trigger_description"));
+        if (trigger == shortcut.properties.constEnd() || !trigger->toString().isEmpty())
+            bound.append(shortcut.id);
+    }
+    return bound;
+}
+
+} // namespace
 
 QString PortalHotkeyBackend::triggerText(const Shortcut& shortcut) {
     const auto keysym = X11HotkeyBackend::keysymForKeyCode(shortcut.keyCode);
@@ -88,84 +123,184 @@ std::unique_ptr<PortalHotkeyBackend> PortalHotkeyBackend::create(const QString& 
 
 PortalHotkeyBackend::PortalHotkeyBackend() = default;
 
-QString PortalHotkeyBackend::requestPath(const QString& token) const {
-    QString sender = QDBusConnection::sessionBus().baseService().mid(1);
-    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-    return QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
-}
-
 void PortalHotkeyBackend::bind(const QString& name, std::optional<Shortcut> shortcut) {
     if (shortcut)
-        m_shortcuts.insert(name, *shortcut);
+        m_wanted.insert(name, *shortcut);
     else
-        m_shortcuts.remove(name);
-    if (m_session.isEmpty())
-        createSession();
-    else
-        bindAll();
+        m_wanted.remove(name);
+    scheduleSync();
 }
 
-QString PortalHotkeyBackend::subscribeToNextRequest(const char* answerSlot) {
+std::optional<HotkeyProblem> PortalHotkeyBackend::problem(const QString& name) const {
+    if (m_wanted.contains(name) && (m_refused || m_declined.contains(name)))
+        return HotkeyProblem{HotkeyProblem::Kind::DeclinedByDesktop, {}, {}};
+    return std::nullopt;
+}
+
+void PortalHotkeyBackend::scheduleSync() {
+    if (m_syncQueued)
+        return;
+    m_syncQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_syncQueued = false;
+            sync();
+        },
+        Qt::QueuedConnection);
+}
+
+void PortalHotkeyBackend::sync() {
+    if (!m_pendingRequest.isEmpty()) {
+        m_dirty = true; // again once the answer is in
+        return;
+    }
+    m_dirty = false;
+    if (m_refused) {
+        // Nothing more is asked; the recorders show every hotkey as declined.
+        for (const QString& name : m_wanted.keys())
+            emit problemChanged(name);
+        return;
+    }
+    if (!m_session.isEmpty() && m_asked == m_wanted)
+        return;
+    if (!m_session.isEmpty() && m_sessionShortcuts == SessionShortcuts::ignored) {
+        bindShortcuts();
+        return;
+    }
+    closeSession();
+    if (m_wanted.isEmpty()) {
+        m_asked.clear();
+        setDeclined({});
+        return;
+    }
+    createSession();
+}
+
+void PortalHotkeyBackend::request(const QString& method, QList<QVariant> arguments,
+                                  QVariantMap options, const char* answerSlot) {
     const QString token = QStringLiteral("brindlequay%1").arg(++m_tokenCounter);
+    QString sender = QDBusConnection::sessionBus().baseService().mid(1);
+    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+    m_pendingRequest =
+        QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
+    m_pendingSlot = answerSlot;
     // Subscribe before calling, or a fast portal answers into the void.
-    QDBusConnection::sessionBus().connect(kService, requestPath(token), kRequestInterface,
+    QDBusConnection::sessionBus().connect(kService, m_pendingRequest, kRequestInterface,
                                           QStringLiteral("Response"), this, answerSlot);
-    return token;
+    options.insert(QStringLiteral("handle_token"), token);
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
+    call.setArguments(arguments << options);
+    QDBusConnection::sessionBus().asyncCall(call);
+}
+
+// Every answer handler calls this first: the request is over, the next may go out.
+void PortalHotkeyBackend::requestDone() {
+    QDBusConnection::sessionBus().disconnect(kService, m_pendingRequest, kRequestInterface,
+                                             QStringLiteral("Response"), this, m_pendingSlot);
+    m_pendingRequest.clear();
+    m_pendingSlot = nullptr;
 }
 
 void PortalHotkeyBackend::createSession() {
-    if (m_creating)
+    m_asked = m_wanted;
+    QVariantMap options{
+        {QStringLiteral("session_handle_token"),
+         QStringLiteral("brindlequay%1").arg(m_tokenCounter + 1)},
+        {QStringLiteral("shortcuts"), portalShortcuts(m_asked)},
+    };
+    request(QStringLiteral("CreateSession"), {}, options, SLOT(sessionCreated(uint, QVariantMap)));
+}
+
+void PortalHotkeyBackend::closeSession() {
+    if (m_session.isEmpty())
         return;
-    m_creating = true;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    const QString token = subscribeToNextRequest(SLOT(sessionCreated(uint, QVariantMap)));
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
-                                                       QStringLiteral("CreateSession"));
-    call << QVariantMap{{QStringLiteral("handle_token"), token},
-                        {QStringLiteral("session_handle_token"), QStringLiteral("brindlequay")}};
-    bus.asyncCall(call);
+    QDBusConnection::sessionBus().asyncCall(QDBusMessage::createMethodCall(
+        kService, m_session, QStringLiteral("org.freedesktop.portal.Session"),
+        QStringLiteral("Close")));
+    m_session.clear();
+}
+
+void PortalHotkeyBackend::bindShortcuts() {
+    m_asked = m_wanted;
+    request(QStringLiteral("BindShortcuts"),
+            {QVariant::fromValue(QDBusObjectPath(m_session)), portalShortcuts(m_asked), QString()},
+            {}, SLOT(shortcutsBound(uint, QVariantMap)));
 }
 
 void PortalHotkeyBackend::sessionCreated(uint response, const QVariantMap& results) {
-    m_creating = false;
+    requestDone();
     const QVariant handle = results.value(QStringLiteral("session_handle"));
     m_session = handle.canConvert<QDBusObjectPath>() ? handle.value<QDBusObjectPath>().path()
                                                      : handle.toString();
     if (response != 0 || m_session.isEmpty()) {
         m_session.clear();
+        m_refused = true;
         printLine(QStringLiteral("The desktop declined the global hotkeys."));
+        sync();
         return;
     }
-    bindAll();
+    // A portal that read the option may answer with the list; any other is asked.
+    if (results.contains(QStringLiteral("shortcuts")))
+        learnSessionShortcuts(response, results);
+    else
+        request(QStringLiteral("ListShortcuts"), {QVariant::fromValue(QDBusObjectPath(m_session))},
+                {}, SLOT(shortcutsListed(uint, QVariantMap)));
 }
 
-void PortalHotkeyBackend::bindAll() {
-    QList<PortalShortcut> shortcuts;
-    for (auto it = m_shortcuts.constBegin(); it != m_shortcuts.constEnd(); ++it) {
-        QVariantMap properties{{QStringLiteral("description"), it.key()}};
-        const QString trigger = triggerText(it.value());
-        if (!trigger.isEmpty())
-            properties.insert(QStringLiteral("preferred_trigger"), trigger);
-        shortcuts.append(PortalShortcut{it.key(), properties});
+void PortalHotkeyBackend::shortcutsListed(uint response, const QVariantMap& results) {
+    requestDone();
+    learnSessionShortcuts(response, results);
+}
+
+void PortalHotkeyBackend::learnSessionShortcuts(uint response, const QVariantMap& results) {
+    QStringList listed;
+    const std::optional<QStringList> bound =
+        response == 0 ? answeredShortcuts(results, &listed) : std::nullopt;
+    const bool taken = std::any_of(m_asked.keyBegin(), m_asked.keyEnd(),
+                                   [&](const QString& id) { return listed.contains(id); });
+    if (taken) {
+        m_sessionShortcuts = SessionShortcuts::taken;
+        accept(*bound);
+    } else {
+        // The session holds none of them: this portal binds them in BindShortcuts.
+        m_sessionShortcuts = SessionShortcuts::ignored;
+        bindShortcuts();
     }
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    const QString token = subscribeToNextRequest(SLOT(shortcutsBound(uint, QVariantMap)));
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
-                                                       QStringLiteral("BindShortcuts"));
-    call << QVariant::fromValue(QDBusObjectPath(m_session)) << QVariant::fromValue(shortcuts)
-         << QString() << QVariantMap{{QStringLiteral("handle_token"), token}};
-    bus.asyncCall(call);
 }
 
-void PortalHotkeyBackend::shortcutsBound(uint response, const QVariantMap&) {
-    if (response == 1)
-        printLine(QStringLiteral(
-            "The global hotkeys were not confirmed; re-launching brindlequay still shows "
-            "the panel."));
+void PortalHotkeyBackend::shortcutsBound(uint response, const QVariantMap& results) {
+    requestDone();
+    QStringList listed;
+    // Without the list in the answer, all that was asked counts as bound.
+    const QStringList bound =
+        response == 0 ? answeredShortcuts(results, &listed).value_or(QStringList(m_asked.keys()))
+                      : QStringList();
+    accept(bound);
+}
+
+void PortalHotkeyBackend::accept(const QStringList& boundIds) {
+    QSet<QString> declined;
+    for (auto it = m_asked.constBegin(); it != m_asked.constEnd(); ++it) {
+        if (!boundIds.contains(it.key())) {
+            declined.insert(it.key());
+            reportDeclined(it.key(), it.value());
+        }
+    }
+    setDeclined(declined);
+    if (m_dirty)
+        sync();
+}
+
+void PortalHotkeyBackend::setDeclined(const QSet<QString>& names) {
+    const QSet<QString> changed = (names - m_declined) + (m_declined - names);
+    m_declined = names;
+    for (const QString& name : changed)
+        emit problemChanged(name);
 }
 
 void PortalHotkeyBackend::shortcutActivated(const QDBusObjectPath& session, const QString& id,
                                             qulonglong, const QVariantMap&) {
-    if (session.path() == m_session && m_shortcuts.contains(id))
+    if (session.path() == m_session && m_wanted.contains(id))
         emit activated(id);
 }

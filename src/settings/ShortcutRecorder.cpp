@@ -91,6 +91,10 @@ QString ShortcutRecorder::problemText(const QString& name, const Shortcut& short
     case HotkeyProblem::Kind::TakenByProgram:
         return QStringLiteral("%1 is already taken by another program — record another shortcut")
             .arg(keys);
+    case HotkeyProblem::Kind::DeclinedByDesktop:
+        return QStringLiteral("The desktop declined %1 as a global hotkey — record another "
+                              "shortcut, or set one for \"%2\" in the desktop's keyboard settings")
+            .arg(keys, HotkeyNames::title(name));
     case HotkeyProblem::Kind::NoBackend:
         break;
     }

@@ -109,6 +109,10 @@ void BrindlequayApp::handle(const LaunchRequest& request) {
         break;
     case LaunchRequest::Kind::settings:
         SettingsButton::openSettings(m_appDelegate->settings(), SettingsTab::general);
+        // No click in the program asked for it: the window manager hands over the keyboard
+        // only for the launch's token, or a request as the taskbar sends it.
+        if (QWidget* window = SettingsScene::window())
+            activateWindowNow(window);
         break;
     case LaunchRequest::Kind::quit:
         quit();

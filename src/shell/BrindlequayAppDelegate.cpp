@@ -66,7 +66,9 @@ QWidget* BrindlequayAppDelegate::makeLauncherRootView() {
     auto* root = new LauncherView(std::move(environment));
     installActionScreens(*root);
     auto* onboarding = new OnboardingMainView(*m_settings, *m_fileAccessManager);
-    new ThemeBackgroundModifier(onboarding, FloatingPanel::kRootViewBackgroundOpacity, root);
+    auto* background =
+        new ThemeBackgroundModifier(onboarding, FloatingPanel::kRootViewBackgroundOpacity, root);
+    background->setWindowCornerRadius(FloatingPanel::kCornerRadius);
     root->setOnboardingView(onboarding);
     return root;
 }

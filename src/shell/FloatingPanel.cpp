@@ -87,7 +87,8 @@ FloatingPanel::FloatingPanel(const QString& identifier, BrindlequayAppDelegate& 
 
     m_effectView = new EffectView(this);
     m_rootView = delegate.makeLauncherRootView();
-    new ThemeBackgroundModifier(m_rootView, kRootViewBackgroundOpacity);
+    auto* background = new ThemeBackgroundModifier(m_rootView, kRootViewBackgroundOpacity);
+    background->setWindowCornerRadius(kCornerRadius);
     auto* hosting = new QVBoxLayout(m_effectView);
     hosting->setContentsMargins(0, 0, 0, 0);
     hosting->addWidget(m_rootView);

@@ -80,15 +80,6 @@ entry_of() {
 }
 registered() { [[ $(entry_of launchBrindlequay binding) == "'$1'" ]]; }
 
-defaults="$XDG_CONFIG_HOME/Brindlequay/defaults.ini"
-store_settings() {
-    mkdir -p "$(dirname "$defaults")"
-    {
-        printf '[General]\nappSettings="{\\"showMenuBarIcon\\":true,\\"onboarding\\":5,\\"selectedSettingsTab\\":0}"\n'
-        [[ -n ${1:-} ]] && printf 'KeyboardShortcuts_launchBrindlequay="%s"\n' "$1"
-    } >"$defaults"
-}
-
 # Another program's window, through Xwayland as the panel.
 in_background elsewhere xmessage -name elsewhere -title elsewhere "another program"
 # A key press first: GNOME weighs focus requests against the user's last input, as on a

@@ -54,6 +54,8 @@ private slots:
     void launchShowsThePanelOnlyDuringOnboarding();
     void borderFollowsTheAppearanceAtCreationOnly_data();
     void borderFollowsTheAppearanceAtCreationOnly();
+    void cornersStayClearWhereTheMaskDoesNotClip_data();
+    void cornersStayClearWhereTheMaskDoesNotClip();
 };
 
 void TestFloatingPanel::presentingCentresActivatesAndResumesRouting() {
@@ -230,3 +232,32 @@ void TestFloatingPanel::borderFollowsTheAppearanceAtCreationOnly() {
 
 QTEST_MAIN(TestFloatingPanel)
 #include "FloatingPanelTest.moc"
+
+void TestFloatingPanel::cornersStayClearWhereTheMaskDoesNotClip_data() {
+    QTest::addColumn<QByteArray>("record");
+    QTest::newRow("search") << recordWithOnboarding(5);
+    QTest::newRow("onboarding") << recordWithOnboarding(0);
+}
+
+// On Wayland a window mask shapes only the input: the panel's painting itself must leave
+// the rounded corners clear, as drawing with the mask ignored shows.
+void TestFloatingPanel::cornersStayClearWhereTheMaskDoesNotClip() {
+    QFETCH(QByteArray, record);
+    storeOnboarding(record);
+    BrindlequayAppDelegate delegate;
+    FloatingPanel& panel = delegate.launcher();
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QImage image(panel.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    panel.render(&image, QPoint(), QRegion(),
+                 QWidget::RenderFlags(QWidget::DrawChildren | QWidget::IgnoreMask));
+    const int right = image.width() - 1;
+    const int bottom = image.height() - 1;
+    for (const QPoint corner : {QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom),
+                                QPoint(right, bottom), QPoint(1, 1), QPoint(right - 1, 1)})
+        QVERIFY2(qAlpha(image.pixel(corner)) == 0,
+                 qPrintable(QStringLiteral("painted at %1,%2").arg(corner.x()).arg(corner.y())));
+    QVERIFY(qAlpha(image.pixel(image.width() / 2, 5)) > 0);
+    delegate.launcher().hide();
+}

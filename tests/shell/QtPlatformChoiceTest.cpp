@@ -16,10 +16,14 @@ private slots:
         QTest::newRow("GNOME Wayland without Xwayland") << gnomeWayland << QByteArray();
         QTest::newRow("the user's choice stands")
             << gnomeWayland + QStringList{"DISPLAY=:0", "QT_QPA_PLATFORM=wayland"} << QByteArray();
-        QTest::newRow("KDE Wayland")
-            << QStringList{"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=KDE",
-                           "WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0"}
-            << QByteArray();
+        const QStringList kdeWayland{"XDG_SESSION_TYPE=wayland", "XDG_CURRENT_DESKTOP=KDE",
+                                     "WAYLAND_DISPLAY=wayland-0"};
+        QTest::newRow("KDE Wayland with Xwayland")
+            << kdeWayland + QStringList{"DISPLAY=:1"} << QByteArray("xcb");
+        QTest::newRow("KDE Wayland without Xwayland") << kdeWayland << QByteArray();
+        QTest::newRow("KDE Xorg") << QStringList{"XDG_SESSION_TYPE=x11", "XDG_CURRENT_DESKTOP=KDE",
+                                                 "DISPLAY=:0"}
+                                  << QByteArray();
         // sway started from a console: the session type says tty.
         const QStringList sway{"XDG_SESSION_TYPE=tty", "WAYLAND_DISPLAY=wayland-1",
                                "SWAYSOCK=/run/user/1000/sway-ipc.1000.42.sock"};

@@ -50,6 +50,33 @@ in_background() {
     pids+=($!)
 }
 
+# For a script that starts a desktop: says why it could not, with the tails of what it
+# started, and ends.
+fail_start() {
+    echo "$1"
+    local log
+    for log in "$work"/*.log; do
+        [[ -s $log ]] && { echo "--- $log"; tail -n 60 "$log"; }
+    done
+    exit 1
+}
+
+on_session_bus() {
+    gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null | grep -q true
+}
+
+# Settings of a user past the welcome, with the tray icon on and, given a stored
+# shortcut ('{\"keyCode\":40,...}'), that one for the launch hotkey.
+store_settings() {
+    local defaults="$XDG_CONFIG_HOME/Brindlequay/defaults.ini"
+    mkdir -p "$(dirname "$defaults")"
+    {
+        printf '[General]\nappSettings="{\\"showMenuBarIcon\\":true,\\"onboarding\\":5,\\"selectedSettingsTab\\":0}"\n'
+        [[ -n ${1:-} ]] && printf 'KeyboardShortcuts_launchBrindlequay="%s"\n' "$1"
+    } >"$defaults"
+}
+
 bq_pid=""
 # Starts the program in the background, its output in $work/brindlequay-NAME.log;
 # further arguments go to the program.

@@ -11,15 +11,6 @@ work_prefix=bq-gnome wait_seconds=30
 # shellcheck source=e2e-harness.sh
 source "$(dirname "$0")/e2e-harness.sh"
 
-fail_start() {
-    echo "$1"
-    local log
-    for log in "$work"/*.log; do
-        [[ -s $log ]] && { echo "--- $log"; tail -n 60 "$log"; }
-    done
-    exit 1
-}
-
 # GNOME Shell 43 starts ibus-daemon from a forked child whose setup calls back into the
 # shell's JavaScript. When another of the shell's threads holds GLib's type lock at that
 # fork, the child never gets to exec, and the shell, and Xwayland with it, wait on it for
@@ -35,11 +26,6 @@ end_stuck_forks() {
         seen=("${now[@]}")
         sleep 2
     done
-}
-
-on_session_bus() {
-    gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-        --method org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null | grep -q true
 }
 
 cat >"$work/system.conf" <<CONF
