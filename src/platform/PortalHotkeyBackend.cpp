@@ -205,8 +205,10 @@ void PortalHotkeyBackend::requestDone() {
 void PortalHotkeyBackend::createSession() {
     m_asked = m_wanted;
     QVariantMap options{
-        {QStringLiteral("session_handle_token"),
-         QStringLiteral("brindlequay%1").arg(m_tokenCounter + 1)},
+        // KDE names the shortcuts' group after it (no app id reaches a 1.16 portal from
+        // outside a sandbox): the same each time, so the group and the user's changes
+        // to it in System Settings stay.
+        {QStringLiteral("session_handle_token"), QStringLiteral("brindlequay")},
         {QStringLiteral("shortcuts"), portalShortcuts(m_asked)},
     };
     request(QStringLiteral("CreateSession"), {}, options, SLOT(sessionCreated(uint, QVariantMap)));
