@@ -68,8 +68,7 @@ FileSearchView::FileSearchView(FileBrowserModel& model, FocusState& focus,
     m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     m_field->installEventFilter(this);
-    connect(m_field, &QLineEdit::textEdited, this,
-            [this](const QString& text) { m_model.setSearchText(text); });
+    connect(m_field, &QLineEdit::textEdited, this, &FileSearchView::searchOwnText);
 
     m_trailing = new QStackedWidget(this);
     m_trailing->setFixedSize(kElementSize, kElementSize);
@@ -155,6 +154,10 @@ void FileSearchView::syncText() {
         // at its end, never selected, so the next key does not replace it.
         m_field->end(false);
     }
+}
+
+void FileSearchView::searchOwnText(const QString& text) {
+    m_model.setSearchText(text);
     searchTextChanged(text);
 }
 
@@ -186,7 +189,12 @@ void FileSearchView::clearSearch() {
 }
 
 bool FileSearchView::cancelAction() {
-    if (!m_clearButton->isVisibleTo(this) || m_trailing->currentWidget() != m_clearButton)
+    // While a search runs the progress indicator stands in the clear button's place, and
+    // Escape still clears: a slow search must not leave Escape only hiding the panel.
+    const bool searching = m_model.searchStatus().kind == SearchStatus::Kind::searching;
+    const bool clearShown =
+        m_clearButton->isVisibleTo(this) && m_trailing->currentWidget() == m_clearButton;
+    if (!searching && !clearShown)
         return false;
     clearSearch();
     return true;
@@ -284,11 +292,11 @@ std::optional<KeyEvent> FileSearchView::handleKeyEvent(const KeyEvent& event) {
     case KeyEvent::Tab:
         if (modifiers == KeyEvent::Shift) {
             if (const std::optional<QString> parent = parentFolderPath(m_model.searchText())) {
-                m_model.setSearchText(*parent);
+                searchOwnText(*parent);
                 return std::nullopt;
             }
         } else if (modifiers == 0 && m_model.searchStatus().isResults() && selected) {
-            m_model.setSearchText(selected->displayPath());
+            searchOwnText(selected->displayPath());
             return std::nullopt;
         }
         return event;
