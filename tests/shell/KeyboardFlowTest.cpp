@@ -7,9 +7,12 @@
 #include "core/FileAccessManager.h"
 #include "core/FileBrowserModel.h"
 #include "core/PersistenceController.h"
+#include "core/PreviewPanelManager.h"
+#include "launcher/FileBrowserView.h"
 #include "launcher/FileSearchView.h"
 #include "launcher/LauncherView.h"
 #include "platform/UserDefaults.h"
+#include "platform/widgets/PreviewPanelWindow.h"
 #include "settings/SettingsScene.h"
 #include "settings/SettingsWindow.h"
 #include "shell/BrindlequayAppDelegate.h"
@@ -190,6 +193,42 @@ private slots:
         QCOMPARE(focusWidget(), home().list());
         type(QStringLiteral("al"));
         QCOMPARE(field().text(), QStringLiteral("al"));
+    }
+
+    // The preview of the file selected in the list, with the keyboard.
+    void previewFromTheList(PreviewPanelWindow& preview, Qt::KeyboardModifiers modifiers) {
+        listPath(QStringLiteral("~/alpha"));
+        press(Qt::Key_Down);
+        QCOMPARE(focusWidget(), root->browserView()->list());
+        QCOMPARE(model().selectedFile()->fileName(), QStringLiteral("alpha.txt"));
+        press(Qt::Key_Space, modifiers, QStringLiteral(" "));
+        QVERIFY(preview.isVisible());
+        QTRY_VERIFY(preview.isActiveWindow());
+        QVERIFY(panel->isVisible());
+    }
+
+    // Escape in a full-screen preview leaves full screen as it closes it: brought back,
+    // the panel's Space previews in a window again, and closes it again.
+    void escapeLeavesAFullScreenPreview() {
+        PreviewPanelWindow preview;
+        previewFromTheList(preview, Qt::AltModifier);
+        QVERIFY(preview.isInFullScreenMode());
+        QTest::sendKeyEvent(QTest::Click, preview.windowHandle(), Qt::Key_Escape, QString(), {});
+        settle();
+        QVERIFY(!preview.isVisible());
+        QVERIFY(!preview.isInFullScreenMode());
+
+        present();
+        QCOMPARE(focusWidget(), root->browserView()->list());
+        press(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QVERIFY(preview.isVisible());
+        QVERIFY(!preview.isInFullScreenMode());
+        QCOMPARE(preview.level(), PreviewPanelManager::kWindowLevel);
+        QTRY_VERIFY(preview.isActiveWindow());
+        QTest::sendKeyEvent(QTest::Click, preview.windowHandle(), Qt::Key_Space,
+                            QStringLiteral(" "), {});
+        settle();
+        QVERIFY(!preview.isVisible());
     }
 
     void commandCommaOpensTheSettings_data() {
