@@ -12,6 +12,7 @@
 #include "ui/KeyboardHandlingViewModifier.h"
 #include "ui/Metrics.h"
 #include "ui/NotificationNames.h"
+#include "ui/QuickLook.h"
 #include "ui/Symbols.h"
 #include "ui/TextStyles.h"
 
@@ -188,6 +189,18 @@ void FileSearchView::clearSearch() {
     setupSearchPipeline();
 }
 
+bool FileSearchView::typeFromPreview(const KeyEvent& event) {
+    // The keyboard is still in the preview, on its way back to the panel (see LauncherView).
+    if (!QuickLook::isVisible() || window()->isActiveWindow())
+        return false;
+    if (event.characters.isEmpty() || (event.modifiers() & ~KeyEvent::Shift) != 0 ||
+        !event.characters.at(0).isPrint())
+        return false;
+    m_field->insert(event.characters);
+    searchOwnText(m_field->text());
+    return true;
+}
+
 bool FileSearchView::cancelAction() {
     // While a search runs the progress indicator stands in the clear button's place, and
     // Escape still clears: a slow search must not leave Escape only hiding the panel.
@@ -283,6 +296,8 @@ bool FileSearchView::eventFilter(QObject* watched, QEvent* event) {
 std::optional<KeyEvent> FileSearchView::handleKeyEvent(const KeyEvent& event) {
     const FilePtr selected = m_model.selectedFile();
     const quint64 modifiers = event.modifiers();
+    if (typeFromPreview(event))
+        return std::nullopt;
     if (m_environment.previewPanelManager &&
         SelectedFileKeys::handlePreviewKey(event, m_environment.previewPanelManager(), selected))
         return std::nullopt;

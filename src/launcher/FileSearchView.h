@@ -63,6 +63,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Text typed while the preview keeps the keyboard goes into the field; true when taken.
+    bool typeFromPreview(const KeyEvent& event);
     void syncText();
     void syncLeading();
     void syncTrailing();

@@ -255,6 +255,30 @@ private slots:
         QVERIFY(f.view->homeScreenSlot()->isVisible());
     }
 
+    // Typing in the preview sends the keyboard back to the panel; until it is there, what
+    // is typed in the preview goes into the box and is searched.
+    void typingWhileThePreviewKeepsTheKeyboardGoesIntoTheBox() {
+        QWidget preview;
+        preview.show();
+        preview.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&preview));
+        const auto typeInPreview = [&preview](const QString& letters) {
+            for (const QChar c : letters)
+                QTest::sendKeyEvent(QTest::Click, preview.windowHandle(),
+                                    Qt::Key(c.toUpper().unicode()), QString(c), {});
+            LauncherFixture::settle();
+        };
+        f.preview.visible = true;
+        typeInPreview(QStringLiteral("Be"));
+        QCOMPARE(f.field().text(), QStringLiteral("Be"));
+        QTRY_COMPARE(f.model().currentSearchedText(), QStringLiteral("Be"));
+        QVERIFY(f.fileNamed(QStringLiteral("beta.txt")));
+        // Without a preview, a key for another window is that window's.
+        f.preview.visible = false;
+        typeInPreview(QStringLiteral("t"));
+        QCOMPARE(f.field().text(), QStringLiteral("Be"));
+    }
+
     void movingToTheListRecordsTheTrimmedText() {
         f.type(QStringLiteral(" alp "));
         QTRY_VERIFY(f.model().searchStatus().isResults());

@@ -57,6 +57,19 @@ class KeyboardFlowTest : public QObject {
         }
         settle();
     }
+    // Each letter goes to the window that has the keyboard when it is typed, as the
+    // window system sends it.
+    static void typeWhereTheKeyboardIs(const QString& letters) {
+        for (const QChar c : letters) {
+            const QString text(c);
+            QWindow* target = QGuiApplication::focusWindow();
+            QVERIFY2(target, "no window has the keyboard");
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key(text.toUpper().at(0).unicode()), text,
+                                {});
+            QCoreApplication::processEvents();
+        }
+        settle();
+    }
     // Types a path and waits for its listing.
     void listPath(const QString& text) {
         type(text);
@@ -205,6 +218,26 @@ private slots:
         QVERIFY(preview.isVisible());
         QTRY_VERIFY(preview.isActiveWindow());
         QVERIFY(panel->isVisible());
+    }
+
+    // Every letter typed while the preview has the keyboard reaches the search box, as a
+    // new search, and the panel takes the keyboard back.
+    void typingInThePreviewSearches() {
+        PreviewPanelWindow preview;
+        previewFromTheList(preview, Qt::NoModifier);
+        typeWhereTheKeyboardIs(QStringLiteral("xy"));
+        const QString text = QStringLiteral("~/alphaxy");
+        QCOMPARE(model().searchText(), text);
+        QTRY_VERIFY(panel->isActiveWindow());
+        QTRY_VERIFY(!preview.isVisible());
+        QVERIFY(panel->isVisible());
+        QCOMPARE(focusWidget(), &field());
+        QCOMPARE(field().text(), text);
+        QCOMPARE(field().selectedText(), QString());
+        QCOMPARE(field().cursorPosition(), text.size());
+        QTRY_COMPARE(model().currentSearchedText(), text);
+        type(QStringLiteral("z"));
+        QCOMPARE(field().text(), text + u'z');
     }
 
     // Escape in a full-screen preview leaves full screen as it closes it: brought back,
