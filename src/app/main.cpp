@@ -14,12 +14,42 @@
 #include <unistd.h>
 
 int main(int argc, char* argv[]) {
+    QCoreApplication::setApplicationName(QStringLiteral("Brindlequay"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(BQ_VERSION));
+
+    // Arguments and the hand-over come before any connection to the window system: they
+    // must work with no display (over SSH, in a logout script), and a launch that only
+    // hands over has no use for one.
+    QStringList argumentList;
+    for (int i = 0; i < argc; ++i)
+        argumentList << QString::fromLocal8Bit(argv[i]);
+    const LaunchArguments arguments = LaunchArguments::parse(argumentList);
+    if (!arguments.request) {
+        (arguments.exitStatus == 0 ? printLine : printErrorLine)(arguments.message.trimmed());
+        return arguments.exitStatus;
+    }
+    LaunchRequest request = *arguments.request;
+    // Meant for this launch's window only, not for programs started from the panel.
+    request.activationToken = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+
+    SingleInstance instance;
+    switch (instance.lockOrHandOver(request)) {
+    case SingleInstance::Claim::instance:
+        break;
+    case SingleInstance::Claim::handedOver:
+        return 0; // the running program carries it out
+    case SingleInstance::Claim::unanswered:
+        printErrorLine(QStringLiteral("Brindlequay is running but does not answer"));
+        return 1;
+    }
+    if (request.kind == LaunchRequest::Kind::quit)
+        return 0; // nothing was running
+
     if (const QByteArray platform = preferredQtPlatform(QProcessEnvironment::systemEnvironment());
         !platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", platform);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Brindlequay"));
-    QApplication::setApplicationVersion(QStringLiteral(BQ_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("brindlequay"));
     // Window titles name the program after the window ("General — Brindlequay"), so the
     // taskbar says whose window it is.
@@ -31,29 +61,7 @@ int main(int argc, char* argv[]) {
     keepPaletteReadable();
     // From the start: a logout may come while the program is still coming up.
     QuitSignals quitSignals;
-
-    const LaunchArguments arguments = LaunchArguments::parse(QApplication::arguments());
-    if (!arguments.request) {
-        (arguments.exitStatus == 0 ? printLine : printErrorLine)(arguments.message.trimmed());
-        return arguments.exitStatus;
-    }
-    LaunchRequest request = *arguments.request;
-    // Meant for this launch's window only, not for programs started from the panel.
-    request.activationToken = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
-    qunsetenv("XDG_ACTIVATION_TOKEN");
-
-    SingleInstance instance;
-    switch (instance.claim(request)) {
-    case SingleInstance::Claim::instance:
-        break;
-    case SingleInstance::Claim::handedOver:
-        return 0; // the running program carries it out
-    case SingleInstance::Claim::unanswered:
-        printErrorLine(QStringLiteral("Brindlequay is running but does not answer"));
-        return 1;
-    }
-    if (request.kind == LaunchRequest::Kind::quit)
-        return 0; // nothing was running
+    instance.listen();
 
     BrindlequayApp brindlequay;
     QObject::connect(&instance, &SingleInstance::requestReceived, &brindlequay,
