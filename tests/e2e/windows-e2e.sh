@@ -130,8 +130,9 @@ settings_centred() {
     local screen_w screen_h X Y WIDTH HEIGHT SCREEN WINDOW
     read -r screen_w screen_h < <(xdotool getdisplaygeometry)
     eval "$(xdotool getwindowgeometry --shell "$(settings_window)")"
-    # Down by the title bar at most.
-    ((X == (screen_w - WIDTH) / 2 && Y >= (screen_h - HEIGHT) / 2 && Y <= (screen_h - HEIGHT) / 2 + 40)) ||
+    # Its frame centred: the window inside it right by the border, down by the title bar.
+    local x=$(((screen_w - WIDTH) / 2)) y=$(((screen_h - HEIGHT) / 2))
+    ((X >= x && X <= x + 4 && Y >= y && Y <= y + 40)) ||
         { echo "settings at $X,$Y size ${WIDTH}x$HEIGHT on a ${screen_w}x$screen_h screen"; return 1; }
 }
 settings_closed() { ! settings_window >/dev/null; }
