@@ -5,7 +5,8 @@
 //
 //   bq_handover_bench RUNS COMMAND... [-- COMMAND...]...
 //
-// Commands are separated by "--". Prints the median, minimum and maximum of each.
+// Commands are separated by "--". Prints the median, minimum and maximum of each, and of
+// each process's CPU time.
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -17,6 +18,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -37,6 +39,7 @@ double nowMs() {
 struct Figures {
     std::vector<double> request; // exec to the request line read here
     std::vector<double> whole;   // exec to the process reaped
+    std::vector<double> cpu;     // the process's user and system time, which load sways less
 };
 
 double median(std::vector<double> values) {
@@ -130,9 +133,14 @@ int main(int argc, char* argv[]) {
                 return 1;
             }
             int status = 0;
-            waitpid(pid, &status, 0);
+            rusage usage{};
+            wait4(pid, &status, 0, &usage);
             const double end = nowMs();
             figures[c].whole.push_back(end - start);
+            const auto ms = [](const timeval& t) {
+                return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
+            };
+            figures[c].cpu.push_back(ms(usage.ru_utime) + ms(usage.ru_stime));
             if (const double request = lastRequest; request > 0)
                 figures[c].request.push_back(request - start);
             if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
@@ -148,6 +156,7 @@ int main(int argc, char* argv[]) {
         std::printf("%s\n", name.c_str());
         print("exec to request written", figures[c].request);
         print("whole process", figures[c].whole);
+        print("CPU time (user + system)", figures[c].cpu);
     }
     shutdown(server, SHUT_RDWR);
     close(server);
