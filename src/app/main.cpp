@@ -59,7 +59,7 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
     installSingleFocusAccessibility();
     keepPaletteReadable();
-    // From the start: a logout may come while the program is still coming up.
+    // As soon as it is the program: a logout may come while it is still coming up.
     QuitSignals quitSignals;
     instance.listen();
 
