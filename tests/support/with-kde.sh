@@ -42,6 +42,11 @@ dbus-update-activation-environment WAYLAND_DISPLAY DISPLAY XDG_CURRENT_DESKTOP \
 wait_until on_session_bus org.kde.kglobalaccel || fail_start "KWin runs no global shortcuts"
 in_background kded5 kded5
 wait_until on_session_bus org.kde.kded5 || fail_start "kded5 did not come up"
+# KDE's backend is started here rather than by the bus, so that it goes with the session:
+# it outlives a bus that ends.
+in_background portal-kde /usr/lib/x86_64-linux-gnu/libexec/xdg-desktop-portal-kde
+wait_until on_session_bus org.freedesktop.impl.portal.desktop.kde ||
+    fail_start "KDE's portal backend did not come up"
 in_background portal /usr/libexec/xdg-desktop-portal
 wait_until on_session_bus org.freedesktop.portal.Desktop || fail_start "the portal did not come up"
 export BQ_KDE_LOGS="$work"
