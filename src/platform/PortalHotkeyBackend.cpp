@@ -99,10 +99,18 @@ void PortalHotkeyBackend::bind(const QString& name, std::optional<Shortcut> shor
         m_shortcuts.insert(name, *shortcut);
     else
         m_shortcuts.remove(name);
+    if (m_declined)
+        emit problemChanged(name);
     if (m_session.isEmpty())
         createSession();
     else
         bindAll();
+}
+
+std::optional<HotkeyProblem> PortalHotkeyBackend::problem(const QString& name) const {
+    if (!m_declined || !m_shortcuts.contains(name))
+        return std::nullopt;
+    return HotkeyProblem{HotkeyProblem::Kind::Declined, {}, {}};
 }
 
 QString PortalHotkeyBackend::subscribeToNextRequest(const char* answerSlot) {
@@ -131,12 +139,18 @@ void PortalHotkeyBackend::sessionCreated(uint response, const QVariantMap& resul
     const QVariant handle = results.value(QStringLiteral("session_handle"));
     m_session = handle.canConvert<QDBusObjectPath>() ? handle.value<QDBusObjectPath>().path()
                                                      : handle.toString();
-    if (response != 0 || m_session.isEmpty()) {
+    const bool declined = response != 0 || m_session.isEmpty();
+    if (declined)
         m_session.clear();
-        printLine(QStringLiteral("The desktop declined the global hotkeys."));
-        return;
+    if (declined != m_declined) {
+        // A later bind asks again: the user may confirm the portal's dialog next time.
+        m_declined = declined;
+        const QStringList names = m_shortcuts.keys();
+        for (const QString& name : names)
+            emit problemChanged(name);
     }
-    bindAll();
+    if (!declined)
+        bindAll();
 }
 
 void PortalHotkeyBackend::bindAll() {

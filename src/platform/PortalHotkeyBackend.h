@@ -16,6 +16,7 @@ public:
     static std::unique_ptr<PortalHotkeyBackend> create(const QString& appId);
 
     void bind(const QString& name, std::optional<Shortcut> shortcut) override;
+    std::optional<HotkeyProblem> problem(const QString& name) const override;
 
     // The trigger text the portal expects, such as "LOGO+space" or "CTRL+SHIFT+k".
     static QString triggerText(const Shortcut& shortcut);
@@ -36,6 +37,7 @@ private:
 
     QString m_session;
     bool m_creating = false;
+    bool m_declined = false; // the portal refused the session
     int m_tokenCounter = 0;
     QHash<QString, Shortcut> m_shortcuts;
 };

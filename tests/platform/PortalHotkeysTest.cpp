@@ -41,7 +41,7 @@ public:
                           .arg(senderPart(message),
                                options.value(QStringLiteral("session_handle_token")).toString());
             respond(message, options.value(QStringLiteral("handle_token")).toString(),
-                    {{QStringLiteral("session_handle"), session}});
+                    {{QStringLiteral("session_handle"), session}}, createResponse);
         } else if (member == QLatin1String("BindShortcuts")) {
             bound.clear();
             const QDBusArgument list = message.arguments().value(1).value<QDBusArgument>();
@@ -81,6 +81,7 @@ public:
     QString registeredAppId;
     QString session;
     QMap<QString, QString> bound;
+    uint createResponse = 0; // 2: the desktop declines every session
 
 private:
     static QString senderPart(const QDBusMessage& message) {
@@ -89,13 +90,14 @@ private:
     }
 
     // Answers with the request's path and, like a real portal, the Response right after.
-    void respond(const QDBusMessage& message, const QString& token, const QVariantMap& results) {
+    void respond(const QDBusMessage& message, const QString& token, const QVariantMap& results,
+                 uint answer = 0) {
         const QString request = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
                                     .arg(senderPart(message), token);
         m_connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
         QDBusMessage response = QDBusMessage::createSignal(
             request, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
-        response << 0u << results;
+        response << answer << results;
         m_connection.send(response);
     }
 
@@ -189,6 +191,28 @@ private slots:
         QMutexLocker lock(&portal->mutex);
         QCOMPARE(portal->bound.value(QStringLiteral("other")), QStringLiteral("ALT+f"));
         QCOMPARE(portal->calls.count(QStringLiteral("CreateSession")), 1);
+    }
+
+    void declinedSessionIsAProblemOfEachHotkey() {
+        portal->mutex.lock();
+        portal->createResponse = 2;
+        portal->mutex.unlock();
+        auto backend = PortalHotkeyBackend::create(QStringLiteral("brindlequay"));
+        QVERIFY(backend);
+        QSignalSpy changed(backend.get(), &HotkeyBackend::problemChanged);
+        backend->bind(QStringLiteral("launch"), Shortcut{KeyEvent::Space, KeyEvent::Control});
+        QVERIFY(changed.wait(10000));
+        QCOMPARE(backend->problem(QStringLiteral("launch")),
+                 (HotkeyProblem{HotkeyProblem::Kind::Declined, {}, {}}));
+        QCOMPARE(backend->problem(QStringLiteral("other")), std::nullopt); // nothing to bind
+
+        // The next change asks again; a session granted then takes the problem away.
+        portal->mutex.lock();
+        portal->createResponse = 0;
+        portal->mutex.unlock();
+        backend->bind(QStringLiteral("launch"), Shortcut{KeyEvent::K, KeyEvent::Command});
+        QTRY_VERIFY_WITH_TIMEOUT(portal->isBound(QStringLiteral("launch")), 10000);
+        QCOMPARE(backend->problem(QStringLiteral("launch")), std::nullopt);
     }
 };
 
