@@ -13,7 +13,7 @@ void TrayStatus::setMissing(bool missing) {
 }
 
 QString TrayStatus::missingText() {
-    return QStringLiteral("No tray is available on this desktop. To quit Brindlequay, choose "
-                          "\"Quit\" on its icon in the desktop's application launcher, or run "
-                          "\"brindlequay --quit\".");
+    return QStringLiteral("No tray is available on this desktop. To quit Brindlequay, run "
+                          "\"brindlequay --quit\" or choose \"Quit\" on its icon in the "
+                          "desktop's application launcher.");
 }

@@ -27,12 +27,16 @@ GeneralSettingsView::GeneralSettingsView(AppSettings& settings, Updater* updater
     QVBoxLayout* column = SettingsLayout::column(this);
     column->addWidget(m_loginItem);
     column->addWidget(m_automaticUpdates);
-    column->addWidget(m_showMenuBarIcon);
+    // The note belongs to the toggle: close under it, not a row of its own.
+    auto* tray = new QVBoxLayout;
+    tray->setSpacing(4);
+    tray->addWidget(m_showMenuBarIcon);
     m_noTray->setObjectName(QStringLiteral("noTray"));
     m_noTray->setWordWrap(true);
     m_noTray->setTextInteractionFlags(Qt::TextSelectableByMouse);
     TextStyles::apply(m_noTray, TextStyle::Footnote);
-    column->addWidget(m_noTray);
+    tray->addWidget(m_noTray);
+    column->addLayout(tray);
 
     auto* hotkeys = new QWidget(this);
     auto* form = new QFormLayout(hotkeys);

@@ -37,6 +37,8 @@ ShortcutRecorder::ShortcutRecorder(const QString& name, GlobalHotkeyService& ser
     column->addLayout(layout);
     m_problem->setObjectName(QStringLiteral("hotkeyProblem"));
     m_problem->setWordWrap(true);
+    // Wide enough that the line reads as sentences, not a column of two words a line.
+    m_problem->setMinimumWidth(kProblemMinimumWidth);
     m_problem->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_problem->hide();
     column->addWidget(m_problem);

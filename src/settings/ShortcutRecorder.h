@@ -18,6 +18,8 @@ class QToolButton;
 class ShortcutRecorder : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kProblemMinimumWidth = 300;
+
     explicit ShortcutRecorder(const QString& name, QWidget* parent = nullptr);
     ShortcutRecorder(const QString& name, GlobalHotkeyService& service, QWidget* parent = nullptr);
     ~ShortcutRecorder() override;
