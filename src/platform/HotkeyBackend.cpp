@@ -1,11 +1,11 @@
 #include "platform/HotkeyBackend.h"
 
 #include "platform/GnomeHotkeyBackend.h"
+#include "platform/LaunchCommand.h"
 #include "platform/PortalHotkeyBackend.h"
 #include "platform/SessionType.h"
 #include "platform/X11HotkeyBackend.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 
 namespace {
@@ -25,7 +25,7 @@ std::optional<HotkeyProblem> HotkeyBackend::problem(const QString&) const {
 std::unique_ptr<HotkeyBackend> HotkeyBackend::createForSession() {
     // GNOME offers no hotkey portal, and on Xorg its own grabs win over ours unseen.
     if (isGnome()) {
-        if (auto gnome = GnomeHotkeyBackend::create(QCoreApplication::applicationFilePath()))
+        if (auto gnome = GnomeHotkeyBackend::create(LaunchCommand::program()))
             return gnome;
     }
     const bool wayland = isWaylandSession(QProcessEnvironment::systemEnvironment()) ||

@@ -174,8 +174,9 @@ private slots:
         QTest::newRow("the portal's refusal")
             << HotkeyProblem{HotkeyProblem::Kind::Declined, {}, {}}
             << "Super+Space (\"Open Brindlequay\"): the desktop declined the global hotkeys — "
-               "bind the command \"brindlequay\" to Super+Space in the desktop's keyboard "
-               "settings\n";
+               "bind the command \"" +
+                   QCoreApplication::applicationFilePath() +
+                   "\" to Super+Space in the desktop's keyboard settings\n";
     }
     void problemPrintedOnceInTheRecordersWords() {
         QFETCH(HotkeyProblem, problem);

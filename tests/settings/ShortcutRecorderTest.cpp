@@ -95,6 +95,12 @@ private slots:
         backend->setProblem(declined);
         QVERIFY(line->isVisible());
         QCOMPARE(recorder->problemText(), declined.text(QStringLiteral("launch"), kControlSpace));
+        // The command by its absolute path: the desktop's settings know no PATH of ours.
+        backend->setProblem(HotkeyProblem{HotkeyProblem::Kind::NoBackend, {}, {}});
+        QVERIFY2(recorder->problemText().endsWith(
+                     "bind the command \"" + QCoreApplication::applicationFilePath() +
+                     " launch\" to Super+Space in the desktop's keyboard settings"),
+                 qPrintable(recorder->problemText()));
 
         // While recording nothing is bound; a combination that works takes the line away.
         QTest::mouseClick(field, Qt::LeftButton);
