@@ -10,7 +10,8 @@
 namespace LaunchChannel {
 
 // At most this long a line may be, line end included; the running copy drops longer ones.
-inline constexpr std::size_t kMaxRequestSize = 64;
+// Room for a compositor's activation token, percent-encoded, after the longest request.
+inline constexpr std::size_t kMaxRequestSize = 1024;
 inline constexpr std::string_view kTaken = "ok\n";
 
 // $XDG_RUNTIME_DIR/brindlequay-<uid>.socket, or in the temporary folder without it.
