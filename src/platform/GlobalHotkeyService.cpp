@@ -1,5 +1,7 @@
 #include "platform/GlobalHotkeyService.h"
 
+#include "platform/HotkeyNames.h"
+#include "platform/Log.h"
 #include "platform/UserDefaults.h"
 
 #include <QJsonDocument>
@@ -52,6 +54,7 @@ GlobalHotkeyService::GlobalHotkeyService(UserDefaults& defaults,
         connect(m_backend.get(), &HotkeyBackend::problemChanged, this,
                 &GlobalHotkeyService::problemChanged);
     }
+    connect(this, &GlobalHotkeyService::problemChanged, this, &GlobalHotkeyService::reportProblem);
 }
 
 GlobalHotkeyService::~GlobalHotkeyService() = default;
@@ -65,7 +68,8 @@ void GlobalHotkeyService::registerName(const QString& name,
     if (m_defaultShortcuts.contains(name))
         return;
     m_defaultShortcuts.insert(name, defaultShortcut);
-    rebind(name);
+    remember(name);
+    rebindAll();
 }
 
 std::optional<Shortcut> GlobalHotkeyService::shortcut(const QString& name) const {
@@ -81,6 +85,14 @@ void GlobalHotkeyService::setShortcut(const QString& name, std::optional<Shortcu
     m_defaults.setData(storageKey(name), encode(shortcut));
 }
 
+QString GlobalHotkeyService::nameUsing(const Shortcut& shortcut, const QString& except) const {
+    for (const QString& name : m_names) {
+        if (name != except && this->shortcut(name) == shortcut)
+            return name;
+    }
+    return {};
+}
+
 void GlobalHotkeyService::onKeyDown(const QString& name, QObject* context,
                                     std::function<void()> handler) {
     // Without a context the handler lives as long as the service.
@@ -89,18 +101,17 @@ void GlobalHotkeyService::onKeyDown(const QString& name, QObject* context,
     if (owner != this) {
         // The last handler gone releases the combination for other programs.
         connect(
-            owner, &QObject::destroyed, this, [this, name] { rebind(name); }, Qt::QueuedConnection);
+            owner, &QObject::destroyed, this, [this] { rebindAll(); }, Qt::QueuedConnection);
     }
-    rebind(name);
+    remember(name);
+    rebindAll();
 }
 
 void GlobalHotkeyService::setPaused(bool paused) {
     if (m_paused == paused)
         return;
     m_paused = paused;
-    const QStringList names = m_handlers.keys();
-    for (const QString& name : names)
-        rebind(name);
+    rebindAll();
 }
 
 void GlobalHotkeyService::defaultsChanged(const QString& key) {
@@ -108,8 +119,20 @@ void GlobalHotkeyService::defaultsChanged(const QString& key) {
     if (!key.startsWith(prefix))
         return;
     const QString name = key.mid(prefix.size());
-    rebind(name);
+    remember(name);
+    rebindAll();
     emit shortcutChanged(name);
+}
+
+void GlobalHotkeyService::remember(const QString& name) {
+    if (!m_names.contains(name))
+        m_names.append(name);
+}
+
+void GlobalHotkeyService::rebindAll() {
+    const QStringList names = m_names;
+    for (const QString& name : names)
+        rebind(name);
 }
 
 void GlobalHotkeyService::rebind(const QString& name) {
@@ -117,24 +140,58 @@ void GlobalHotkeyService::rebind(const QString& name) {
     std::erase_if(handlers, [](const Handler& h) { return h.context.isNull(); });
     const std::optional<Shortcut> wanted =
         (m_paused || handlers.empty()) ? std::nullopt : shortcut(name);
+    // Two names cannot hold one combination: an X11 grab would silently pass to the
+    // later one, a portal would keep either. The earlier name keeps it.
+    QString usedBy;
+    for (qsizetype i = 0; wanted && usedBy.isEmpty() && i < m_names.indexOf(name); ++i) {
+        if (m_bound.value(m_names.at(i)) == wanted)
+            usedBy = m_names.at(i);
+    }
     const auto bound = m_bound.constFind(name);
-    if (bound != m_bound.constEnd() && *bound == wanted)
+    const bool sameBinding = bound != m_bound.constEnd() ? *bound == wanted : !wanted;
+    if (sameBinding && m_usedBy.value(name) == usedBy)
         return;
-    if (bound == m_bound.constEnd() && !wanted)
-        return;
+    const bool backendHadIt = bound != m_bound.constEnd() && *bound && !m_usedBy.contains(name);
+    const bool usedByChanged = m_usedBy.value(name) != usedBy;
     m_bound.insert(name, wanted);
-    if (m_backend)
-        m_backend->bind(name, wanted);
+    if (usedBy.isEmpty())
+        m_usedBy.remove(name);
     else
+        m_usedBy.insert(name, usedBy);
+    const std::optional<Shortcut> toBackend = usedBy.isEmpty() ? wanted : std::nullopt;
+    if (m_backend && (toBackend || backendHadIt))
+        m_backend->bind(name, toBackend);
+    // A backend tells of its own problems; the others are ours to tell.
+    if (!m_backend || usedByChanged || !toBackend)
         emit problemChanged(name);
 }
 
 std::optional<HotkeyProblem> GlobalHotkeyService::problem(const QString& name) const {
     if (!m_bound.value(name))
         return std::nullopt;
+    if (const QString other = m_usedBy.value(name); !other.isEmpty())
+        return HotkeyProblem{HotkeyProblem::Kind::UsedByHotkey, {}, HotkeyNames::title(other)};
     if (!m_backend)
         return HotkeyProblem{HotkeyProblem::Kind::NoBackend, {}, {}};
     return m_backend->problem(name);
+}
+
+void GlobalHotkeyService::reportProblem(const QString& name) {
+    const std::optional<HotkeyProblem> found = problem(name);
+    const std::optional<Shortcut> bound = m_bound.value(name);
+    // Where nothing can bind a hotkey the recorder says so; a line at every start
+    // would only repeat it.
+    if (!found || !bound || found->kind == HotkeyProblem::Kind::NoBackend)
+        return;
+    const QString key = QStringLiteral("%1/%2/%3/%4")
+                            .arg(name)
+                            .arg(int(found->kind))
+                            .arg(bound->keyCode)
+                            .arg(bound->modifierFlags);
+    if (m_reported.contains(key))
+        return;
+    m_reported.insert(key);
+    printLine(found->text(name, *bound));
 }
 
 void GlobalHotkeyService::dispatch(const QString& name) {

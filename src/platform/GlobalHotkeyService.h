@@ -6,7 +6,9 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,8 +38,12 @@ public:
     // Calls `handler` on the main thread at every press while `context` lives.
     void onKeyDown(const QString& name, QObject* context, std::function<void()> handler);
     // Why the bound combination of `name` cannot work here; none while it can, and
-    // while nothing is bound (no handler, no shortcut, paused).
+    // while nothing is bound (no handler, no shortcut, paused). Each new problem is also
+    // printed once, in the recorder's words.
     std::optional<HotkeyProblem> problem(const QString& name) const;
+    // Another name whose shortcut is `shortcut`, in the order the names were created;
+    // empty when none is.
+    QString nameUsing(const Shortcut& shortcut, const QString& except) const;
 
     // Releases every system-wide binding while true (a recorder is listening).
     void setPaused(bool paused);
@@ -57,13 +63,20 @@ private:
     };
 
     void defaultsChanged(const QString& key);
+    void remember(const QString& name);
+    // Binds every name anew: one name's change can free or take another's combination.
+    void rebindAll();
     void rebind(const QString& name);
+    void reportProblem(const QString& name);
     void dispatch(const QString& name);
 
     UserDefaults& m_defaults;
     std::unique_ptr<HotkeyBackend> m_backend;
     QHash<QString, std::optional<Shortcut>> m_defaultShortcuts;
     QHash<QString, std::vector<Handler>> m_handlers;
+    QStringList m_names; // in the order of creation: the first of two equal shortcuts wins
     QHash<QString, std::optional<Shortcut>> m_bound;
+    QHash<QString, QString> m_usedBy; // name -> the earlier name with the same combination
+    QSet<QString> m_reported;         // "name/kind/keycode/flags" printed already
     bool m_paused = false;
 };

@@ -161,8 +161,6 @@ void GnomeHotkeyBackend::bind(const QString& name, std::optional<Shortcut> short
     writeEntry(name, accelerator);
     // GNOME's own binding wins over a custom one: say so rather than stay silent.
     const std::optional<QString> taken = desktopBinding(*shortcut);
-    if (taken)
-        reportTaken(name, *shortcut);
     setProblem(name, taken ? std::optional(HotkeyProblem{HotkeyProblem::Kind::UsedByDesktop,
                                                          QStringLiteral("GNOME"), *taken})
                            : std::nullopt);

@@ -1,9 +1,7 @@
 #include "platform/HotkeyBackend.h"
 
 #include "platform/GnomeHotkeyBackend.h"
-#include "platform/KeyEvent.h"
 #include "platform/LaunchCommand.h"
-#include "platform/Log.h"
 #include "platform/PortalHotkeyBackend.h"
 #include "platform/SessionType.h"
 #include "platform/X11HotkeyBackend.h"
@@ -18,49 +16,10 @@ bool isGnome() {
     return desktops.contains(QLatin1String("GNOME"), Qt::CaseInsensitive);
 }
 
-QString describe(const Shortcut& shortcut) {
-    QStringList parts;
-    if (shortcut.modifierFlags & KeyEvent::Command)
-        parts << QStringLiteral("Ctrl");
-    if (shortcut.modifierFlags & KeyEvent::Option)
-        parts << QStringLiteral("Alt");
-    if (shortcut.modifierFlags & KeyEvent::Shift)
-        parts << QStringLiteral("Shift");
-    if (shortcut.modifierFlags & KeyEvent::Control)
-        parts << QStringLiteral("Super");
-    parts << QStringLiteral("key code %1").arg(shortcut.keyCode);
-    return parts.join(QLatin1Char('+'));
-}
-
 } // namespace
 
 std::optional<HotkeyProblem> HotkeyBackend::problem(const QString&) const {
     return std::nullopt;
-}
-
-bool HotkeyBackend::firstReport(const QString& kind, const QString& name,
-                                const Shortcut& shortcut) {
-    const QString key = QStringLiteral("%1/%2/%3/%4")
-                            .arg(kind, name)
-                            .arg(shortcut.keyCode)
-                            .arg(shortcut.modifierFlags);
-    if (m_reported.contains(key))
-        return false;
-    m_reported.insert(key);
-    return true;
-}
-
-void HotkeyBackend::reportTaken(const QString& name, const Shortcut& shortcut) {
-    if (firstReport(QStringLiteral("taken"), name, shortcut))
-        printLine(
-            QStringLiteral("The global hotkey %1 for \"%2\" is already taken by another program.")
-                .arg(describe(shortcut), name));
-}
-
-void HotkeyBackend::reportDeclined(const QString& name, const Shortcut& shortcut) {
-    if (firstReport(QStringLiteral("declined"), name, shortcut))
-        printLine(QStringLiteral("The desktop declined the global hotkey %1 for \"%2\".")
-                      .arg(describe(shortcut), name));
 }
 
 std::unique_ptr<HotkeyBackend> HotkeyBackend::createForSession() {

@@ -4,7 +4,6 @@
 #include "platform/Shortcut.h"
 
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -30,16 +29,4 @@ public:
 signals:
     void activated(const QString& name);
     void problemChanged(const QString& name);
-
-protected:
-    // The standard-output line for a combination another program already holds, once
-    // per name and combination.
-    void reportTaken(const QString& name, const Shortcut& shortcut);
-    // The same for a combination the desktop did not bind.
-    void reportDeclined(const QString& name, const Shortcut& shortcut);
-
-private:
-    bool firstReport(const QString& kind, const QString& name, const Shortcut& shortcut);
-
-    QSet<QString> m_reported; // "kind/name/keycode/flags"
 };

@@ -128,12 +128,13 @@ void PortalHotkeyBackend::bind(const QString& name, std::optional<Shortcut> shor
         m_wanted.insert(name, *shortcut);
     else
         m_wanted.remove(name);
+    m_askAgain = true; // a refused portal is asked again: the user may confirm it this time
     scheduleSync();
 }
 
 std::optional<HotkeyProblem> PortalHotkeyBackend::problem(const QString& name) const {
     if (m_wanted.contains(name) && (m_refused || m_declined.contains(name)))
-        return HotkeyProblem{HotkeyProblem::Kind::DeclinedByDesktop, {}, {}};
+        return HotkeyProblem{HotkeyProblem::Kind::Declined, {}, {}};
     return std::nullopt;
 }
 
@@ -156,12 +157,13 @@ void PortalHotkeyBackend::sync() {
         return;
     }
     m_dirty = false;
-    if (m_refused) {
-        // Nothing more is asked; the recorders show every hotkey as declined.
+    if (m_refused && !m_askAgain) {
+        // Nothing more is asked until a change; the recorders show every hotkey as declined.
         for (const QString& name : m_wanted.keys())
             emit problemChanged(name);
         return;
     }
+    m_askAgain = false;
     if (!m_session.isEmpty() && m_asked == m_wanted)
         return;
     if (!m_session.isEmpty() && m_sessionShortcuts == SessionShortcuts::ignored) {
@@ -238,9 +240,13 @@ void PortalHotkeyBackend::sessionCreated(uint response, const QVariantMap& resul
     if (response != 0 || m_session.isEmpty()) {
         m_session.clear();
         m_refused = true;
-        printLine(QStringLiteral("The desktop declined the global hotkeys."));
         sync();
         return;
+    }
+    if (m_refused) {
+        m_refused = false;
+        for (const QString& name : m_wanted.keys())
+            emit problemChanged(name);
     }
     // A portal that read the option may answer with the list; any other is asked.
     if (results.contains(QStringLiteral("shortcuts")))
@@ -284,10 +290,8 @@ void PortalHotkeyBackend::shortcutsBound(uint response, const QVariantMap& resul
 void PortalHotkeyBackend::accept(const QStringList& boundIds) {
     QSet<QString> declined;
     for (auto it = m_asked.constBegin(); it != m_asked.constEnd(); ++it) {
-        if (!boundIds.contains(it.key())) {
+        if (!boundIds.contains(it.key()))
             declined.insert(it.key());
-            reportDeclined(it.key(), it.value());
-        }
     }
     setDeclined(declined);
     if (m_dirty)

@@ -65,7 +65,8 @@ private:
     QString m_pendingRequest; // the request path whose answer is awaited
     const char* m_pendingSlot = nullptr;
     SessionShortcuts m_sessionShortcuts = SessionShortcuts::unknown;
-    bool m_refused = false; // the portal refused a session: nothing more is asked
+    bool m_refused = false;  // the portal refused the last session
+    bool m_askAgain = false; // a change since: ask for a session again
     bool m_syncQueued = false;
     bool m_dirty = false;
     int m_tokenCounter = 0;

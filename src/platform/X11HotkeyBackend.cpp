@@ -1,6 +1,7 @@
 #include "platform/X11HotkeyBackend.h"
 
 #include "platform/KeyEvent.h"
+#include "platform/KeysymNames.h"
 
 #include <QGuiApplication>
 #include <QSocketNotifier>
@@ -14,38 +15,10 @@ constexpr quint16 kCapsLockMask = XCB_MOD_MASK_LOCK;
 constexpr quint8 kBadAccess = 10;
 constexpr quint32 kNumLockKeysym = 0xff7f;
 
-struct CodeSym {
-    quint16 code;
-    quint32 keysym;
-};
-
-// clang-format off
-constexpr std::array<CodeSym, 73> kKeysyms{{
-    {0, 'a'}, {11, 'b'}, {8, 'c'}, {2, 'd'}, {14, 'e'}, {3, 'f'}, {5, 'g'}, {4, 'h'}, {34, 'i'},
-    {38, 'j'}, {40, 'k'}, {37, 'l'}, {46, 'm'}, {45, 'n'}, {31, 'o'}, {35, 'p'}, {12, 'q'},
-    {15, 'r'}, {1, 's'}, {17, 't'}, {32, 'u'}, {9, 'v'}, {13, 'w'}, {7, 'x'}, {16, 'y'}, {6, 'z'},
-    {29, '0'}, {18, '1'}, {19, '2'}, {20, '3'}, {21, '4'}, {23, '5'}, {22, '6'}, {26, '7'},
-    {28, '8'}, {25, '9'},
-    {27, '-'}, {24, '='}, {47, '.'}, {43, ','}, {44, '/'}, {42, '\\'}, {33, '['}, {30, ']'},
-    {39, '\''}, {41, ';'}, {50, '`'},
-    {36, 0xff0d}, {49, ' '}, {51, 0xff08}, {53, 0xff1b}, {48, 0xff09}, {76, 0xff8d},
-    {115, 0xff50}, {116, 0xff55}, {117, 0xffff}, {119, 0xff57}, {121, 0xff56},
-    {123, 0xff51}, {124, 0xff53}, {125, 0xff54}, {126, 0xff52},
-    {122, 0xffbe}, {120, 0xffbf}, {99, 0xffc0}, {118, 0xffc1}, {96, 0xffc2}, {97, 0xffc3},
-    {98, 0xffc4}, {100, 0xffc5}, {101, 0xffc6}, {109, 0xffc7}, {103, 0xffc8},
-}};
-// clang-format on
-constexpr CodeSym kF12{111, 0xffc9};
-
 } // namespace
 
 std::optional<quint32> X11HotkeyBackend::keysymForKeyCode(quint16 keyCode) {
-    for (const CodeSym& entry : kKeysyms)
-        if (entry.code == keyCode)
-            return entry.keysym;
-    if (keyCode == kF12.code)
-        return kF12.keysym;
-    return std::nullopt;
+    return ::keysymForKeyCode(keyCode);
 }
 
 quint16 X11HotkeyBackend::x11ModifiersForFlags(quint64 flags) {
@@ -184,8 +157,6 @@ void X11HotkeyBackend::grabAll(const QString& name) {
         }
         m_grabs[name].push_back(grab);
     }
-    if (heldElsewhere)
-        reportTaken(name, shortcut);
     setTaken(name, heldElsewhere);
 }
 

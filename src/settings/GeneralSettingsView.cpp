@@ -1,16 +1,19 @@
 #include "settings/GeneralSettingsView.h"
 
 #include "core/AppSettings.h"
+#include "core/TrayStatus.h"
 #include "platform/HotkeyNames.h"
 #include "platform/Updater.h"
 #include "settings/LoginItemToggle.h"
 #include "settings/SettingsLayout.h"
 #include "settings/ShortcutRecorder.h"
 #include "ui/SettingsSection.h"
+#include "ui/TextStyles.h"
 #include "ui/TooltipModifier.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 GeneralSettingsView::GeneralSettingsView(AppSettings& settings, Updater* updater, QWidget* parent)
@@ -18,12 +21,22 @@ GeneralSettingsView::GeneralSettingsView(AppSettings& settings, Updater* updater
       m_automaticallyChecksForUpdates(updater && updater->automaticallyChecksForUpdates()),
       m_loginItem(new LoginItemToggle(this)),
       m_automaticUpdates(new QCheckBox(QStringLiteral("Automatically check for updates"), this)),
-      m_showMenuBarIcon(new QCheckBox(QStringLiteral("Show Tray Icon"), this)) {
+      m_showMenuBarIcon(new QCheckBox(QStringLiteral("Show Tray Icon"), this)),
+      m_noTray(new QLabel(TrayStatus::missingText(), this)) {
     setObjectName(QStringLiteral("GeneralSettingsView"));
     QVBoxLayout* column = SettingsLayout::column(this);
     column->addWidget(m_loginItem);
     column->addWidget(m_automaticUpdates);
-    column->addWidget(m_showMenuBarIcon);
+    // The note belongs to the toggle: close under it, not a row of its own.
+    auto* tray = new QVBoxLayout;
+    tray->setSpacing(4);
+    tray->addWidget(m_showMenuBarIcon);
+    m_noTray->setObjectName(QStringLiteral("noTray"));
+    m_noTray->setWordWrap(true);
+    m_noTray->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    TextStyles::apply(m_noTray, TextStyle::Footnote);
+    tray->addWidget(m_noTray);
+    column->addLayout(tray);
 
     auto* hotkeys = new QWidget(this);
     auto* form = new QFormLayout(hotkeys);
@@ -60,6 +73,7 @@ GeneralSettingsView::GeneralSettingsView(AppSettings& settings, Updater* updater
     connect(m_showMenuBarIcon, &QCheckBox::clicked, this,
             [this](bool on) { m_settings.setShowMenuBarIcon(on); });
     connect(&m_settings, &AppSettings::changed, this, &GeneralSettingsView::sync);
+    connect(&TrayStatus::shared(), &TrayStatus::changed, this, &GeneralSettingsView::sync);
     sync();
 }
 
@@ -70,4 +84,9 @@ ShortcutRecorder* GeneralSettingsView::recorder(const QString& hotkeyName) const
 void GeneralSettingsView::sync() {
     const QSignalBlocker blocker(m_showMenuBarIcon);
     m_showMenuBarIcon->setChecked(m_settings.showMenuBarIcon());
+    m_noTray->setVisible(TrayStatus::shared().isMissing());
+}
+
+QString GeneralSettingsView::noTrayText() const {
+    return m_noTray->isHidden() ? QString() : m_noTray->text();
 }

@@ -5,6 +5,7 @@
 class AppSettings;
 class LoginItemToggle;
 class QCheckBox;
+class QLabel;
 class ShortcutRecorder;
 class Updater;
 
@@ -28,6 +29,8 @@ public:
     LoginItemToggle* loginItemToggle() const { return m_loginItem; }
     QCheckBox* automaticUpdatesToggle() const { return m_automaticUpdates; }
     QCheckBox* showMenuBarIconToggle() const { return m_showMenuBarIcon; }
+    // The line under the tray toggle while no tray is there; empty otherwise.
+    QString noTrayText() const;
     ShortcutRecorder* recorder(const QString& hotkeyName) const;
 
 private:
@@ -39,4 +42,5 @@ private:
     LoginItemToggle* m_loginItem;
     QCheckBox* m_automaticUpdates;
     QCheckBox* m_showMenuBarIcon;
+    QLabel* m_noTray;
 };

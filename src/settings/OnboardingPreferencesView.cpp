@@ -32,7 +32,8 @@ OnboardingPreferencesView::OnboardingPreferencesView(AppSettings& settings,
     auto* hotkey = new QWidget(this);
     auto* hotkeyRow = new QHBoxLayout(hotkey);
     hotkeyRow->setContentsMargins(0, 0, 0, 0);
-    hotkeyRow->addWidget(new QLabel(QStringLiteral("Launch Brindlequay"), hotkey));
+    // At the top, beside the shortcut, when a warning under the shortcut makes the row tall.
+    hotkeyRow->addWidget(new QLabel(QStringLiteral("Launch Brindlequay"), hotkey), 0, Qt::AlignTop);
     hotkeyRow->addWidget(m_recorder);
 
     auto* column = new QVBoxLayout;

@@ -37,6 +37,8 @@ ShortcutRecorder::ShortcutRecorder(const QString& name, GlobalHotkeyService& ser
     column->addLayout(layout);
     m_problem->setObjectName(QStringLiteral("hotkeyProblem"));
     m_problem->setWordWrap(true);
+    // Wide enough that the line reads as sentences, not a column of two words a line.
+    m_problem->setMinimumWidth(kProblemMinimumWidth);
     m_problem->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_problem->hide();
     column->addWidget(m_problem);
@@ -81,34 +83,16 @@ QString ShortcutRecorder::problemText() const {
     return m_problem->isHidden() ? QString() : m_problem->text();
 }
 
-QString ShortcutRecorder::problemText(const QString& name, const Shortcut& shortcut,
-                                      const HotkeyProblem& problem) {
-    const QString keys = ShortcutText::text(shortcut);
-    switch (problem.kind) {
-    case HotkeyProblem::Kind::UsedByDesktop:
-        return QStringLiteral("%1 is used by %2 for \"%3\" — record another shortcut")
-            .arg(keys, problem.desktop, problem.binding);
-    case HotkeyProblem::Kind::TakenByProgram:
-        return QStringLiteral("%1 is already taken by another program — record another shortcut")
-            .arg(keys);
-    case HotkeyProblem::Kind::DeclinedByDesktop:
-        return QStringLiteral("The desktop declined %1 as a global hotkey — record another "
-                              "shortcut, or set one for \"%2\" in the desktop's keyboard settings")
-            .arg(keys, HotkeyNames::title(name));
-    case HotkeyProblem::Kind::NoBackend:
-        break;
-    }
-    return QStringLiteral("This desktop lets no program set global hotkeys — bind the command "
-                          "\"%1\" to %2 in the desktop's keyboard settings")
-        .arg(HotkeyNames::commandLine(name), keys);
-}
-
 void ShortcutRecorder::startRecording() {
     if (m_recording)
         return;
     m_recording = true;
     m_service.setPaused(true);
     m_field->setFocus(Qt::OtherFocusReason);
+    // On X11 the desktop's own passive grabs (and other programs') would take their
+    // combinations before us; an active grab brings every key here, as desktops'
+    // shortcut editors do, so the taken check can speak after the recording.
+    m_field->grabKeyboard();
     refresh();
 }
 
@@ -116,6 +100,7 @@ void ShortcutRecorder::stopRecording() {
     if (!m_recording)
         return;
     m_recording = false;
+    m_field->releaseKeyboard();
     m_service.setPaused(false);
     refresh();
 }
@@ -126,7 +111,7 @@ void ShortcutRecorder::refresh() {
     const std::optional<HotkeyProblem> problem = m_service.problem(m_name);
     m_problem->setVisible(shortcut && problem && !m_recording);
     if (shortcut && problem)
-        m_problem->setText(problemText(m_name, *shortcut, *problem));
+        m_problem->setText(problem->text(m_name, *shortcut));
     if (m_recording) {
         m_field->setText(QStringLiteral("Press Shortcut"));
         return;
@@ -177,6 +162,15 @@ bool ShortcutRecorder::handleKey(QKeyEvent* event) {
         return true;
     }
     stopRecording();
-    m_service.setShortcut(m_name, Shortcut{*code, flags});
+    const Shortcut recorded{*code, flags};
+    // One combination can start only one hotkey: keep ours and say who has it.
+    if (const QString other = m_service.nameUsing(recorded, m_name); !other.isEmpty()) {
+        const HotkeyProblem usedBy{
+            HotkeyProblem::Kind::UsedByHotkey, {}, HotkeyNames::title(other)};
+        m_problem->setText(usedBy.text(m_name, recorded));
+        m_problem->show();
+        return true;
+    }
+    m_service.setShortcut(m_name, recorded);
     return true;
 }

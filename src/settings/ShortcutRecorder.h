@@ -12,11 +12,14 @@ class QToolButton;
 
 // Shows the global hotkey of one name and records a new one: click, then press the
 // combination. Escape cancels, Backspace or the clear button removes the hotkey. While
-// recording, the program's own hotkeys are released so the keys reach the recorder.
-// A line under it says when the hotkey cannot work here, and what to do instead.
+// recording, the program's own hotkeys are released and the keyboard is grabbed so the
+// keys reach the recorder. A line under it says when the hotkey cannot work here (or
+// which other hotkey has a combination just pressed), and what to do instead.
 class ShortcutRecorder : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kProblemMinimumWidth = 300;
+
     explicit ShortcutRecorder(const QString& name, QWidget* parent = nullptr);
     ShortcutRecorder(const QString& name, GlobalHotkeyService& service, QWidget* parent = nullptr);
     ~ShortcutRecorder() override;
@@ -27,9 +30,6 @@ public:
     QString displayText() const;
     // The line under the recorder; empty while the hotkey works.
     QString problemText() const;
-
-    static QString problemText(const QString& name, const Shortcut& shortcut,
-                               const HotkeyProblem& problem);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

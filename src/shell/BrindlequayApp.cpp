@@ -1,6 +1,7 @@
 #include "shell/BrindlequayApp.h"
 
 #include "core/AppSettings.h"
+#include "core/TrayStatus.h"
 #include "platform/GlobalHotkeyService.h"
 #include "platform/HotkeyNames.h"
 #include "platform/Log.h"
@@ -77,6 +78,17 @@ BrindlequayApp::BrindlequayApp()
     m_trayHosts = std::make_unique<TrayHostWatcher>();
     connect(m_trayHosts.get(), &TrayHostWatcher::hostAppeared, this,
             &BrindlequayApp::createTrayIcon);
+    // Without a tray nothing on screen says how to quit: standard output and Settings do.
+    connect(m_trayHosts.get(), &TrayHostWatcher::hostMissing, this, [] {
+        TrayStatus::shared().setMissing(true);
+        printLine(TrayStatus::missingText());
+    });
+    connect(m_trayHosts.get(), &TrayHostWatcher::hostAppeared, this, [] {
+        if (!TrayStatus::shared().isMissing())
+            return;
+        TrayStatus::shared().setMissing(false);
+        printLine(QStringLiteral("A tray is available now."));
+    });
     if (m_trayHosts->hasHost())
         createTrayIcon();
     m_appSettings.observe(this, [this] { updateTrayVisibility(); });

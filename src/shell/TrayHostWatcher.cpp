@@ -32,16 +32,21 @@ TrayHostWatcher::~TrayHostWatcher() {
 
 void TrayHostWatcher::watchSessionBus() {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
+    if (!bus.isConnected()) {
+        // Said from the event loop, once the owner has connected to the signal.
+        QTimer::singleShot(0, this, &TrayHostWatcher::statusNotifierAnswered);
         return;
+    }
     m_busWatcher = new QDBusServiceWatcher(kStatusNotifierWatcher, bus,
                                            QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(m_busWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString&, const QString&, const QString& newOwner) {
-                if (newOwner.isEmpty())
+                if (newOwner.isEmpty()) {
                     m_statusNotifier = false;
-                else
+                    reportIfMissing();
+                } else {
                     askForStatusNotifierHost();
+                }
             });
     bus.connect(kStatusNotifierWatcher, kWatcherPath, kStatusNotifierWatcher,
                 QStringLiteral("StatusNotifierHostRegistered"), this,
@@ -62,6 +67,7 @@ void TrayHostWatcher::askForStatusNotifierHost() {
                 const QDBusPendingReply<QDBusVariant> reply = *call;
                 if (!reply.isError() && reply.value().variant().toBool() && !m_statusNotifier)
                     statusNotifierHostPresent();
+                statusNotifierAnswered();
                 call->deleteLater();
             });
 }
@@ -74,7 +80,20 @@ void TrayHostWatcher::statusNotifierHostRegistered() {
 
 void TrayHostWatcher::statusNotifierHostPresent() {
     m_statusNotifier = true;
+    m_missingReported = false;
     emit hostAppeared();
+}
+
+void TrayHostWatcher::statusNotifierAnswered() {
+    m_statusNotifierAnswered = true;
+    reportIfMissing();
+}
+
+void TrayHostWatcher::reportIfMissing() {
+    if (!m_statusNotifierAnswered || hasHost() || m_missingReported)
+        return;
+    m_missingReported = true;
+    emit hostMissing();
 }
 
 void TrayHostWatcher::watchX11() {
@@ -121,5 +140,6 @@ bool TrayHostWatcher::nativeEventFilter(const QByteArray& eventType, void* messa
 
 void TrayHostWatcher::xembedAppeared() {
     m_xembed = true;
+    m_missingReported = false;
     emit hostAppeared();
 }

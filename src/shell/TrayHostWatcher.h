@@ -24,6 +24,9 @@ public:
 signals:
     // At every appearance of either kind, also of one that went away and came back.
     void hostAppeared();
+    // Once the first answers are in and neither kind is there, and again whenever the
+    // last host goes; not repeated until one has appeared in between.
+    void hostMissing();
 
 private slots:
     void statusNotifierHostRegistered();
@@ -34,10 +37,14 @@ private:
     void statusNotifierHostPresent();
     void watchX11();
     void xembedAppeared();
+    void statusNotifierAnswered();
+    void reportIfMissing();
 
     QDBusServiceWatcher* m_busWatcher = nullptr;
     xcb_atom_t m_managerAtom = XCB_ATOM_NONE;
     xcb_atom_t m_trayAtom = XCB_ATOM_NONE;
     bool m_statusNotifier = false;
     bool m_xembed = false;
+    bool m_statusNotifierAnswered = false; // the bus has said whether a host is there
+    bool m_missingReported = false;
 };

@@ -2,6 +2,7 @@
 
 #include "ui/TextStyles.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -13,7 +14,14 @@ SettingsSection::SettingsSection(const QString& title, QWidget* content, QWidget
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(kSpacing);
     layout->addWidget(m_title, 0, Qt::AlignLeading);
-    layout->addWidget(content, 0, Qt::AlignLeading);
+    // A stretch beside the content rather than an alignment: an aligned item is laid out
+    // at its preferred width but given the height for the whole width, which cuts off
+    // wrapped text in a column narrower than that preference.
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(content);
+    row->addStretch(1);
+    layout->addLayout(row);
 }
 
 QString SettingsSection::title() const {

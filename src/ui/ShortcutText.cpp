@@ -1,6 +1,7 @@
 #include "ui/ShortcutText.h"
 
 #include "platform/KeyEvent.h"
+#include "platform/KeyNames.h"
 
 namespace ShortcutText {
 
@@ -15,16 +16,7 @@ QString keyName(int qtKey) {
 } // namespace
 
 QStringList modifierNames(quint64 flags) {
-    QStringList names;
-    if (flags & KeyEvent::Command)
-        names << QStringLiteral("Ctrl");
-    if (flags & KeyEvent::Option)
-        names << QStringLiteral("Alt");
-    if (flags & KeyEvent::Control)
-        names << QStringLiteral("Super");
-    if (flags & KeyEvent::Shift)
-        names << QStringLiteral("Shift");
-    return names;
+    return KeyNames::modifierNames(flags);
 }
 
 QString text(quint64 flags, const QString& key) {
@@ -32,7 +24,7 @@ QString text(quint64 flags, const QString& key) {
 }
 
 QString text(const Shortcut& shortcut) {
-    return text(shortcut.modifierFlags, keyName(KeyEvent::qtKeyForKeyCode(shortcut.keyCode)));
+    return KeyNames::text(shortcut);
 }
 
 QString text(const QKeySequence& sequence) {

@@ -131,8 +131,11 @@ taken)
     store_settings
     start_brindlequay gnome
     wait_until registered '<Super>space' || fail "Super+Space not registered: $(custom_shortcuts)"
-    wait_until grep -q 'already taken by another program' "$work/brindlequay-gnome.log" &&
-        pass "Super+Space reported as taken" || fail "Super+Space not reported"
+    # In the recorder's words: the key's name, the hotkey's title, who holds it.
+    taken='Super+Space ("Open Brindlequay") is used by GNOME for "Switch input source"'
+    wait_until grep -qF "$taken" "$work/brindlequay-gnome.log" &&
+        pass "Super+Space reported as GNOME's" ||
+        fail "Super+Space not reported: $(cat "$work/brindlequay-gnome.log")"
     ;;
 quit)
     store_settings

@@ -7,9 +7,9 @@ set -uo pipefail
 program=$1
 # shellcheck source=e2e-common.sh
 source "$(dirname "$0")/e2e-common.sh"
-start_tray_host
 
 # --- 1. first run: the onboarding panel comes up by itself and stays -----------------
+# No tray yet: the program says so, and again when one comes.
 start_brindlequay first
 if wait_until panel_focused; then
     pass "first run shows the panel, focused"
@@ -21,6 +21,13 @@ focus_elsewhere || fail "could not focus another window"
 sleep 1 # the panel must still be there after the focus change has settled
 panel_visible && pass "during onboarding the panel stays when focus leaves" ||
     fail "the panel hid during onboarding"
+no_tray='No tray is available on this desktop. To quit Brindlequay'
+wait_until grep -qF "$no_tray" "$work/brindlequay-first.log" && pass "without a tray a line says so" ||
+    fail "nothing said there is no tray: $(cat "$work/brindlequay-first.log")"
+start_tray_host # it waits some ten seconds for a window manager first
+wait_seconds=60 wait_until grep -qF 'A tray is available now.' "$work/brindlequay-first.log" &&
+    pass "a tray that comes later is announced" || fail "the tray's coming was not announced"
+(($(grep -cF "$no_tray" "$work/brindlequay-first.log") == 1)) || fail "the no-tray line was repeated"
 
 # A crash leaves the socket behind; the next start must not be blocked by it.
 kill -KILL "$bq_pid"

@@ -1,6 +1,7 @@
 #include "platform/GlobalHotkeyService.h"
 #include "platform/KeyEvent.h"
 #include "platform/UserDefaults.h"
+#include "support/StdoutCapture.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -26,6 +27,8 @@ const Shortcut kControlSpace{KeyEvent::Space, KeyEvent::Control};
 const Shortcut kCommandShiftK{KeyEvent::K, KeyEvent::Command | KeyEvent::Shift};
 
 } // namespace
+
+Q_DECLARE_METATYPE(HotkeyProblem)
 
 class TestGlobalHotkeyService : public QObject {
     Q_OBJECT
@@ -154,6 +157,88 @@ private slots:
         emit backend->problemChanged(QStringLiteral("launch"));
         QCOMPARE(changed.size(), 1);
         QCOMPARE(service.problem(QStringLiteral("launch")), taken);
+    }
+
+    void problemPrintedOnceInTheRecordersWords_data() {
+        QTest::addColumn<HotkeyProblem>("problem");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("GNOME's own binding")
+            << HotkeyProblem{HotkeyProblem::Kind::UsedByDesktop, QStringLiteral("GNOME"),
+                             QStringLiteral("Switch input source")}
+            << "Super+Space (\"Open Brindlequay\") is used by GNOME for \"Switch input source\" — "
+               "record another shortcut in Settings → General\n";
+        QTest::newRow("another program's grab")
+            << HotkeyProblem{HotkeyProblem::Kind::TakenByProgram, {}, {}}
+            << "Super+Space (\"Open Brindlequay\") is already taken by another program — record "
+               "another shortcut in Settings → General\n";
+        QTest::newRow("the portal's refusal")
+            << HotkeyProblem{HotkeyProblem::Kind::Declined, {}, {}}
+            << "Super+Space (\"Open Brindlequay\"): the desktop declined the global hotkeys — "
+               "bind the command \"" +
+                   QCoreApplication::applicationFilePath() +
+                   "\" to Super+Space in the desktop's keyboard settings\n";
+    }
+    void problemPrintedOnceInTheRecordersWords() {
+        QFETCH(HotkeyProblem, problem);
+        QFETCH(QString, line);
+        const QString launch = QStringLiteral("launchBrindlequay");
+        defaults.remove(GlobalHotkeyService::storageKey(launch));
+        auto owned = std::make_unique<FakeBackend>();
+        FakeBackend* backend = owned.get();
+        GlobalHotkeyService service(defaults, std::move(owned));
+        service.registerName(launch, kControlSpace);
+        service.onKeyDown(launch, nullptr, [] {});
+
+        StdoutCapture out;
+        backend->problems.insert(launch, problem);
+        emit backend->problemChanged(launch);
+        QCOMPARE(service.problem(launch)->text(launch, kControlSpace), line.chopped(1));
+        // Told again (a recorder listened, the desktop re-read its settings): no new line.
+        service.setPaused(true);
+        service.setPaused(false);
+        emit backend->problemChanged(launch);
+        QCOMPARE(out.text(), line);
+    }
+
+    void oneCombinationStartsOneHotkey() {
+        const QString launch = QStringLiteral("launchBrindlequay");
+        const QString windows = QStringLiteral("browseFinderWindows");
+        defaults.remove(GlobalHotkeyService::storageKey(launch));
+        defaults.remove(GlobalHotkeyService::storageKey(windows));
+        auto owned = std::make_unique<FakeBackend>();
+        FakeBackend* backend = owned.get();
+        GlobalHotkeyService service(defaults, std::move(owned));
+        service.registerName(launch, kControlSpace);
+        service.registerName(windows, std::nullopt);
+        service.onKeyDown(launch, nullptr, [] {});
+        service.onKeyDown(windows, nullptr, [] {});
+        QCOMPARE(service.nameUsing(kControlSpace, windows), launch);
+        QCOMPARE(service.nameUsing(kControlSpace, launch), QString());
+
+        // Stored by an earlier version: the first name keeps it, the other one says so.
+        StdoutCapture out;
+        service.setShortcut(windows, kControlSpace);
+        const auto windowsBinds = [&] {
+            QList<std::optional<Shortcut>> binds;
+            for (const auto& [name, shortcut] : std::as_const(backend->binds))
+                if (name == windows)
+                    binds << shortcut;
+            return binds;
+        };
+        QVERIFY(windowsBinds().isEmpty()); // the desktop never sees it twice
+        QCOMPARE(service.problem(windows),
+                 (HotkeyProblem{
+                     HotkeyProblem::Kind::UsedByHotkey, {}, QStringLiteral("Open Brindlequay")}));
+        QCOMPARE(service.problem(launch), std::nullopt);
+        QCOMPARE(out.text(),
+                 QStringLiteral("Super+Space (\"Brindlequay: File Manager Windows\") is "
+                                "already used by \"Open Brindlequay\" — record another "
+                                "shortcut in Settings → General\n"));
+
+        // The first lets go: the second takes the combination.
+        service.setShortcut(launch, kCommandShiftK);
+        QCOMPARE(windowsBinds(), (QList<std::optional<Shortcut>>{kControlSpace}));
+        QCOMPARE(service.problem(windows), std::nullopt);
     }
 
     void handlerEndsWithItsContext() {

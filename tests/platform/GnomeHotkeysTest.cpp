@@ -1,7 +1,6 @@
 #include "platform/GnomeAccelerator.h"
 #include "platform/GnomeHotkeyBackend.h"
 #include "platform/KeyEvent.h"
-#include "support/StdoutCapture.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -158,9 +157,7 @@ private slots:
     void gnomesOwnBindingIsAProblem() {
         auto backend = create();
         QSignalSpy changed(backend.get(), &HotkeyBackend::problemChanged);
-        StdoutCapture out;
         backend->bind(QStringLiteral("launchBrindlequay"), kSuperSpace);
-        const QString printed = out.text();
         QCOMPARE(changed.size(), 1);
         const auto problem = backend->problem(QStringLiteral("launchBrindlequay"));
         QVERIFY(problem);
@@ -168,8 +165,6 @@ private slots:
         QCOMPARE(problem->desktop, QStringLiteral("GNOME"));
         // The schema's own title for switch-input-source.
         QCOMPARE(problem->binding, QStringLiteral("Switch input source"));
-        QVERIFY2(printed.contains(QStringLiteral("already taken by another program")),
-                 qPrintable(printed));
 
         // A combination GNOME leaves free works.
         backend->bind(QStringLiteral("launchBrindlequay"), kCtrlAltK);

@@ -1,6 +1,5 @@
 #include "platform/KeyEvent.h"
 #include "platform/PortalHotkeyBackend.h"
-#include "support/StdoutCapture.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -303,18 +302,13 @@ private slots:
         auto backend = PortalHotkeyBackend::create(QStringLiteral("brindlequay"));
         QVERIFY(backend);
         QSignalSpy problems(backend.get(), &HotkeyBackend::problemChanged);
-        StdoutCapture output;
         backend->bind(QStringLiteral("launch"), Shortcut{KeyEvent::Space, KeyEvent::Control});
         backend->bind(QStringLiteral("other"), Shortcut{KeyEvent::F, KeyEvent::Option});
         QTRY_VERIFY_WITH_TIMEOUT(!problems.isEmpty(), 10000);
         QCOMPARE(problems.at(0).at(0).toString(), QStringLiteral("launch"));
-        const HotkeyProblem declined{HotkeyProblem::Kind::DeclinedByDesktop, {}, {}};
+        const HotkeyProblem declined{HotkeyProblem::Kind::Declined, {}, {}};
         QCOMPARE(backend->problem(QStringLiteral("launch")), declined);
         QCOMPARE(backend->problem(QStringLiteral("other")), std::nullopt);
-        const QString text = output.text();
-        QVERIFY2(text.contains(QStringLiteral("declined the global hotkey")) &&
-                     text.contains(QStringLiteral("launch")) && !text.contains("\"other\""),
-                 qPrintable(text));
 
         problems.clear();
         backend->bind(QStringLiteral("launch"), Shortcut{KeyEvent::K, KeyEvent::Command});
@@ -324,7 +318,8 @@ private slots:
         QVERIFY(!portal->systemSettingsOpened);
     }
 
-    // A portal that refuses the session declines every hotkey.
+    // A portal that refuses the session declines every hotkey; the next change asks again,
+    // and a session granted then takes the problem away.
     void refusedSessionDeclinesAll() {
         portal->reset(true);
         {
@@ -334,11 +329,20 @@ private slots:
         auto backend = PortalHotkeyBackend::create(QStringLiteral("brindlequay"));
         QVERIFY(backend);
         QSignalSpy problems(backend.get(), &HotkeyBackend::problemChanged);
-        StdoutCapture output;
         backend->bind(QStringLiteral("launch"), Shortcut{KeyEvent::Space, KeyEvent::Control});
         QTRY_VERIFY_WITH_TIMEOUT(!problems.isEmpty(), 10000);
-        QVERIFY(backend->problem(QStringLiteral("launch")).has_value());
-        QVERIFY(output.text().contains(QStringLiteral("The desktop declined the global hotkeys.")));
+        QCOMPARE(backend->problem(QStringLiteral("launch")),
+                 (HotkeyProblem{HotkeyProblem::Kind::Declined, {}, {}}));
+        QCOMPARE(backend->problem(QStringLiteral("other")), std::nullopt); // nothing to bind
+
+        {
+            QMutexLocker lock(&portal->mutex);
+            portal->refuseSessions = false;
+        }
+        backend->bind(QStringLiteral("launch"), Shortcut{KeyEvent::K, KeyEvent::Command});
+        QTRY_VERIFY_WITH_TIMEOUT(!portal->boundNow().value(QStringLiteral("launch")).isEmpty(),
+                                 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(backend->problem(QStringLiteral("launch")), std::nullopt, 10000);
     }
 };
 

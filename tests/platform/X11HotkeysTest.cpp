@@ -1,4 +1,6 @@
+#include "platform/GlobalHotkeyService.h"
 #include "platform/KeyEvent.h"
+#include "platform/UserDefaults.h"
 #include "platform/X11HotkeyBackend.h"
 
 #include <QGuiApplication>
@@ -122,29 +124,34 @@ private slots:
         QVERIFY(holder);
         holder->bind(QStringLiteral("theirs"), kCommandOptionK);
 
+        const QString launch = QStringLiteral("launchBrindlequay");
+        UserDefaults::standard().remove(GlobalHotkeyService::storageKey(launch));
+        GlobalHotkeyService service(UserDefaults::standard(), X11HotkeyBackend::create());
+        service.registerName(launch, kCommandOptionK);
+        int pressed = 0;
         const QString first =
-            capturedStdout([&] { backend->bind(QStringLiteral("launch"), kCommandOptionK); });
-        QVERIFY2(first.contains(QStringLiteral("already taken by another program")),
-                 qPrintable(first));
-        QVERIFY(first.contains(QStringLiteral("launch")));
-        QCOMPARE(first.count(QLatin1Char('\n')), 1);
-        QCOMPARE(backend->problem(QStringLiteral("launch")),
+            capturedStdout([&] { service.onKeyDown(launch, nullptr, [&] { ++pressed; }); });
+        QCOMPARE(first, QStringLiteral("Ctrl+Alt+K (\"Open Brindlequay\") is already taken by "
+                                       "another program — record another shortcut in Settings → "
+                                       "General\n"));
+        QCOMPARE(service.problem(launch),
                  (HotkeyProblem{HotkeyProblem::Kind::TakenByProgram, {}, {}}));
 
+        // A recorder listening and done again: the same news is not printed twice.
         const QString again = capturedStdout([&] {
-            backend->bind(QStringLiteral("launch"), std::nullopt);
-            backend->bind(QStringLiteral("launch"), kCommandOptionK);
+            service.setPaused(true);
+            service.setPaused(false);
         });
         QVERIFY2(again.isEmpty(), qPrintable(again));
+        QVERIFY(service.problem(launch));
 
         // Once the other program lets go, the combination can be ours.
         holder.reset();
-        backend->bind(QStringLiteral("launch"), std::nullopt);
-        backend->bind(QStringLiteral("launch"), kCommandOptionK);
-        QCOMPARE(backend->problem(QStringLiteral("launch")), std::nullopt);
-        QSignalSpy activated(backend.get(), &HotkeyBackend::activated);
+        service.setPaused(true);
+        service.setPaused(false);
+        QCOMPARE(service.problem(launch), std::nullopt);
         press(QStringLiteral("ctrl+alt+k"));
-        QVERIFY(activated.wait(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(pressed, 1, 10000);
     }
 
     void keysymTable() {

@@ -3,7 +3,10 @@
 
 #include "core/AppSettings.h"
 #include "core/FileAccessManager.h"
+#include "core/TrayStatus.h"
 #include "launcher/ThemeBackgroundModifier.h"
+#include "platform/GlobalHotkeyService.h"
+#include "platform/HotkeyNames.h"
 #include "settings/OnboardingMainView.h"
 #include "settings/OnboardingStartView.h"
 #include "settings/SettingsWindow.h"
@@ -46,6 +49,23 @@ std::unique_ptr<QWidget> onboarding(OnboardingStep step) {
     return host;
 }
 
+// As the program runs: the launch hotkey has its handler, so the recorder says why it
+// cannot work here (nothing binds hotkeys off-screen; GNOME's words when the shots run
+// with XDG_CURRENT_DESKTOP=GNOME).
+std::unique_ptr<QWidget> withHotkeyWarning(std::unique_ptr<QWidget> host) {
+    GlobalHotkeyService::shared().onKeyDown(HotkeyNames::launchBrindlequay(), host.get(), [] {});
+    return host;
+}
+
+// No tray on this desktop, for as long as the screen lives.
+std::unique_ptr<QWidget> withoutTray(SettingsTab tab) {
+    TrayStatus::shared().setMissing(true);
+    auto host = settingsTab(tab);
+    QObject::connect(host.get(), &QObject::destroyed,
+                     [] { TrayStatus::shared().setMissing(false); });
+    return host;
+}
+
 // Settled once the indicator and the welcome screen have faded in.
 bool onboardingSettled(QWidget* host) {
     auto* view = host->findChild<OnboardingMainView*>();
@@ -70,6 +90,14 @@ const ShotRegistration registration({
      onboardingSettled},
     {QStringLiteral("onboarding-setup"), [] { return onboarding(OnboardingStep::preferences); },
      onboardingSettled},
+    {QStringLiteral("onboarding-setup-hotkey-warning"),
+     [] { return withHotkeyWarning(onboarding(OnboardingStep::preferences)); }, onboardingSettled},
+    {QStringLiteral("settings-general-hotkey-warning"),
+     [] { return withHotkeyWarning(settingsTab(SettingsTab::general)); },
+     {}},
+    {QStringLiteral("settings-general-no-tray"),
+     [] { return withoutTray(SettingsTab::general); },
+     {}},
     {QStringLiteral("onboarding-finish"), [] { return onboarding(OnboardingStep::demo); },
      onboardingSettled},
 });

@@ -3,6 +3,8 @@
 #include "core/AppSettings.h"
 #include "core/FileAccessManager.h"
 #include "launcher/LauncherView.h"
+#include "platform/GlobalHotkeyService.h"
+#include "platform/HotkeyNames.h"
 #include "platform/UserDefaults.h"
 #include "settings/OnboardingDoneView.h"
 #include "settings/OnboardingPreferencesView.h"
@@ -188,6 +190,30 @@ private slots:
             for (QLabel* label : view->currentScreen()->findChildren<QLabel*>())
                 QVERIFY2(label->height() >= label->minimumSizeHint().height(),
                          qPrintable(label->text()));
+        }
+    }
+
+    // The hotkey's warning wraps in full in the narrow column of the setup step.
+    void setupStepShowsTheWholeHotkeyWarning() {
+        // As the program does: a handler makes the launch hotkey bound, and here (no
+        // display, no portal) the recorder says that nothing lets a program bind it.
+        QObject handler;
+        GlobalHotkeyService::shared().onKeyDown(HotkeyNames::launchBrindlequay(), &handler, [] {});
+        settings->setOnboarding(OnboardingStep::preferences);
+        open();
+        auto* warning = view->currentScreen()->findChild<QLabel*>(QStringLiteral("hotkeyProblem"));
+        QVERIFY(warning && warning->isVisible());
+        QVERIFY(warning->text().endsWith(QStringLiteral("in the desktop's keyboard settings")));
+        QVERIFY2(warning->height() >= warning->heightForWidth(warning->width()),
+                 qPrintable(QStringLiteral("%1 px tall, needs %2 at %3 px wide")
+                                .arg(warning->height())
+                                .arg(warning->heightForWidth(warning->width()))
+                                .arg(warning->width())));
+        // No parent cuts it off either.
+        for (QWidget* w = warning; w != view->currentScreen(); w = w->parentWidget()) {
+            const QRect inParent = w->geometry();
+            QVERIFY2(w->parentWidget()->rect().contains(inParent),
+                     qPrintable(w->metaObject()->className()));
         }
     }
 

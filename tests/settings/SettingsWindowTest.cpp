@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "core/FileAccessManager.h"
+#include "core/TrayStatus.h"
 #include "platform/GlobalHotkeyService.h"
 #include "platform/HotkeyNames.h"
 #include "platform/LoginItem.h"
@@ -258,6 +259,26 @@ private slots:
         general->showMenuBarIconToggle()->click();
         QVERIFY(!settings->showMenuBarIcon());
         UserDefaults::standard().remove(Updater::kFeedUrlKey);
+    }
+
+    // Without a tray the toggle cannot show anything, and the usual way to quit is gone.
+    void noTraySaidUnderTheTrayToggle() {
+        open();
+        auto* general = page<GeneralSettingsView>(SettingsTab::general);
+        QCOMPARE(general->noTrayText(), QString()); // nobody has looked yet
+        TrayStatus::shared().setMissing(true);
+        QVERIFY(general->noTrayText().startsWith(
+            QStringLiteral("No tray is available on this desktop. To quit Brindlequay")));
+        QVERIFY(general->noTrayText().contains(QStringLiteral("brindlequay --quit")));
+        TrayStatus::shared().setMissing(false);
+        QCOMPARE(general->noTrayText(), QString());
+
+        // A window opened while none is there says so from the start.
+        TrayStatus::shared().setMissing(true);
+        window.reset();
+        open();
+        QVERIFY(!page<GeneralSettingsView>(SettingsTab::general)->noTrayText().isEmpty());
+        TrayStatus::shared().setMissing(false);
     }
 
     void loginItemSwitchWritesAndRemovesTheEntry() {

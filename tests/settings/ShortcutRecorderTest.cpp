@@ -2,7 +2,6 @@
 #include "platform/GlobalHotkeyService.h"
 #include "platform/KeyEvent.h"
 #include "platform/UserDefaults.h"
-#include "ui/ShortcutText.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -86,34 +85,22 @@ private slots:
         QCOMPARE(recorder->displayText(), QStringLiteral("Record Shortcut"));
     }
 
-    void problemLine_data() {
-        QTest::addColumn<int>("kind");
-        QTest::addColumn<QString>("expected");
-        const QString keys = ShortcutText::text(kControlSpace);
-        QTest::newRow("GNOME's own binding")
-            << int(HotkeyProblem::Kind::UsedByDesktop)
-            << keys + " is used by GNOME for \"Switch input source\" — record another shortcut";
-        QTest::newRow("another program's grab")
-            << int(HotkeyProblem::Kind::TakenByProgram)
-            << keys + " is already taken by another program — record another shortcut";
-        QTest::newRow("no backend")
-            << int(HotkeyProblem::Kind::NoBackend)
-            // The command by its absolute path: the desktop's settings know no PATH of ours.
-            << "This desktop lets no program set global hotkeys — bind the command \"" +
-                   QCoreApplication::applicationFilePath() + " launch\" to " + keys +
-                   " in the desktop's keyboard settings";
-    }
     void problemLine() {
-        QFETCH(int, kind);
-        QFETCH(QString, expected);
         auto* line = recorder->findChild<QLabel*>(QStringLiteral("hotkeyProblem"));
         QVERIFY(line && !line->isVisible());
         QCOMPARE(recorder->problemText(), QString());
 
-        backend->setProblem(HotkeyProblem{HotkeyProblem::Kind(kind), QStringLiteral("GNOME"),
-                                          QStringLiteral("Switch input source")});
+        // The portal's refusal, said here as on standard output.
+        const HotkeyProblem declined{HotkeyProblem::Kind::Declined, {}, {}};
+        backend->setProblem(declined);
         QVERIFY(line->isVisible());
-        QCOMPARE(recorder->problemText(), expected);
+        QCOMPARE(recorder->problemText(), declined.text(QStringLiteral("launch"), kControlSpace));
+        // The command by its absolute path: the desktop's settings know no PATH of ours.
+        backend->setProblem(HotkeyProblem{HotkeyProblem::Kind::NoBackend, {}, {}});
+        QVERIFY2(recorder->problemText().endsWith(
+                     "bind the command \"" + QCoreApplication::applicationFilePath() +
+                     " launch\" to Super+Space in the desktop's keyboard settings"),
+                 qPrintable(recorder->problemText()));
 
         // While recording nothing is bound; a combination that works takes the line away.
         QTest::mouseClick(field, Qt::LeftButton);
@@ -121,6 +108,29 @@ private slots:
         backend->current.reset();
         QTest::keyClick(field, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
         QVERIFY(!line->isVisible());
+    }
+
+    void combinationOfAnotherHotkeyIsRefused() {
+        const QString windows = QStringLiteral("browseFinderWindows");
+        UserDefaults::standard().remove(GlobalHotkeyService::storageKey(windows));
+        service->registerName(windows, Shortcut{KeyEvent::F, KeyEvent::Option});
+
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_F, Qt::AltModifier);
+        QVERIFY(!recorder->isRecording());
+        QCOMPARE(service->shortcut(QStringLiteral("launch")), kControlSpace);
+        QCOMPARE(recorder->displayText(), QStringLiteral("Super+Space"));
+        QCOMPARE(recorder->problemText(),
+                 QStringLiteral("Alt+F (\"Brindlequay: launch\") is already used by \"Brindlequay: "
+                                "File Manager Windows\" — record another shortcut in Settings → "
+                                "General"));
+
+        // Its own combination again is no conflict; the next recording clears the line.
+        QTest::mouseClick(field, Qt::LeftButton);
+        QCOMPARE(recorder->problemText(), QString());
+        QTest::keyClick(field, Qt::Key_Space, Qt::MetaModifier);
+        QCOMPARE(recorder->problemText(), QString());
+        QCOMPARE(service->shortcut(QStringLiteral("launch")), kControlSpace);
     }
 
     void clearButton() {

@@ -19,6 +19,7 @@ private slots:
     void statusNotifierHostCountsOnceItRegisters();
     void statusNotifierWatcherWithAHostAtStart();
     void statusNotifierWatcherRestarting();
+    void missingHostSaidOnceUntilOneComes();
     void xembedTrayStartingLater();
     void xembedTrayThereAtStart();
     void cleanupTestCase();
@@ -90,6 +91,25 @@ void TestTrayHostWatcher::statusNotifierWatcherRestarting() {
     QVERIFY(sni.start(true));
     QTRY_COMPARE(appeared.size(), 2);
     QVERIFY(watcher.hasHost());
+}
+
+void TestTrayHostWatcher::missingHostSaidOnceUntilOneComes() {
+    QVERIFY(!m_tray); // no XEmbed tray yet: the tests that start one come later
+    TrayHostWatcher watcher;
+    QSignalSpy missing(&watcher, &TrayHostWatcher::hostMissing);
+    QSignalSpy appeared(&watcher, &TrayHostWatcher::hostAppeared);
+    QVERIFY(missing.wait());
+    FakeStatusNotifierWatcher sni(m_bus->address());
+    QVERIFY(sni.start(false)); // a watcher without a host is still no tray
+    syncWithBus();
+    syncWithBus();
+    QCOMPARE(missing.size(), 1);
+
+    sni.registerHost();
+    QVERIFY(appeared.wait());
+    QCOMPARE(missing.size(), 1);
+    sni.stop();
+    QTRY_COMPARE(missing.size(), 2);
 }
 
 void TestTrayHostWatcher::startXEmbedTray() {

@@ -23,6 +23,8 @@ private slots:
                                 << "Ctrl+Return";
         QTest::newRow("lock and device bits ignored")
             << quint16(KeyEvent::S) << quint64(KeyEvent::Option | 0x10000 | 0x800000) << "Alt+S";
+        QTest::newRow("function key") << quint16(96) << quint64(KeyEvent::Command) << "Ctrl+F5";
+        QTest::newRow("punctuation") << quint16(33) << quint64(KeyEvent::Option) << "Alt+[";
         QTest::newRow("key without a name")
             << quint16(KeyEvent::Unmapped) << quint64(KeyEvent::Command) << "Ctrl+?";
     }
