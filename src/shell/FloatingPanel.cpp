@@ -3,6 +3,8 @@
 #include "core/PreviewPanelManager.h"
 #include "launcher/ThemeBackgroundModifier.h"
 #include "platform/NotificationCenter.h"
+#include "platform/widgets/PreviewPanelWindow.h"
+#include "shell/ActiveWindowWatcher.h"
 #include "shell/BrindlequayAppDelegate.h"
 #include "shell/MainScreen.h"
 #include "shell/PanelWindowHints.h"
@@ -107,6 +109,11 @@ FloatingPanel::FloatingPanel(const QString& identifier, BrindlequayAppDelegate& 
     m_borderView = new BorderView(this, m_borderWidth, m_borderColor);
     m_borderView->raise();
     adjustSize();
+
+    m_activeWindows = new ActiveWindowWatcher(this);
+    connect(m_activeWindows, &ActiveWindowWatcher::otherProgramActivated, this,
+            &FloatingPanel::otherProgramActivated);
+    attachPreviewWindow();
 }
 
 FloatingPanel::~FloatingPanel() = default;
@@ -195,6 +202,8 @@ void FloatingPanel::centerOnScreen() {
 }
 
 void FloatingPanel::orderFrontAndMakeKey() {
+    if (!isVisible())
+        m_activeBeforeShowing = m_activeWindows->activeWindow();
     show();
     raise();
     activateWindowNow(this);
@@ -212,4 +221,27 @@ void FloatingPanel::closePreviewWindow() {
         preview->reloadData();
         preview->orderOut();
     }
+}
+
+void FloatingPanel::attachPreviewWindow() {
+    auto* preview = dynamic_cast<PreviewPanelWindow*>(PreviewPanel::shared());
+    if (!preview)
+        return;
+    preview->setOwner(this);
+    // Window managers hand the keyboard to no window, or to the one below, when the
+    // preview goes. Queued: a preview closed by hiding the panel finds it hidden.
+    connect(
+        preview, &PreviewPanelWindow::orderedOut, this,
+        [this] {
+            if (isVisible() && !isActiveWindow())
+                activateWindowNow(this);
+        },
+        Qt::QueuedConnection);
+}
+
+// Shown without the keyboard (GNOME refuses it while its overview shows), the panel never
+// loses it either; another program's window becoming active is the same cue.
+void FloatingPanel::otherProgramActivated(quint32 window) {
+    if (isVisible() && !isActiveWindow() && window != m_activeBeforeShowing)
+        resignKeyWindow();
 }
