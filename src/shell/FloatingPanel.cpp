@@ -4,8 +4,8 @@
 #include "launcher/ThemeBackgroundModifier.h"
 #include "platform/NotificationCenter.h"
 #include "platform/widgets/PreviewPanelWindow.h"
-#include "shell/ActiveWindowWatcher.h"
 #include "shell/BrindlequayAppDelegate.h"
+#include "shell/ElsewhereWatcher.h"
 #include "shell/MainScreen.h"
 #include "shell/PanelWindowHints.h"
 #include "shell/WindowActivation.h"
@@ -110,9 +110,13 @@ FloatingPanel::FloatingPanel(const QString& identifier, BrindlequayAppDelegate& 
     m_borderView->raise();
     adjustSize();
 
-    m_activeWindows = new ActiveWindowWatcher(this);
-    connect(m_activeWindows, &ActiveWindowWatcher::otherProgramActivated, this,
-            &FloatingPanel::otherProgramActivated);
+    // Shown without the keyboard, the panel never loses it either: the user turning to
+    // another program is the same cue.
+    m_elsewhere = new ElsewhereWatcher(this);
+    connect(m_elsewhere, &ElsewhereWatcher::userTurnedElsewhere, this, [this] {
+        if (isVisible() && !isActiveWindow())
+            resignKeyWindow();
+    });
     attachPreviewWindow();
 }
 
@@ -135,6 +139,7 @@ bool FloatingPanel::event(QEvent* event) {
             keepOffTaskbar(this);
         break;
     case QEvent::WindowActivate:
+        m_elsewhere->stop();
         becomeKeyWindow();
         break;
     case QEvent::WindowDeactivate:
@@ -188,6 +193,7 @@ void FloatingPanel::hidePanel() {
         return; // the onboarding never goes away by itself
     closePreviewWindow();
     KeyboardMonitor::shared().isMonitoringPaused = true;
+    m_elsewhere->stop();
     hide();
 }
 
@@ -202,11 +208,10 @@ void FloatingPanel::centerOnScreen() {
 }
 
 void FloatingPanel::orderFrontAndMakeKey() {
-    if (!isVisible())
-        m_activeBeforeShowing = m_activeWindows->activeWindow();
     show();
     raise();
     activateWindowNow(this);
+    m_elsewhere->watch(this);
 }
 
 bool FloatingPanel::isPreviewWindowVisible() const {
@@ -237,11 +242,4 @@ void FloatingPanel::attachPreviewWindow() {
                 activateWindowNow(this);
         },
         Qt::QueuedConnection);
-}
-
-// Shown without the keyboard (GNOME refuses it while its overview shows), the panel never
-// loses it either; another program's window becoming active is the same cue.
-void FloatingPanel::otherProgramActivated(quint32 window) {
-    if (isVisible() && !isActiveWindow() && window != m_activeBeforeShowing)
-        resignKeyWindow();
 }

@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <memory>
 
-class ActiveWindowWatcher;
+class ElsewhereWatcher;
 class PreviewPanelManager;
 
 class BrindlequayAppDelegate;
@@ -18,7 +18,7 @@ class BrindlequayAppDelegate;
 // keyboard routing; losing activation hides it (once onboarding is done) unless the
 // preview window is showing. The preview window stands above it, and when the preview
 // closes the panel takes the keyboard back. A panel the desktop showed without the
-// keyboard goes as well when another program's window becomes the active one.
+// keyboard goes as well when the user turns to another program.
 class FloatingPanel : public QWidget {
     Q_OBJECT
 public:
@@ -57,16 +57,13 @@ private:
     bool isPreviewWindowVisible() const;
     void closePreviewWindow();
     void attachPreviewWindow();
-    void otherProgramActivated(quint32 window);
 
     CodableAppStorage<AppSettingsData> m_appSettings;
     std::unique_ptr<PreviewPanelManager> m_previewPanelManager;
     QWidget* m_effectView = nullptr;
     QWidget* m_rootView = nullptr;
     QWidget* m_borderView = nullptr;
-    ActiveWindowWatcher* m_activeWindows = nullptr;
-    // The active window as the panel came up: a change away from it is the user's.
-    quint32 m_activeBeforeShowing = 0;
+    ElsewhereWatcher* m_elsewhere = nullptr;
     double m_borderWidth = 1.0;
     bool m_isKey = false;
     QColor m_borderColor;

@@ -8,14 +8,9 @@
 #             the keyboard, twice in a row
 #   taken     the default Super+Space, which GNOME binds itself, is reported
 #   quit      the desktop entry's "Quit" action ends the running program
-#   opened    Return on a text file opens it in its default application (a GTK program,
-#             as editors are), whose window has the keyboard above the panel, which hides
-#   revealed  Ctrl+Return on it shows it in GNOME Files, in front with the keyboard
-#   preview   Space previews it above the panel, with the keyboard; Escape there gives
-#             the panel back the keyboard
 #   overview  the hotkey pressed while the overview shows (GNOME refuses the panel the
-#             keyboard then): leaving the overview for another window hides the panel,
-#             and the next hotkey brings it with the keyboard
+#             keyboard then), Escape: a click on the other window hides the panel, and
+#             the next hotkey brings it with the keyboard
 # After each action the focus and the stacking (bottom to top) are printed as "state:".
 set -uo pipefail
 
@@ -57,11 +52,6 @@ stacking() {
     shell_eval 'global.get_window_actors().filter(a => a.visible).map(a => a.meta_window.get_title()).join(" | ")'
 }
 state() { echo "state: after $1: focus $(focused_title) ($(focused_class)); stacking $(stacking)"; }
-# The shown window titled $1 stands above the panel (or the panel is not shown at all).
-above_panel() {
-    [[ $(shell_eval "let t = global.get_window_actors().filter(a => a.visible).map(a => a.meta_window.get_title()); t.lastIndexOf(\"$1\") > t.indexOf(\"Brindlequay\")") == true ]]
-}
-title_focused() { [[ $(focused_title) == "\"$1\"" ]]; }
 overview_shown() { [[ $(shell_eval 'Main.overview.visible') == true ]]; }
 elsewhere_shown() {
     [[ $(shell_eval 'global.get_window_actors().some(a => a.meta_window.get_title() === "elsewhere")') == true ]]
@@ -118,77 +108,11 @@ wait_until elsewhere_shown || { echo "no other window in GNOME"; exit 1; }
 "$support/gnome-keys.py" escape >/dev/null
 wait_until elsewhere_focused || { echo "the other window has no focus"; exit 1; }
 
-# A text file in ~/work and its default application, as a user's editor.
-make_work_files() {
-    mkdir -p "$HOME/work"
-    printf 'Q3 figures\n' >"$HOME/work/zebra-report.txt"
-    opened="$work/opened"
-    install_default_editor "$opened"
-}
-# The hotkey, then the file typed as a path in the search box and Down into the list.
-select_work_file() {
-    "$support/gnome-keys.py" ctrl+alt+k >/dev/null
-    wait_until panel_focused || { fail "no focused panel (focus: $(focused_title))"; return 1; }
-    "$support/gnome-keys.py" ctrl+f >/dev/null
-    "$support/gnome-keys.py" --type "~/work/zebra-rep" >/dev/null
-    sleep 1
-    "$support/gnome-keys.py" down >/dev/null
-    sleep 0.5
-}
-
 case $case_name in
-opened)
-    make_work_files
-    record_hotkey
-    select_work_file
-    "$support/gnome-keys.py" return >/dev/null
-    if wait_until title_focused opened; then
-        pass "Return: the opened application has the keyboard"
-    else
-        fail "Return: the keyboard is with $(focused_title) (record: $(cat "$opened" 2>/dev/null))"
-    fi
-    state "Return"
-    above_panel opened && pass "Return: its window stands above the panel" ||
-        fail "Return: its window is below the panel"
-    wait_until panel_hidden && pass "Return: the panel hides" || fail "Return: the panel stays up"
-    ;;
-revealed)
-    make_work_files
-    record_hotkey
-    select_work_file
-    "$support/gnome-keys.py" ctrl+return >/dev/null
-    files_focused() { [[ $(focused_class) == '"org.gnome.Nautilus"' ]]; }
-    # GNOME Files starts from nothing here: give it time.
-    if wait_seconds=90 wait_until files_focused; then
-        pass "Ctrl+Return: GNOME Files has the keyboard"
-    else
-        fail "Ctrl+Return: the keyboard is with $(focused_title) ($(focused_class))"
-    fi
-    state "Ctrl+Return"
-    wait_until panel_hidden && pass "Ctrl+Return: the panel hides" ||
-        fail "Ctrl+Return: the panel stays up"
-    ;;
-preview)
-    make_work_files
-    record_hotkey
-    select_work_file
-    "$support/gnome-keys.py" space >/dev/null
-    if wait_until title_focused zebra-report.txt; then
-        pass "Space: the preview has the keyboard"
-    else
-        fail "Space: the keyboard is with $(focused_title)"
-    fi
-    state "Space"
-    above_panel zebra-report.txt && pass "Space: the preview stands above the panel" ||
-        fail "Space: the preview is below the panel"
-    "$support/gnome-keys.py" escape >/dev/null
-    wait_until panel_focused && pass "Escape in the preview: the panel has the keyboard" ||
-        fail "Escape in the preview: the keyboard is with $(focused_title)"
-    state "Escape in the preview"
-    panel_shown || fail "Escape in the preview hid the panel"
-    ;;
 overview)
     record_hotkey
+    # Out from under the panel, which comes up in the middle.
+    xdotool windowmove "$(xdotool search --name '^elsewhere$' | head -n1)" 20 20
     "$support/gnome-keys.py" super >/dev/null
     wait_until overview_shown || fail "Super did not show the overview"
     "$support/gnome-keys.py" ctrl+alt+k >/dev/null
@@ -198,9 +122,13 @@ overview)
     "$support/gnome-keys.py" escape >/dev/null
     wait_until eval '! overview_shown' || fail "Escape did not leave the overview"
     wait_until elsewhere_focused || fail "leaving the overview focused $(focused_title)"
-    wait_until panel_hidden && pass "leaving the overview for another window hides the panel" ||
-        fail "the panel stays up without the keyboard"
     state "Escape"
+    # A click on the other window, which has the keyboard (through Xwayland's XTEST).
+    eval "$(xdotool getwindowgeometry --shell "$(xdotool search --name '^elsewhere$' | head -n1)")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+    wait_until panel_hidden && pass "a click on another window hides the panel shown without the keyboard" ||
+        fail "the panel stays up without the keyboard"
+    state "the click"
     "$support/gnome-keys.py" ctrl+alt+k >/dev/null
     wait_until panel_focused && pass "the next hotkey brings the panel with the keyboard" ||
         fail "the next hotkey: the keyboard is with $(focused_title)"

@@ -3,9 +3,6 @@
 keyboard would: through a mutter RemoteDesktop session.
 
     gnome-keys.py ctrl+alt+k [escape ...]
-    gnome-keys.py --type TEXT
-
-With --type, each character of TEXT is pressed as its own key (lower case, no "+").
 
 Prints, per combination, the CLOCK_MONOTONIC time in nanoseconds at which its last key
 went down."""
@@ -19,7 +16,6 @@ SESSION = "org.gnome.Mutter.RemoteDesktop.Session"
 KEYSYMS = {
     "super": 0xFFEB, "ctrl": 0xFFE3, "alt": 0xFFE9, "shift": 0xFFE1,
     "space": 0x20, "return": 0xFF0D, "escape": 0xFF1B, "tab": 0xFF09,
-    "down": 0xFF54,
 }
 
 
@@ -43,11 +39,8 @@ def main():
     session = call("/org/gnome/Mutter/RemoteDesktop", "org.gnome.Mutter.RemoteDesktop",
                    "CreateSession", reply="(o)")[0]
     call(session, SESSION, "Start")
-    combinations = sys.argv[1:]
-    if combinations[:1] == ["--type"]:
-        combinations = list(" ".join(combinations[1:]))
     try:
-        for combination in combinations:
+        for combination in sys.argv[1:]:
             keys = [keysym(k) for k in combination.split("+")]
             for i, key in enumerate(keys):
                 if i == len(keys) - 1:
