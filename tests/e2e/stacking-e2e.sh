@@ -40,15 +40,23 @@ window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head 
 focused_is() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]; }
 focused_name() { xdotool getwindowfocus getwindowname 2>/dev/null; }
 
-# Shows the panel with the keyboard and the file "$1" in ~/Work selected in the list.
+# Shows the panel with the keyboard and the file "$1" in ~/Work selected in the list: the
+# copy command puts the selected row's file on the clipboard once the list shows it.
 select_in_panel() {
+    local attempt
     panel_focused || xdotool key super+space
     wait_until panel_focused || { fail "no focused panel for $1"; return 1; }
-    xdotool key ctrl+f # the search box, its text selected
-    xdotool type --delay 30 "~/Work/$1"
-    sleep 0.8
-    xdotool key Down
-    sleep 0.3
+    for ((attempt = 0; attempt < 20; attempt++)); do
+        xdotool key ctrl+f # the search box, its text selected
+        xdotool type --delay 30 "~/Work/$1"
+        sleep 0.5
+        xdotool key Down ctrl+c
+        sleep 0.2
+        [[ $(xclip -o -selection clipboard -t text/uri-list 2>/dev/null) == *"/Work/$1"* ]] &&
+            return 0
+    done
+    fail "the list never showed $1"
+    return 1
 }
 
 start_brindlequay stacking
