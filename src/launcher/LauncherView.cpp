@@ -5,6 +5,7 @@
 #include "core/FinderManager.h"
 #include "core/FinderResults.h"
 #include "core/PreviewPanelManager.h"
+#include "launcher/FailureLine.h"
 #include "launcher/FileBrowserView.h"
 #include "launcher/FileSearchView.h"
 #include "platform/NotificationCenter.h"
@@ -75,6 +76,8 @@ LauncherView::LauncherView(LauncherEnvironment environment, QWidget* parent)
     search->addWidget(m_searchView);
     search->addWidget(makeDivider(m_searchPage, DividerStyle::Hairline));
     search->addWidget(m_middle, 1);
+    m_failureLine = new FailureLine(m_searchPage);
+    search->addWidget(m_failureLine);
     search->addWidget(makeDivider(m_searchPage, DividerStyle::Hairline));
     search->addWidget(m_actionBarSlot);
 
@@ -179,6 +182,7 @@ void LauncherView::runOnMain(std::function<void()> work) {
 }
 
 void LauncherView::selectedFileChanged() {
+    m_failureLine->clear();
     if (!m_environment.previewPanelManager)
         return;
     PreviewPanelManager& manager = m_environment.previewPanelManager();
@@ -220,6 +224,7 @@ void LauncherView::restoreFocus() {
 
 void LauncherView::panelResigned() {
     m_typingFromPreview = false;
+    m_failureLine->clear();
     runOnMain([this] {
         if (const OptionalFocusArea area = focusedArea())
             m_lastFocusedArea = *area;

@@ -10,6 +10,7 @@
 #include <memory>
 
 class FileBrowserModel;
+class FailureLine;
 class FileBrowserView;
 class FileSearchView;
 class FocusState;
@@ -60,6 +61,7 @@ public:
     QWidget* searchPage() const { return m_searchPage; }
     QWidget* palettePage() const { return m_palettePage; }
     QWidget* homeScreenSlot() const { return m_homeSlot; }
+    FailureLine* failureLine() const { return m_failureLine; }
 
     // The reactions, in the order the panel's life calls them.
     void selectedFileChanged();
@@ -96,6 +98,7 @@ private:
     QWidget* m_searchPage;
     QWidget* m_palettePage;
     QStackedWidget* m_middle;
+    FailureLine* m_failureLine;
     QWidget* m_homeSlot;
     QWidget* m_actionBarSlot;
     QWidget* m_paletteSlot;

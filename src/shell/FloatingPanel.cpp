@@ -3,7 +3,9 @@
 #include "core/PreviewPanelManager.h"
 #include "launcher/ThemeBackgroundModifier.h"
 #include "platform/NotificationCenter.h"
+#include "platform/widgets/PreviewPanelWindow.h"
 #include "shell/BrindlequayAppDelegate.h"
+#include "shell/ElsewhereWatcher.h"
 #include "shell/MainScreen.h"
 #include "shell/PanelWindowHints.h"
 #include "shell/WindowActivation.h"
@@ -108,6 +110,15 @@ FloatingPanel::FloatingPanel(const QString& identifier, BrindlequayAppDelegate& 
     m_borderView = new BorderView(this, m_borderWidth, m_borderColor);
     m_borderView->raise();
     adjustSize();
+
+    // Shown without the keyboard, the panel never loses it either: the user turning to
+    // another program is the same cue.
+    m_elsewhere = new ElsewhereWatcher(this);
+    connect(m_elsewhere, &ElsewhereWatcher::userTurnedElsewhere, this, [this] {
+        if (isVisible() && !isActiveWindow())
+            resignKeyWindow();
+    });
+    attachPreviewWindow();
 }
 
 FloatingPanel::~FloatingPanel() = default;
@@ -129,6 +140,7 @@ bool FloatingPanel::event(QEvent* event) {
             keepOffTaskbar(this);
         break;
     case QEvent::WindowActivate:
+        m_elsewhere->stop();
         becomeKeyWindow();
         break;
     case QEvent::WindowDeactivate:
@@ -182,6 +194,7 @@ void FloatingPanel::hidePanel() {
         return; // the onboarding never goes away by itself
     closePreviewWindow();
     KeyboardMonitor::shared().isMonitoringPaused = true;
+    m_elsewhere->stop();
     hide();
 }
 
@@ -199,6 +212,7 @@ void FloatingPanel::orderFrontAndMakeKey() {
     show();
     raise();
     activateWindowNow(this);
+    m_elsewhere->watch(this);
 }
 
 bool FloatingPanel::isPreviewWindowVisible() const {
@@ -213,4 +227,20 @@ void FloatingPanel::closePreviewWindow() {
         preview->reloadData();
         preview->orderOut();
     }
+}
+
+void FloatingPanel::attachPreviewWindow() {
+    auto* preview = dynamic_cast<PreviewPanelWindow*>(PreviewPanel::shared());
+    if (!preview)
+        return;
+    preview->setOwner(this);
+    // Window managers hand the keyboard to no window, or to the one below, when the
+    // preview goes. Queued: a preview closed by hiding the panel finds it hidden.
+    connect(
+        preview, &PreviewPanelWindow::orderedOut, this,
+        [this] {
+            if (isVisible() && !isActiveWindow())
+                activateWindowNow(this);
+        },
+        Qt::QueuedConnection);
 }

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <memory>
 
+class ElsewhereWatcher;
 class PreviewPanelManager;
 
 class BrindlequayAppDelegate;
@@ -15,7 +16,9 @@ class BrindlequayAppDelegate;
 // The launcher window: a frameless, translucent, always-on-top tool window with
 // rounded corners that hosts the launcher's root view. Becoming active resumes the
 // keyboard routing; losing activation hides it (once onboarding is done) unless the
-// preview window is showing.
+// preview window is showing. The preview window stands above it, and when the preview
+// closes the panel takes the keyboard back. A panel the desktop showed without the
+// keyboard goes as well when the user turns to another program.
 class FloatingPanel : public QWidget {
     Q_OBJECT
 public:
@@ -53,12 +56,14 @@ protected:
 private:
     bool isPreviewWindowVisible() const;
     void closePreviewWindow();
+    void attachPreviewWindow();
 
     CodableAppStorage<AppSettingsData> m_appSettings;
     std::unique_ptr<PreviewPanelManager> m_previewPanelManager;
     QWidget* m_effectView = nullptr;
     QWidget* m_rootView = nullptr;
     QWidget* m_borderView = nullptr;
+    ElsewhereWatcher* m_elsewhere = nullptr;
     double m_borderWidth = 1.0;
     bool m_isKey = false;
     QColor m_borderColor;

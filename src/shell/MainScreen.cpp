@@ -1,5 +1,5 @@
 #include "shell/MainScreen.h"
-#include "shell/X11Properties.h"
+#include "platform/X11Properties.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "shell/TrayHostWatcher.h"
 
-#include "shell/X11Properties.h"
+#include "platform/X11Properties.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -108,14 +108,7 @@ void TrayHostWatcher::watchX11() {
         return;
     }
     // A tray that starts later says so to the root window's structure listeners.
-    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
-        connection, xcb_get_window_attributes(connection, root), nullptr);
-    if (attributes) {
-        const uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-        if (mask != attributes->your_event_mask)
-            xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
-        free(attributes);
-    }
+    listenOnRoot(connection, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
     QCoreApplication::instance()->installNativeEventFilter(this);
 
     xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(

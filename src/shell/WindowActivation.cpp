@@ -1,32 +1,17 @@
 #include "shell/WindowActivation.h"
-#include "shell/WaylandActivation.h"
-#include "shell/X11Properties.h"
+#include "platform/WaylandActivation.h"
+#include "platform/X11Properties.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
 #include <algorithm>
-#include <qpa/qplatformnativeinterface.h>
 
 namespace {
 
 QString& pendingToken() {
     static QString token;
     return token;
-}
-
-// The server's time now, from a property change Qt makes and reads back; a window
-// manager weighs a request with it against the focus changes before it (a first start
-// while GNOME's overview has the keyboard), where "current time" may be refused.
-xcb_timestamp_t serverTime(QWidget* window) {
-    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
-    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!native || !screen)
-        return XCB_CURRENT_TIME;
-    return xcb_timestamp_t(
-        reinterpret_cast<quintptr>(native->nativeResourceForScreen("gettimestamp", screen)));
 }
 
 bool isMapped(xcb_connection_t* connection, QWidget* window) {
@@ -46,7 +31,7 @@ void activateOnX11(xcb_connection_t* connection, QWidget* window) {
     const xcb_window_t root = rootWindow(connection);
     if (root == XCB_WINDOW_NONE)
         return;
-    const xcb_timestamp_t now = serverTime(window);
+    const xcb_timestamp_t now = serverTime(window->screen());
     if (hasWindowManager(connection, root)) {
         // Source 2 (a pager or taskbar): the user asked for this window explicitly.
         xcb_client_message_event_t message{};

@@ -8,7 +8,7 @@
 #include "support/FakeFileManager.h"
 #include "support/PrivateSessionBus.h"
 
-#include <QDesktopServices>
+#include "support/RecordingApplication.h"
 #include <QPushButton>
 
 // What the actions do through the desktop: opening files, and the file manager's windows
@@ -16,15 +16,11 @@
 class FileManagerActionsTest : public QObject {
     Q_OBJECT
 
-public slots:
-    // Stands in for the desktop's default applications.
-    void openFileUrl(const QUrl& url) { m_opened << url; }
-
 private:
     std::unique_ptr<PrivateSessionBus> m_bus;
     std::unique_ptr<FakeFileManager> m_fileManager;
     std::unique_ptr<ActionsFixture> f;
-    QList<QUrl> m_opened;
+    RecordingApplication m_opened;
     FilePtr m_first, m_second;
 
     const Action& action(const QString& id) const {
@@ -57,12 +53,10 @@ private slots:
         QVERIFY2(m_bus->isRunning(), "dbus-daemon did not start");
         m_bus->makeSessionBus();
         m_fileManager = std::make_unique<FakeFileManager>(m_bus->address());
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openFileUrl");
         m_first = ActionsFixture::makeFile(QStringLiteral("First"), true);
         m_second = ActionsFixture::makeFile(QStringLiteral("Second"), true);
     }
     void cleanupTestCase() {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         m_fileManager.reset();
         m_bus.reset();
     }
@@ -141,14 +135,14 @@ private slots:
         f->model.setShowActions(true);
         QTRY_COMPARE(f->focusWidget(), static_cast<QWidget*>(palette->resultsView()));
         QTest::keyClick(f->focusWidget(), Qt::Key_Return);
-        QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(file->path())});
+        QTRY_COMPARE(m_opened.opened(), QList<QUrl>{QUrl::fromLocalFile(file->path())});
         QVERIFY(!f->model.showActions());
 
         f->model.toggleFavorite(file);
         AppActionsView home(QStringLiteral("AppActionsView"), f->context(), f->selection);
         home.actionsInCategory(AppActionCategory::favorites)[0].action();
-        QCOMPARE(m_opened.size(), 2);
-        QCOMPARE(m_opened[1], QUrl::fromLocalFile(file->path()));
+        QTRY_COMPARE(m_opened.opened().size(), 2);
+        QCOMPARE(m_opened.opened()[1], QUrl::fromLocalFile(file->path()));
         f->model.toggleFavorite(file);
     }
 };

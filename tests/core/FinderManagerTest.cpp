@@ -5,7 +5,7 @@
 #include "support/PrivateSessionBus.h"
 #include "support/StdoutCapture.h"
 
-#include <QDesktopServices>
+#include "support/RecordingApplication.h"
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,10 +15,6 @@ using Windows = QList<QStringList>;
 
 class FinderManagerTest : public QObject {
     Q_OBJECT
-
-public slots:
-    // Stands in for the desktop when revealing falls back to opening the folder.
-    void openFileUrl(const QUrl& url) { m_opened << url; }
 
 private:
     QString folder(const QString& name) const { return m_root.filePath(name); }
@@ -44,7 +40,8 @@ private:
     std::unique_ptr<FakeFileManager> m_fileManager;
     std::unique_ptr<FinderManager> m_finder;
     QTemporaryDir m_root;
-    QList<QUrl> m_opened;
+    // The desktop, when revealing falls back to opening the folder.
+    RecordingApplication m_opened;
 
 private slots:
     void initTestCase() {
@@ -58,7 +55,6 @@ private slots:
             QVERIFY(QDir(m_root.path()).mkpath(QString::fromUtf8(name)));
         QFile file(folder(QStringLiteral("Plain/a b#1.txt")));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openFileUrl");
     }
 
     void init() {
@@ -72,7 +68,6 @@ private slots:
     }
 
     void cleanupTestCase() {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         m_fileManager.reset();
         m_bus.reset();
     }
@@ -287,7 +282,7 @@ private slots:
         QCOMPARE(files[1]->fileName(), QStringLiteral("a b#1.txt"));
     }
 
-    void revealAsksTheFileManagerWithAStartupId() {
+    void revealAsksTheFileManager() {
         const FilePtr file =
             makeFile(QUrl::fromLocalFile(folder(QStringLiteral("Plain/a b#1.txt"))));
         QVERIFY(file);
@@ -295,7 +290,6 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_fileManager->showItemsCalls().size(), 1, 20000);
         const FakeFileManager::ShowItemsCall call = m_fileManager->showItemsCalls().first();
         QCOMPARE(call.uris, QStringList{uri("Plain/a b#1.txt")});
-        QVERIFY(!call.startupId.isEmpty());
     }
 
     void revealOpensTheParentFolderWhenNoFileManagerAnswers() {
@@ -304,8 +298,8 @@ private slots:
             makeFile(QUrl::fromLocalFile(folder(QStringLiteral("With Spaces"))));
         QVERIFY(folderFile);
         folderFile->showInFinder();
-        QTRY_COMPARE_WITH_TIMEOUT(m_opened.size(), 1, 20000);
-        QCOMPARE(m_opened.first(), QUrl::fromLocalFile(m_root.path()));
+        QTRY_COMPARE_WITH_TIMEOUT(m_opened.opened().size(), 1, 20000);
+        QCOMPARE(m_opened.opened().first(), QUrl::fromLocalFile(m_root.path()));
     }
 
     void sharedInstanceIsTheEnvironmentValue() {

@@ -1,5 +1,6 @@
 // A file manager on a given bus for the end-to-end tests: answers FileManager1 and
-// writes each ShowItems call's URIs, one line per URI, to a file.
+// writes each ShowItems call's URIs, one line per URI, then "startup: " and its startup
+// identifier, to a file.
 //   bq_fake_file_manager BUS_ADDRESS OUTPUT_FILE
 #include "support/FakeFileManager.h"
 
@@ -29,9 +30,11 @@ int main(int argc, char* argv[]) {
         QFile file(output);
         if (!file.open(QIODevice::Append))
             return;
-        for (; written < calls.size(); ++written)
+        for (; written < calls.size(); ++written) {
             for (const QString& uri : calls.at(written).uris)
                 file.write(uri.toUtf8() + '\n');
+            file.write("startup: " + calls.at(written).startupId.toUtf8() + '\n');
+        }
     });
     poll.start(50);
     std::printf("ready\n");

@@ -8,6 +8,10 @@
 #             the keyboard, twice in a row
 #   taken     the default Super+Space, which GNOME binds itself, is reported
 #   quit      the desktop entry's "Quit" action ends the running program
+#   overview  the hotkey pressed while the overview shows (GNOME refuses the panel the
+#             keyboard then), Escape: a click on the other window hides the panel, and
+#             the next hotkey brings it with the keyboard
+# After each action the focus and the stacking (bottom to top) are printed as "state:".
 set -uo pipefail
 
 program=$1
@@ -42,6 +46,13 @@ panel_centred() {
     ((x == (mw - w) / 2 && y == (mh - h) / 2)) ||
         { echo "panel at $x,$y size ${w}x$h on a ${mw}x$mh monitor"; return 1; }
 }
+focused_class() { shell_eval 'let w = global.display.focus_window; w ? w.get_wm_class() : ""'; }
+# The titles of the shown windows, bottom to top.
+stacking() {
+    shell_eval 'global.get_window_actors().filter(a => a.visible).map(a => a.meta_window.get_title()).join(" | ")'
+}
+state() { echo "state: after $1: focus $(focused_title) ($(focused_class)); stacking $(stacking)"; }
+overview_shown() { [[ $(shell_eval 'Main.overview.visible') == true ]]; }
 elsewhere_shown() {
     [[ $(shell_eval 'global.get_window_actors().some(a => a.meta_window.get_title() === "elsewhere")') == true ]]
 }
@@ -89,6 +100,31 @@ wait_until elsewhere_shown || { echo "no other window in GNOME"; exit 1; }
 wait_until elsewhere_focused || { echo "the other window has no focus"; exit 1; }
 
 case $case_name in
+overview)
+    record_hotkey
+    # Out from under the panel, which comes up in the middle.
+    xdotool windowmove "$(xdotool search --name '^elsewhere$' | head -n1)" 20 20
+    "$support/gnome-keys.py" super >/dev/null
+    wait_until overview_shown || fail "Super did not show the overview"
+    "$support/gnome-keys.py" ctrl+alt+k >/dev/null
+    wait_until panel_shown || fail "the hotkey in the overview showed no panel"
+    sleep 1
+    state "the hotkey in the overview"
+    "$support/gnome-keys.py" escape >/dev/null
+    wait_until eval '! overview_shown' || fail "Escape did not leave the overview"
+    wait_until elsewhere_focused || fail "leaving the overview focused $(focused_title)"
+    state "Escape"
+    # A click on the other window, which has the keyboard (through Xwayland's XTEST).
+    eval "$(xdotool getwindowgeometry --shell "$(xdotool search --name '^elsewhere$' | head -n1)")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+    wait_until panel_hidden && pass "a click on another window hides the panel shown without the keyboard" ||
+        fail "the panel stays up without the keyboard"
+    state "the click"
+    "$support/gnome-keys.py" ctrl+alt+k >/dev/null
+    wait_until panel_focused && pass "the next hotkey brings the panel with the keyboard" ||
+        fail "the next hotkey: the keyboard is with $(focused_title)"
+    state "the next hotkey"
+    ;;
 recorded)
     record_hotkey
     [[ $(entry_of launchBrindlequay command) == "'$program launchBrindlequay'" ]] &&

@@ -18,25 +18,15 @@
 #include "platform/NotificationCenter.h"
 #include "support/FakeFileManager.h"
 #include "support/PrivateSessionBus.h"
+#include "support/RecordingApplication.h"
 #include "ui/FocusState.h"
 #include "ui/KeyboardMonitor.h"
 #include "ui/NotificationNames.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
-
-// Records what the desktop was asked to open.
-class OpenedUrls : public QObject {
-    Q_OBJECT
-public slots:
-    void open(const QUrl& url) { urls << url; }
-
-public:
-    QList<QUrl> urls;
-};
 
 // Counts the searches started: each one moves the status from something else to searching.
 struct SearchCounter {
@@ -64,7 +54,7 @@ struct LauncherFixture {
     PreviewPanelManager manager;
     std::unique_ptr<AppSettings> settings;
     std::unique_ptr<LauncherView> view;
-    OpenedUrls opened;
+    RecordingApplication opened;
 
     // The tree: a few files and folders, indexed. Call once, from initTestCase.
     void makeTree() {
@@ -81,7 +71,6 @@ struct LauncherFixture {
         fileManager = std::make_unique<FakeFileManager>(bus->address());
         QVERIFY(fileManager->start());
         finder = std::make_unique<FinderManager>();
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
         CodableAppStorage<SearchFiltersSettingsData>().setWrappedValue(
             SearchFiltersSettingsData::fromRules({{tree.root(), true}}));
     }
@@ -98,7 +87,7 @@ struct LauncherFixture {
         preview.visible = false;
         preview.fullScreen = false;
         preview.log.clear();
-        opened.urls.clear();
+        opened.clear();
         KeyboardMonitor::shared().isMonitoringPaused = false;
         LauncherEnvironment environment;
         environment.settings = settings.get();

@@ -4,6 +4,8 @@
 #include "LauncherFixture.h"
 
 #include "core/PathHelpers.h"
+#include "core/StreamCapture.h"
+#include "launcher/FailureLine.h"
 #include "launcher/FileDetailsView.h"
 #include "launcher/FileListModel.h"
 #include "ui/CopyableText.h"
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QScrollArea>
+#include <QTemporaryDir>
 
 class ResultBrowserTest : public LauncherTestCase {
     Q_OBJECT
@@ -121,13 +124,44 @@ private slots:
         inTheList(QStringLiteral("beta"), QStringLiteral("beta.txt"));
         const QString path = f.tree.at(QStringLiteral("beta.txt"));
         f.press(Qt::Key_Return);
-        QCOMPARE(f.opened.urls, {QUrl::fromLocalFile(path)});
+        QTRY_COMPARE(f.opened.opened(), QList<QUrl>{QUrl::fromLocalFile(path)});
         f.press(Qt::Key_Enter, Qt::KeypadModifier);
-        QCOMPARE(f.opened.urls.size(), 2);
+        QTRY_COMPARE(f.opened.opened().size(), 2);
         f.press(Qt::Key_Return, Qt::ControlModifier);
         QTRY_COMPARE(f.fileManager->showItemsCalls().size(), 1);
         QCOMPARE(f.fileManager->showItemsCalls().first().uris,
                  {QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded())});
+    }
+
+    // Nothing opens files of its kind: the panel stays, says so under the list and prints
+    // it; the next selection takes the line away.
+    void returnOnAFileNothingOpensSaysSo() {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("mystery data.bqx"));
+        QFile data(path);
+        QVERIFY(data.open(QIODevice::WriteOnly));
+        data.write(QByteArray("\x00\x01\x02\x03\xfe\xff", 6));
+        data.close();
+        const FilePtr mystery =
+            File::make(QStringLiteral("mystery data.bqx"), path, false, std::nullopt, std::nullopt);
+        f.model().setResults({mystery}, ResultType::search);
+        f.model().setSearchStatus(SearchStatus::results(1));
+        f.model().setSelectedFile(mystery);
+        f.view->setFocusedArea(FocusArea::results);
+        LauncherFixture::settle();
+        QVERIFY(!f.view->failureLine()->isVisible());
+
+        StreamCapture errors(stderr, folder.filePath(QStringLiteral("stderr")));
+        f.press(Qt::Key_Return);
+        const QString said = QStringLiteral("No application is set to open files of the kind "
+                                            "“unknown” (application/octet-stream).");
+        QTRY_COMPARE(f.view->failureLine()->text(), said);
+        QVERIFY(f.view->failureLine()->isVisible());
+        QCOMPARE(errors.finish(), said + u'\n');
+        QVERIFY(f.opened.opened().isEmpty());
+
+        f.model().setSelectedFile(nullptr);
+        QVERIFY(!f.view->failureLine()->isVisible());
     }
 
     void arrowsAndTabBrowseFolders() {

@@ -299,7 +299,8 @@ private slots:
         f.press(Qt::Key_Y, Qt::ControlModifier | Qt::AltModifier);
         QVERIFY(f.preview.fullScreen);
         f.press(Qt::Key_Return);
-        QCOMPARE(f.opened.urls, {QUrl::fromLocalFile(f.tree.at(QStringLiteral("beta.txt")))});
+        QTRY_COMPARE(f.opened.opened(),
+                     QList<QUrl>{QUrl::fromLocalFile(f.tree.at(QStringLiteral("beta.txt")))});
         QCOMPARE(f.field().text(), QStringLiteral("beta"));
     }
 };

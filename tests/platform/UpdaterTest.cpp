@@ -3,7 +3,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/VersionComparator.h"
 
-#include <QDesktopServices>
+#include "support/RecordingApplication.h"
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
@@ -72,14 +72,6 @@ const QVariantMap kInfo{{QStringLiteral("CFBundleShortVersionString"), QStringLi
                         {QStringLiteral("CFBundleVersion"), QStringLiteral("100")}};
 
 } // namespace
-
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls.append(url); }
-};
 
 // An HTTP server on its own thread that sends an endless body as fast as the network
 // takes it, counting what the client accepted.
@@ -434,15 +426,13 @@ private slots:
     }
 
     void downloadOpensTheLinkInTheBrowser() {
-        UrlCatcher catcher;
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+        RecordingApplication browser;
         server.setPage(feed(item("200", "2.0", "https://example.org/get/brindlequay-2.0.tar.gz")));
         auto updater = makeUpdater();
         runCheck(*updater, true);
         driver.reply(UpdateChoice::Download);
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QCOMPARE(
-            catcher.urls,
+        QTRY_COMPARE(
+            browser.opened(),
             QList<QUrl>{QUrl(QStringLiteral("https://example.org/get/brindlequay-2.0.tar.gz"))});
         QCOMPARE(delegate.log.last(), QStringLiteral("finish"));
     }

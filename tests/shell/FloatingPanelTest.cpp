@@ -4,13 +4,16 @@
 #include "core/PreviewPanelManager.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "platform/widgets/PreviewPanelWindow.h"
 #include "shell/BrindlequayAppDelegate.h"
 #include "ui/KeyboardMonitor.h"
+#include "ui/QuickLook.h"
 
 #include <QApplication>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -50,6 +53,8 @@ private slots:
     void resigningActiveCreatesThePanelAndHidesItOnceDone();
     void visiblePreviewKeepsThePanelUp();
     void hidingClosesThePreviewEvenWhenNotShowing();
+    void thePreviewStandsAboveThePanelAndHandsTheKeyboardBack_data();
+    void thePreviewStandsAboveThePanelAndHandsTheKeyboardBack();
     void launchShowsThePanelOnlyDuringOnboarding_data();
     void launchShowsThePanelOnlyDuringOnboarding();
     void borderFollowsTheAppearanceAtCreationOnly_data();
@@ -172,6 +177,37 @@ void TestFloatingPanel::hidingClosesThePreviewEvenWhenNotShowing() {
     QVERIFY(!panel.previewPanelManager().previewFile());
     QCOMPARE(preview.log, (QStringList{"reload", "out"}));
     QVERIFY(!preview.shownItem);
+}
+
+void TestFloatingPanel::thePreviewStandsAboveThePanelAndHandsTheKeyboardBack_data() {
+    QTest::addColumn<bool>("escapeInThePreview");
+    QTest::newRow("Escape in the preview") << true;
+    QTest::newRow("toggled from the panel") << false;
+}
+
+void TestFloatingPanel::thePreviewStandsAboveThePanelAndHandsTheKeyboardBack() {
+    QFETCH(bool, escapeInThePreview);
+    storeOnboarding(recordWithOnboarding(5));
+    PreviewPanelWindow preview;
+    BrindlequayAppDelegate delegate;
+    delegate.presentLauncher();
+    FloatingPanel& panel = delegate.launcher();
+    QVERIFY(QTest::qWaitForWindowActive(&panel));
+    const FilePtr file =
+        File::make(QStringLiteral("tmp"), QStringLiteral("/tmp"), true, std::nullopt, std::nullopt);
+    QuickLook::toggle(panel.previewPanelManager(), file);
+    QVERIFY(QTest::qWaitForWindowActive(&preview));
+    // What window managers honour to stack it above a panel that stays on top.
+    QCOMPARE(preview.windowHandle()->transientParent(), panel.windowHandle());
+
+    if (escapeInThePreview)
+        QTest::keyClick(&preview, Qt::Key_Escape);
+    else
+        QuickLook::toggle(panel.previewPanelManager(), file);
+    QVERIFY(!preview.isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(&panel));
+    QVERIFY(panel.isVisible());
+    QVERIFY(!KeyboardMonitor::shared().isMonitoringPaused);
 }
 
 void TestFloatingPanel::launchShowsThePanelOnlyDuringOnboarding_data() {

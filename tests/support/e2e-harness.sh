@@ -77,6 +77,24 @@ store_settings() {
     } >"$defaults"
 }
 
+# Makes the test editor (opened-window.py, a GTK program as editors are) the default
+# application for text files, as a user's choice is: a desktop entry in
+# $XDG_DATA_HOME/applications and the default in $XDG_CONFIG_HOME/mimeapps.list. It
+# records each file it opens, and its startup identifier, in $1.
+install_default_editor() {
+    mkdir -p "$XDG_DATA_HOME/applications"
+    cat >"$XDG_DATA_HOME/applications/bq-e2e-editor.desktop" <<DESKTOP
+[Desktop Entry]
+Type=Application
+Name=Editor
+Exec=/usr/bin/python3 $(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/opened-window.py $1 %f
+MimeType=text/plain;
+StartupNotify=true
+DESKTOP
+    printf '[Default Applications]\ntext/plain=bq-e2e-editor.desktop\n' >"$XDG_CONFIG_HOME/mimeapps.list"
+    export XDG_DATA_DIRS="$XDG_DATA_HOME:/usr/local/share:/usr/share"
+}
+
 bq_pid=""
 # Starts the program in the background, its output in $work/brindlequay-NAME.log;
 # further arguments go to the program.

@@ -2,10 +2,12 @@
 
 #include "platform/widgets/PreviewView.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 PreviewPanelWindow::PreviewPanelWindow(QWidget* parent)
     : QWidget(parent, Qt::Window), m_view(new PreviewView(this)) {
@@ -54,7 +56,25 @@ void PreviewPanelWindow::orderFrontRegardless() {
 }
 
 void PreviewPanelWindow::orderOut() {
+    if (!QWidget::isVisible())
+        return;
     hide();
+    emit orderedOut();
+}
+
+bool PreviewPanelWindow::event(QEvent* event) {
+    // Still unmapped: the window system reads the transient parent as it maps the window,
+    // and a change of window flags may have given the panel a new native window.
+    if (event->type() == QEvent::Show && !event->spontaneous() && m_owner &&
+        m_owner->windowHandle())
+        windowHandle()->setTransientParent(m_owner->windowHandle());
+    return QWidget::event(event);
+}
+
+void PreviewPanelWindow::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        emit orderedOut();
 }
 
 void PreviewPanelWindow::setLevel(int level) {

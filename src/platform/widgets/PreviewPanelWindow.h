@@ -2,6 +2,7 @@
 
 #include "platform/PreviewPanel.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class PreviewView;
@@ -9,6 +10,8 @@ class PreviewView;
 // The shared preview panel: one top-level window that previews the first item of its
 // data source. It registers itself as PreviewPanel::shared() when created. Its delegate
 // gets the first look at every key; what the delegate leaves scrolls the contents.
+// Given an owner, it stands above the owner's window as its transient, which is what
+// window managers honour to stack one window above another that stays on top.
 class PreviewPanelWindow : public QWidget, public PreviewPanel {
     Q_OBJECT
 public:
@@ -16,6 +19,8 @@ public:
     ~PreviewPanelWindow() override;
 
     PreviewView* previewView() const { return m_view; }
+    QWidget* owner() const { return m_owner; }
+    void setOwner(QWidget* owner) { m_owner = owner; }
 
     void reloadData() override;
     bool isVisible() const override { return QWidget::isVisible(); }
@@ -28,7 +33,13 @@ public:
     void exitFullScreenMode() override;
     bool isInFullScreenMode() const override;
 
+signals:
+    // The shown panel was ordered out or closed.
+    void orderedOut();
+
 protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
 
@@ -39,6 +50,7 @@ private:
     void placeOnFirstShow();
 
     PreviewView* m_view;
+    QPointer<QWidget> m_owner;
     int m_level = kNormalLevel;
     bool m_placed = false;
     bool m_forwarding = false;

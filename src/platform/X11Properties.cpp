@@ -1,8 +1,10 @@
-#include "shell/X11Properties.h"
+#include "platform/X11Properties.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <cstdlib>
 #include <cstring>
+#include <qpa/qplatformnativeinterface.h>
 
 xcb_connection_t* x11Connection() {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -14,6 +16,30 @@ xcb_connection_t* x11Connection() {
 xcb_window_t rootWindow(xcb_connection_t* connection) {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     return screen ? screen->root : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+xcb_timestamp_t serverTime(QScreen* screen) {
+    if (!x11Connection())
+        return XCB_CURRENT_TIME;
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!native || !screen)
+        return XCB_CURRENT_TIME;
+    return xcb_timestamp_t(
+        reinterpret_cast<quintptr>(native->nativeResourceForScreen("gettimestamp", screen)));
+}
+
+void listenOnRoot(xcb_connection_t* connection, uint32_t mask) {
+    const xcb_window_t root = rootWindow(connection);
+    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, root), nullptr);
+    if (!attributes)
+        return;
+    const uint32_t wanted = attributes->your_event_mask | mask;
+    if (wanted != attributes->your_event_mask)
+        xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &wanted);
+    free(attributes);
 }
 
 xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# What the panel opens comes to the front, and the keyboard is never left nowhere: the
+# real program under a window manager (openbox), driven with xdotool, the stacking read
+# from the window manager's _NET_CLIENT_LIST_STACKING and the focus from the server.
+#   Return on a file opens it in its default application (a GTK program, as editors
+#   are), whose window has the keyboard and stands above the panel, which hides;
+#   Space previews it above the panel; Escape in the preview gives the panel back the
+#   keyboard; Return on a file no application opens says so under the list and on
+#   standard error, and the panel stays.
+set -uo pipefail
+
+program=$1
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=e2e-common.sh
+source "$here/e2e-common.sh"
+need_screen_reader
+start_window_manager
+store_onboarding_done
+
+mkdir -p "$HOME/Work"
+printf 'Q3 figures\n' >"$HOME/Work/zebra-report.txt"
+printf '\0\1\2\3\376\377' >"$HOME/Work/mystery data.bqx"
+
+opened="$work/opened"
+install_default_editor "$opened"
+
+# The window manager's stacking, bottom to top.
+stacking() { xprop -root _NET_CLIENT_LIST_STACKING | sed 's/^[^#]*# //; s/,//g'; }
+# Window $1 stands above window $2 (ids as xdotool gives them).
+stands_above() {
+    local order i upper=-1 lower=-1
+    read -ra order < <(stacking)
+    for i in "${!order[@]}"; do
+        ((order[i] == $1)) && upper=$i
+        ((order[i] == $2)) && lower=$i
+    done
+    ((lower >= 0 && upper > lower))
+}
+window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; }
+focused_is() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]; }
+focused_name() { xdotool getwindowfocus getwindowname 2>/dev/null; }
+
+# Shows the panel with the keyboard and the file "$1" in ~/Work selected in the list: the
+# copy command puts the selected row's file on the clipboard once the list shows it.
+select_in_panel() {
+    local attempt
+    panel_focused || xdotool key super+space
+    wait_until panel_focused || { fail "no focused panel for $1"; return 1; }
+    for ((attempt = 0; attempt < 20; attempt++)); do
+        xdotool key ctrl+f # the search box, its text selected
+        xdotool type --delay 30 "~/Work/$1"
+        sleep 0.5
+        xdotool key Down ctrl+c
+        sleep 0.2
+        [[ $(xclip -o -selection clipboard -t text/uri-list 2>/dev/null) == *"/Work/$1"* ]] &&
+            return 0
+    done
+    fail "the list never showed $1"
+    return 1
+}
+
+start_brindlequay stacking
+wait_until came_up || { echo "the program did not come up"; exit 1; }
+focus_elsewhere
+
+# --- Space: the preview over the panel; Escape in it: the panel has the keyboard ---------
+select_in_panel zebra-report
+p=$(panel)
+xdotool key space
+if wait_until window_named zebra-report.txt >/dev/null; then
+    preview=$(window_named zebra-report.txt)
+    wait_until focused_is "$preview" && pass "Space: the preview has the keyboard" ||
+        fail "Space: the keyboard is with $(focused_name)"
+    stands_above "$preview" "$p" && pass "Space: the preview stands above the panel" ||
+        fail "Space: the preview is below the panel ($(stacking); preview $preview, panel $p)"
+    xdotool key Escape
+    wait_until eval '! window_named zebra-report.txt >/dev/null' || fail "Escape left the preview up"
+    wait_until panel_focused && pass "Escape in the preview: the panel is up with the keyboard" ||
+        fail "Escape in the preview: panel $(panel_visible && echo shown || echo hidden), keyboard with $(focused_name)"
+    sleep 1 # a late refusal would show by now
+    panel_focused || fail "the panel lost the keyboard after the preview closed"
+else
+    fail "Space showed no preview"
+fi
+
+# --- Return on a file nothing opens: said under the list, the panel stays ------------------
+select_in_panel mystery
+xdotool key Return
+said="No application is set to open files of the kind “unknown” (application/octet-stream)."
+wait_until grep -qF "$said" "$work/brindlequay-stacking.log" &&
+    pass "Return on a file nothing opens says so on standard error" ||
+    fail "nothing said of the file no application opens"
+reads_failure() { /usr/bin/python3 "$here/accessible-names.py" Brindlequay 2>/dev/null | grep -qF "$said"; }
+wait_until reads_failure && pass "and under the list" || fail "no failure line on the panel"
+panel_focused && pass "the panel stays with the keyboard" || fail "the panel left"
+
+# --- Return: the opened application in front, with the keyboard; the panel hides ----------
+select_in_panel zebra-report
+xdotool key Return
+if wait_until window_named opened >/dev/null; then
+    editor=$(window_named opened)
+    wait_until focused_is "$editor" && pass "Return: the opened application has the keyboard" ||
+        fail "Return: the keyboard is with $(focused_name)"
+    wait_until panel_hidden && pass "Return: the panel hides" || fail "Return: the panel stays up"
+    grep -q $'\t.*_TIME[1-9]' "$opened" && pass "Return: the application got a startup identifier with the time" ||
+        fail "Return: startup identifier: $(cut -f2 "$opened")"
+else
+    fail "Return opened no window (record: $(cat "$opened" 2>/dev/null))"
+fi
+
+finish
