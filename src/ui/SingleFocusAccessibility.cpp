@@ -9,6 +9,12 @@ class Container : public QAccessibleWidget {
 public:
     using QAccessibleWidget::QAccessibleWidget;
 
+    // A plain widget shown as a top-level window (the panel, Settings, the preview) is
+    // a window to a screen reader, not a nameless filler.
+    QAccessible::Role role() const override {
+        return widget()->isWindow() ? QAccessible::Window : QAccessible::Client;
+    }
+
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
         if (widget()->focusProxy())

@@ -4,6 +4,8 @@
 #include "core/AppSettings.h"
 #include "core/FileAccessManager.h"
 #include "launcher/ThemeBackgroundModifier.h"
+#include "settings/AboutSettingsView.h"
+#include "settings/LinkButton.h"
 #include "settings/OnboardingMainView.h"
 #include "settings/OnboardingStartView.h"
 #include "settings/SettingsWindow.h"
@@ -66,6 +68,13 @@ const ShotRegistration registration({
      [] { return settingsTab(SettingsTab::homeScreen); },
      {}},
     {QStringLiteral("settings-about"), [] { return settingsTab(SettingsTab::about); }, {}},
+    {QStringLiteral("settings-acknowledgements"),
+     [] {
+         auto host = settingsTab(SettingsTab::about);
+         host->findChild<AboutSettingsView*>()->acknowledgementsButton()->click();
+         return host;
+     },
+     {}},
     {QStringLiteral("onboarding-welcome"), [] { return onboarding(OnboardingStep::start); },
      onboardingSettled},
     {QStringLiteral("onboarding-setup"), [] { return onboarding(OnboardingStep::preferences); },
