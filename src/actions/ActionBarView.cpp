@@ -92,6 +92,7 @@ ActionBarView::ActionBarView(ActionsContext context, AppActionSelection& selecte
         row = new QHBoxLayout;
         row->setSpacing(kSpacing);
         row->setContentsMargins(0, 0, 0, 0);
+        row->addStretch(1); // buttons go before it, from the leading edge
         m_buttonsLayout->addLayout(row);
     }
     layout->addLayout(m_buttonsLayout);
@@ -232,7 +233,7 @@ void ActionBarView::reload() {
         widget->setFont(TextStyles::font(TextStyle::Body));
         widget->setToolTip(button.help);
         connect(widget, &QPushButton::clicked, this, [effect = button.effect] { effect(); });
-        m_rows[0]->addWidget(widget);
+        m_rows[0]->insertWidget(m_rows[0]->count() - 1, widget);
         m_buttonWidgets << widget;
         m_labels << button.label;
         m_keysFirstToGo << button.keysFirstToGo;
@@ -263,8 +264,12 @@ void ActionBarView::fitLabels() {
         }
         const qsizetype firstRow = buttonsInFirstRow(widths, room, step.rows);
         if (firstRow >= 0) {
-            for (qsizetype i = 0; i < m_buttonWidgets.size(); ++i)
-                m_rows[i < firstRow ? 0 : 1]->addWidget(m_buttonWidgets[i]);
+            for (qsizetype i = 0; i < m_buttonWidgets.size(); ++i) {
+                for (QHBoxLayout* row : m_rows)
+                    row->removeWidget(m_buttonWidgets[i]);
+                QHBoxLayout* row = m_rows[i < firstRow ? 0 : 1];
+                row->insertWidget(row->count() - 1, m_buttonWidgets[i]);
+            }
             break;
         }
     }

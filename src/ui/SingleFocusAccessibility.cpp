@@ -17,8 +17,11 @@ public:
 
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
-        if (widget()->focusProxy())
+        // The proxy is what takes the keyboard, and what a screen reader should stop at.
+        if (widget()->focusProxy()) {
             state.focused = false;
+            state.focusable = false;
+        }
         return state;
     }
 };

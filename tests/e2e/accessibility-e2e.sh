@@ -60,6 +60,7 @@ xdotool key Down
 wait_until reads | grep -q $'^heading\tRecent Searches' ||
     fail "the home screen's sections are no headings"
 check_screen "home screen"
+xdotool key ctrl+f
 xdotool type --delay 50 "~/Reports/"
 wait_until shows $'list item\treport.txt' || fail "no results: $(reads | tr '\n\t' '| ')"
 check_screen "results"
