@@ -16,10 +16,27 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
 const KeyboardShortcut kRightArrow{QString(QChar(0xF703)), 0};
+
+enum class Shortening { none, additions, all };
+
+// A borderless bar button as wide as its label and a little padding: the style's
+// minimum width for framed buttons would leave the panel no room for the key hints.
+class BarButton : public QPushButton {
+public:
+    static constexpr int kPadding = 6;
+    using QPushButton::QPushButton;
+
+    QSize sizeHint() const override {
+        return {fontMetrics().horizontalAdvance(text()) + 2 * kPadding,
+                QPushButton::sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
 
 // A button text followed by its shortcut: "More... Ctrl+K".
 QString withShortcut(const QString& title, quint64 flags, const QString& key) {
@@ -67,9 +84,17 @@ ActionBarView::ActionBarView(ActionsContext context, AppActionSelection& selecte
     auto* layout = new QHBoxLayout(this);
     layout->setSpacing(kSpacing);
     layout->setContentsMargins(16, 0, 16, 0);
-    m_buttonsLayout = new QHBoxLayout;
-    m_buttonsLayout->setSpacing(kSpacing);
+    // One row of buttons, and a second where the first has no room for every key hint.
+    m_buttonsLayout = new QVBoxLayout;
+    m_buttonsLayout->setSpacing(0);
     m_buttonsLayout->setContentsMargins(0, 0, 0, 0);
+    for (QHBoxLayout*& row : m_rows) {
+        row = new QHBoxLayout;
+        row->setSpacing(kSpacing);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addStretch(1); // buttons go before it, from the leading edge
+        m_buttonsLayout->addLayout(row);
+    }
     layout->addLayout(m_buttonsLayout);
     layout->addStretch(1);
 
@@ -143,7 +168,8 @@ QList<ActionBarView::Button> ActionBarView::fileButtons() const {
                      favoriteFlags, QStringLiteral("T")),
         KeyboardShortcut{QStringLiteral("T"), favoriteFlags},
         favorite ? QStringLiteral("remove_favorite") : QStringLiteral("add_favorite"),
-        [context, file] { context.model.toggleFavorite(file); }};
+        [context, file] { context.model.toggleFavorite(file); },
+        true};
     buttons << Button{withShortcut(QStringLiteral("More..."), command, QStringLiteral("K")),
                       withShortcut(QStringLiteral("More Actions"), command, QStringLiteral("K")),
                       KeyboardShortcut{QStringLiteral("K"), KeyEvent::Command},
@@ -190,43 +216,82 @@ QList<ActionBarView::Button> ActionBarView::homeButtons() const {
 
 void ActionBarView::reload() {
     for (QPushButton* button : m_buttonWidgets) {
-        m_buttonsLayout->removeWidget(button);
+        for (QHBoxLayout* row : m_rows)
+            row->removeWidget(button);
         button->hide();
         // A button's own click may have caused this rebuild.
         button->deleteLater();
     }
     m_buttonWidgets.clear();
     m_labels.clear();
+    m_keysFirstToGo.clear();
     for (const Button& button : buttons()) {
-        auto* widget = new QPushButton(button.label, this);
+        auto* widget = new BarButton(button.label, this);
         widget->setObjectName(button.identity);
         widget->setFlat(true);
         widget->setFocusPolicy(Qt::NoFocus);
         widget->setFont(TextStyles::font(TextStyle::Body));
         widget->setToolTip(button.help);
         connect(widget, &QPushButton::clicked, this, [effect = button.effect] { effect(); });
-        m_buttonsLayout->addWidget(widget);
+        m_rows[0]->insertWidget(m_rows[0]->count() - 1, widget);
         m_buttonWidgets << widget;
         m_labels << button.label;
+        m_keysFirstToGo << button.keysFirstToGo;
     }
     fitLabels();
 }
 
 void ActionBarView::fitLabels() {
-    // Every label with its keys when the bar is wide enough; else the keys are left to
-    // the tooltips, so that no label is cut.
+    // Every label with its keys on one row when the bar is wide enough. Short of room,
+    // the keys of the bar's own additions go to the tooltips first, then the buttons
+    // take a second row, so the panel keeps every standard label's key hint; only a bar
+    // narrower than the panel drops every key rather than cut a label.
     const QMargins margins = layout()->contentsMargins();
-    int needed = margins.left() + margins.right() + m_settingsButton->sizeHint().width();
-    for (qsizetype i = 0; i < m_buttonWidgets.size(); ++i) {
-        m_buttonWidgets[i]->setText(m_labels[i]);
-        needed += m_buttonWidgets[i]->sizeHint().width() + kSpacing;
+    const int room = width() - margins.left() - margins.right() -
+                     m_settingsButton->sizeHint().width() - kSpacing;
+    struct Step {
+        Shortening shortening;
+        int rows;
+    };
+    for (const Step step : {Step{Shortening::none, 1}, Step{Shortening::additions, 1},
+                            Step{Shortening::additions, 2}, Step{Shortening::all, 2}}) {
+        QList<int> widths;
+        for (qsizetype i = 0; i < m_buttonWidgets.size(); ++i) {
+            const bool drop = step.shortening == Shortening::all ||
+                              (step.shortening == Shortening::additions && m_keysFirstToGo[i]);
+            m_buttonWidgets[i]->setText(drop ? withoutKeys(m_labels[i]) : m_labels[i]);
+            widths << m_buttonWidgets[i]->sizeHint().width();
+        }
+        const qsizetype firstRow = buttonsInFirstRow(widths, room, step.rows);
+        if (firstRow >= 0) {
+            for (qsizetype i = 0; i < m_buttonWidgets.size(); ++i) {
+                for (QHBoxLayout* row : m_rows)
+                    row->removeWidget(m_buttonWidgets[i]);
+                QHBoxLayout* row = m_rows[i < firstRow ? 0 : 1];
+                row->insertWidget(row->count() - 1, m_buttonWidgets[i]);
+            }
+            break;
+        }
     }
-    if (needed <= width())
-        return;
-    for (qsizetype i = 0; i < m_buttonWidgets.size(); ++i)
-        m_buttonWidgets[i]->setText(withoutKeys(m_labels[i]));
     // The buttons take their new widths now, not at the next layout pass.
     layout()->activate();
+}
+
+// How many of buttons this wide go on the first row, so that `rows` rows of `room`
+// hold them all; -1 when they do not fit.
+qsizetype ActionBarView::buttonsInFirstRow(const QList<int>& widths, int room, int rows) {
+    const auto rowWidth = [&](qsizetype from, qsizetype to) {
+        int total = 0;
+        for (qsizetype i = from; i < to; ++i)
+            total += widths[i] + (i > from ? kSpacing : 0);
+        return total;
+    };
+    qsizetype first = 0;
+    while (first < widths.size() && rowWidth(0, first + 1) <= room)
+        ++first;
+    if (first == widths.size())
+        return first;
+    return rows > 1 && rowWidth(first, widths.size()) <= room ? first : -1;
 }
 
 void ActionBarView::resizeEvent(QResizeEvent* event) {

@@ -1,9 +1,12 @@
 #include "actions/ActionList.h"
 
+#include "actions/ActionListAccessibility.h"
 #include "actions/ActionRowWidget.h"
 #include "ui/Colors.h"
 #include "ui/CurrentRowFollowsFocus.h"
+#include "ui/ListSelection.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyledItemDelegate>
@@ -24,7 +27,7 @@ public:
             QPainterPath shape;
             shape.addRoundedRect(QRectF(option.rect).adjusted(2, 1, -2, -1), kSelectionRadius,
                                  kSelectionRadius);
-            painter->fillPath(shape, Colors::selectionFill(option.palette));
+            painter->fillPath(shape, Colors::selectionFill(ListSelection::palette(option)));
         }
         const QString text = index.data(Qt::DisplayRole).toString();
         if (!text.isEmpty()) {
@@ -44,6 +47,8 @@ public:
 } // namespace
 
 ActionList::ActionList(QWidget* parent) : QListWidget(parent) {
+    static const bool accessible = (QAccessible::installFactory(actionListInterface), true);
+    Q_UNUSED(accessible)
     setFrameShape(QFrame::NoFrame);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -55,7 +60,23 @@ ActionList::ActionList(QWidget* parent) : QListWidget(parent) {
 void ActionList::selectionChanged(const QItemSelection& selected,
                                   const QItemSelection& deselected) {
     QListWidget::selectionChanged(selected, deselected);
+    showSelection();
+}
+
+void ActionList::focusInEvent(QFocusEvent* event) {
+    QListWidget::focusInEvent(event);
+    showSelection();
+}
+
+void ActionList::focusOutEvent(QFocusEvent* event) {
+    QListWidget::focusOutEvent(event);
+    showSelection();
+}
+
+void ActionList::showSelection() {
+    const bool emphasized = window()->focusWidget() == this;
     for (int i = 0; i < count(); ++i)
         if (auto* row = qobject_cast<ActionRowWidget*>(itemWidget(item(i))))
-            row->setSelected(item(i)->isSelected());
+            row->setSelected(item(i)->isSelected(), emphasized);
+    viewport()->update();
 }

@@ -1,16 +1,17 @@
 #include "actions/ActionRowWidget.h"
 
 #include "actions/ActionList.h"
-
 #include "ui/Colors.h"
 #include "ui/ElidedLabel.h"
 #include "ui/KeyboardShortcutView.h"
+#include "ui/ShortcutText.h"
 #include "ui/Symbols.h"
 #include "ui/TextStyles.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidgetItem>
 
 ActionRowWidget::ActionRowWidget(Content content, QWidget* parent)
     : QWidget(parent), m_content(std::move(content)) {
@@ -42,18 +43,33 @@ ActionRowWidget::ActionRowWidget(Content content, QWidget* parent)
     applyColors();
 }
 
-void ActionRowWidget::setSelected(bool selected) {
-    if (m_selected == selected)
+void ActionRowWidget::describe(QListWidgetItem* item) const {
+    QStringList description;
+    if (m_content.secondaryTitle)
+        description << *m_content.secondaryTitle;
+    if (m_content.shortcut)
+        description << ShortcutText::text(m_content.shortcut->modifiers,
+                                          m_content.shortcut->key.toUpper());
+    item->setData(Qt::AccessibleTextRole, m_content.title);
+    item->setData(Qt::AccessibleDescriptionRole, description.join(QStringLiteral(", ")));
+}
+
+void ActionRowWidget::setSelected(bool selected, bool emphasized) {
+    if (m_selected == selected && m_emphasized == emphasized)
         return;
     m_selected = selected;
+    m_emphasized = emphasized;
     applyColors();
 }
 
 void ActionRowWidget::applyColors() {
-    const QPalette& own = palette();
+    const QPalette own = Colors::listSelectionPalette(palette(), m_emphasized);
     const QPalette::ColorRole role = m_selected ? QPalette::HighlightedText : QPalette::WindowText;
     const QColor icon = m_content.iconColor.isValid() ? m_content.iconColor : own.color(role);
     m_icon->setPixmap(Symbols::pixmap(m_content.icon, kIconSize, icon, devicePixelRatioF()));
+    QPalette title = m_title->palette();
+    title.setColor(role, own.color(role));
+    m_title->setPalette(title);
     m_title->setColorRole(role);
     if (m_secondary) {
         QPalette palette = m_secondary->palette();

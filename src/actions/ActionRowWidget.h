@@ -8,6 +8,7 @@
 
 class ElidedLabel;
 class QLabel;
+class QListWidgetItem;
 
 // One row of the palette or the home screen: a symbol, the title on one line, then at
 // the right edge an optional dimmer text and the row's shortcut as key caps. It takes the
@@ -31,8 +32,12 @@ public:
     explicit ActionRowWidget(Content content, QWidget* parent = nullptr);
 
     const Content& content() const { return m_content; }
-    // A selected row is drawn in the highlight's text colour.
-    void setSelected(bool selected);
+    // Gives the list row that shows this widget the words a screen reader reads: the
+    // title as name, the dimmer text and the keys as description.
+    void describe(QListWidgetItem* item) const;
+    // A selected row is drawn in the highlight's text colour; the colours of the list's
+    // selection without the keyboard when it is not `emphasized`.
+    void setSelected(bool selected, bool emphasized = true);
     bool isSelected() const { return m_selected; }
     ElidedLabel* titleLabel() const { return m_title; }
     ElidedLabel* secondaryLabel() const { return m_secondary; }
@@ -48,4 +53,5 @@ private:
     ElidedLabel* m_title;
     ElidedLabel* m_secondary = nullptr;
     bool m_selected = false;
+    bool m_emphasized = true;
 };

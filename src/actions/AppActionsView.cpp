@@ -405,9 +405,9 @@ void AppActionsView::reload() {
         m_shownRows << std::nullopt;
         for (const AppAction& row : inCategory) {
             auto* item = new QListWidgetItem(m_list);
-            item->setData(Qt::AccessibleTextRole, row.title);
             auto* widget = new ActionRowWidget({row.icon.symbolName, row.icon.color, 0, row.title,
                                                 row.secondaryTitle, row.shortcut, kRowPadding});
+            widget->describe(item);
             // No width of its own: a list is as wide as its widest row, and every row takes the
             // list's width, so one long title would push every row's right side out of sight.
             item->setSizeHint(QSize(0, widget->sizeHint().height()));

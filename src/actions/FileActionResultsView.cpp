@@ -47,9 +47,9 @@ void FileActionResultsView::reload() {
     m_ids.clear();
     for (const Action& action : actions) {
         auto* item = new QListWidgetItem(this);
-        item->setData(Qt::AccessibleTextRole, action.title);
         auto* widget = new ActionRowWidget({action.icon, QColor(), kIconFrameWidth, action.title,
                                             std::nullopt, action.shortcut, kRowPadding});
+        widget->describe(item);
         // No width of its own: a list is as wide as its widest row, and every row takes the
         // list's width, so one long title would push every row's right side out of sight.
         item->setSizeHint(QSize(0, widget->sizeHint().height()));

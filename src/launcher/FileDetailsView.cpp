@@ -1,6 +1,7 @@
 #include "launcher/FileDetailsView.h"
 
 #include "launcher/FileListModel.h"
+#include "platform/ByteCountFormatter.h"
 #include "platform/NotificationCenter.h"
 #include "ui/Colors.h"
 #include "ui/CopyableText.h"
@@ -103,7 +104,7 @@ void FileDetailsView::renewPreview() {
 }
 
 QString FileDetailsView::formatSize(qint64 bytes) {
-    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+    return ByteCountFormatter::fileSize(bytes);
 }
 
 bool FileDetailsView::eventFilter(QObject* watched, QEvent* event) {

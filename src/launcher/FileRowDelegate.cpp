@@ -4,6 +4,7 @@
 #include "ui/Colors.h"
 #include "ui/FileHeaderSimpleView.h"
 #include "ui/FileHeaderView.h"
+#include "ui/ListSelection.h"
 #include "ui/Metrics.h"
 
 #include <QAbstractItemView>
@@ -31,17 +32,18 @@ void FileRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const bool selected = option.state & QStyle::State_Selected;
+    const QPalette palette = ListSelection::palette(option);
     if (selected) {
         QPainterPath shape;
         shape.addRoundedRect(QRectF(option.rect).adjusted(2, 1, -2, -1), kSelectionRadius,
                              kSelectionRadius);
-        painter->fillPath(shape, Colors::selectionFill(option.palette));
+        painter->fillPath(shape, Colors::selectionFill(palette));
     }
     const QPalette::ColorRole text = selected ? QPalette::HighlightedText : QPalette::WindowText;
     if (m_showsPaths)
-        FileHeaderView::paint(*painter, headerRect(option.rect), *file, option.palette, text);
+        FileHeaderView::paint(*painter, headerRect(option.rect), *file, palette, text);
     else
-        FileHeaderSimpleView::paint(*painter, headerRect(option.rect), *file, option.palette, text);
+        FileHeaderSimpleView::paint(*painter, headerRect(option.rect), *file, palette, text);
     painter->restore();
 }
 

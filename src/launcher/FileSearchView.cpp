@@ -240,6 +240,8 @@ void FileSearchView::syncLeading() {
     m_backButton->setVisible(!root);
     const ResultType type = m_model.resultType();
     m_field->setPlaceholderText(placeholder(type));
+    // A screen reader takes the placeholder for a description: the field is named by it.
+    m_field->setAccessibleName(placeholder(type));
     const qreal ratio = devicePixelRatioF();
     QPixmap symbol = Symbols::pixmap(modeSymbol(type), kElementSize,
                                      palette().color(QPalette::WindowText), ratio);

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -89,6 +90,8 @@ AboutSettingsView::AboutSettingsView(const QVariantMap& info, const Configuratio
                                         palette().color(QPalette::WindowText),
                                         devicePixelRatioF()));
     m_email = new CopyableText(configuration.supportEmail, this);
+    // Here no list keeps the keyboard: the copy button is one more control to Tab to.
+    m_email->copyButton()->setFocusPolicy(Qt::StrongFocus);
     QHBoxLayout* contact = centredRow(16);
     contact->addWidget(m_website);
     auto* mail = new QHBoxLayout;

@@ -29,7 +29,9 @@ AcknowledgementsList::AcknowledgementsList(const QString& title, const QString& 
     m_titles->setFrameShape(QFrame::NoFrame);
     m_text->setFrameShape(QFrame::NoFrame);
     m_text->setFont(TextStyles::font(TextStyle::Footnote));
-    m_text->setLineWrapMode(QTextEdit::WidgetWidth);
+    // Licence texts come wrapped by their authors: wrapping them again at the pane's
+    // width would break every line in two, one long and one short.
+    m_text->setLineWrapMode(QTextEdit::NoWrap);
     for (const Entry& entry : m_entries)
         m_titles->addItem(entry.title);
     connect(m_titles, &QListWidget::currentRowChanged, this, [this](int row) {

@@ -4,6 +4,7 @@
 #include "core/FileAccessManager.h"
 #include "core/ListingPool.h"
 #include "core/PathHelpers.h"
+#include "ui/AccentButton.h"
 
 #include <QCoro/QCoroFuture>
 #include <QMessageBox>
@@ -44,8 +45,7 @@ QCoro::Task<FullDiskAccessChecker::Result> checkFullDiskAccess(QStringList folde
 FullDiskAccessView::FullDiskAccessView(FileAccessManager& fileAccessManager, AppSettings& settings,
                                        QWidget* parent)
     : QWidget(parent), m_fileAccessManager(fileAccessManager), m_settings(settings),
-      m_button(new QPushButton(QStringLiteral("Enable File Access"), this)) {
-    m_button->setDefault(true); // the accent-coloured filled look
+      m_button(new AccentButton(QStringLiteral("Enable File Access"), this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);

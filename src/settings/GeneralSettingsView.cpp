@@ -46,8 +46,10 @@ GeneralSettingsView::GeneralSettingsView(AppSettings& settings, Updater* updater
     auto addRow = [&](const QString& title, const QString& name, const QString& help) {
         auto* recorder = new ShortcutRecorder(name, hotkeys);
         recorder->setObjectName(name);
-        form->addRow(title, help.isEmpty() ? static_cast<QWidget*>(recorder)
-                                           : new TooltipModifier(recorder, help, hotkeys));
+        QWidget* field = help.isEmpty() ? static_cast<QWidget*>(recorder)
+                                        : new TooltipModifier(recorder, help, hotkeys);
+        form->addRow(title, field);
+        recorder->setTitleLabel(qobject_cast<QLabel*>(form->labelForField(field)));
     };
     addRow(QStringLiteral("Launch Brindlequay"), HotkeyNames::launchBrindlequay(), QString());
     addRow(QStringLiteral("File Manager Windows"), HotkeyNames::browseFinderWindows(),

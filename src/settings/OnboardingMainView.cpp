@@ -11,6 +11,7 @@
 #include "ui/NiceButton.h"
 #include "ui/NotificationNames.h"
 
+#include <QAccessibleWidget>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,6 +35,13 @@ protected:
         painter.fillRect(rect(), material);
     }
 };
+
+// To a screen reader the bar is the list of the step tabs.
+QAccessibleInterface* indicatorInterface(const QString& className, QObject* object) {
+    if (className != QLatin1String("QWidget") || !dynamic_cast<IndicatorBar*>(object))
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::PageTabList);
+}
 
 NiceButton* primaryButton(QWidget* screen) {
     return screen ? screen->findChild<NiceButton*>() : nullptr;
@@ -60,7 +68,10 @@ OnboardingMainView::OnboardingMainView(AppSettings& settings, FileAccessManager&
     indicator->setContentsMargins(0, 0, 0, 0);
     indicator->setSpacing(0);
     indicator->addWidget(makeDivider(m_indicator, DividerStyle::Etched));
+    static const bool accessible = (QAccessible::installFactory(indicatorInterface), true);
+    Q_UNUSED(accessible)
     auto* bar = new IndicatorBar(m_indicator);
+    bar->setAccessibleName(QStringLiteral("Steps"));
     bar->setFixedHeight(kIndicatorHeight);
     indicator->addWidget(bar);
     auto* row = new QHBoxLayout(bar);

@@ -29,21 +29,24 @@ OnboardingPreferencesView::OnboardingPreferencesView(AppSettings& settings,
     TextStyles::apply(title, TextStyle::Title);
     layout->addWidget(title, 0, Qt::AlignHCenter);
 
-    auto* hotkey = new QWidget(this);
-    auto* hotkeyRow = new QHBoxLayout(hotkey);
-    hotkeyRow->setContentsMargins(0, 0, 0, 0);
-    // At the top, beside the shortcut, when a warning under the shortcut makes the row tall.
-    hotkeyRow->addWidget(new QLabel(QStringLiteral("Launch Brindlequay"), hotkey), 0, Qt::AlignTop);
-    hotkeyRow->addWidget(m_recorder);
-
+    // Widgets join the Tab order as they get their parent: the column goes into the
+    // layout first, so its rows are reached in the order they are read.
     auto* column = new QVBoxLayout;
     column->setSpacing(16);
+    layout->addLayout(column);
     column->addWidget(m_loginItem, 0, Qt::AlignLeading);
     column->addWidget(makeDivider(this, DividerStyle::Etched));
+    auto* hotkey = new QWidget;
+    auto* hotkeyRow = new QHBoxLayout(hotkey);
+    hotkeyRow->setContentsMargins(0, 0, 0, 0);
+    auto* hotkeyTitle = new QLabel(QStringLiteral("Launch Brindlequay"), hotkey);
+    // At the top, beside the shortcut, when a warning under the shortcut makes the row tall.
+    hotkeyRow->addWidget(hotkeyTitle, 0, Qt::AlignTop);
+    hotkeyRow->addWidget(m_recorder);
+    m_recorder->setTitleLabel(hotkeyTitle);
     column->addWidget(new SettingsSection(QStringLiteral("Hotkey"), hotkey, this));
     column->addWidget(makeDivider(this, DividerStyle::Etched));
     column->addWidget(new SettingsSection(QStringLiteral("File Access"), m_access, this));
-    layout->addLayout(column);
     layout->addStretch(1);
     layout->addWidget(m_button, 0, Qt::AlignHCenter);
 

@@ -65,6 +65,7 @@ OnboardingStartView::OnboardingStartView(AppSettings& settings, QWidget* parent)
         auto* icon = new QLabel(content);
         icon->setPixmap(QIcon(kIconResource).pixmap(QSize(120, 120), devicePixelRatioF()));
         icon->setFixedSize(120, 120);
+        icon->setAccessibleName(QStringLiteral("Brindlequay icon"));
         column->addWidget(icon, 0, Qt::AlignHCenter);
         m_showsIcon = true;
     }

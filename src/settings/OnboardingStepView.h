@@ -12,6 +12,10 @@ class QVariantAnimation;
 // completed, else its number in a filled circle) and its title. Upcoming steps are
 // faint; a click on a completed step goes back to it. Hovering shows a faint rounded
 // background, on every item.
+// The indicator works as a row of tabs for the keyboard and screen readers: the current
+// and the completed steps take the keyboard (Tab, or Left and Right from a neighbour),
+// Return or Space goes back to a completed one; a screen reader hears a page tab that
+// is selected when current and described as completed.
 class OnboardingStepView : public QWidget {
     Q_OBJECT
 public:
@@ -34,16 +38,24 @@ public:
     double drawnOpacity() const { return m_opacity; }
 
     QSize sizeHint() const override;
+    // Goes back to this step when it is a completed one; whether it did.
+    bool goBack();
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void setHover(bool hover);
     void stepChanged();
+    void updateFocusPolicy();
+    void focusNeighbour(int direction);
 
     QList<OnboardingStep> m_allSteps;
     int m_index;

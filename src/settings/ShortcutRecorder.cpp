@@ -5,6 +5,7 @@
 #include "platform/KeyEvent.h"
 #include "ui/ShortcutText.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -19,6 +20,47 @@ bool isFunctionKey(int key) {
     return key >= Qt::Key_F1 && key <= Qt::Key_F12;
 }
 
+const QString kRecordButtonName = QStringLiteral("recordShortcut");
+
+// The recording button, labelled by the row's title: Qt finds a label only among the
+// button's siblings, and the title sits outside the recorder.
+class RecordButtonAccessible : public QAccessibleWidget {
+public:
+    RecordButtonAccessible(QPushButton* button, ShortcutRecorder* recorder)
+        : QAccessibleWidget(button, QAccessible::Button), m_recorder(recorder) {}
+
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
+    relations(QAccessible::Relation match) const override {
+        auto relations = QAccessibleWidget::relations(match);
+        if ((match & QAccessible::Label) && m_recorder->titleLabel())
+            relations.append({QAccessible::queryAccessibleInterface(m_recorder->titleLabel()),
+                              QAccessible::Label});
+        return relations;
+    }
+
+    QStringList actionNames() const override {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& name) override {
+        if (name == pressAction())
+            static_cast<QPushButton*>(widget())->click();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+private:
+    ShortcutRecorder* m_recorder;
+};
+
+QAccessibleInterface* recordButtonInterface(const QString& className, QObject* object) {
+    if (className != QLatin1String("QPushButton") || object->objectName() != kRecordButtonName)
+        return nullptr;
+    auto* recorder = qobject_cast<ShortcutRecorder*>(object->parent());
+    return recorder ? new RecordButtonAccessible(static_cast<QPushButton*>(object), recorder)
+                    : nullptr;
+}
+
 } // namespace
 
 ShortcutRecorder::ShortcutRecorder(const QString& name, QWidget* parent)
@@ -28,6 +70,9 @@ ShortcutRecorder::ShortcutRecorder(const QString& name, GlobalHotkeyService& ser
                                    QWidget* parent)
     : QWidget(parent), m_name(name), m_service(service), m_field(new QPushButton(this)),
       m_clear(new QToolButton(this)), m_problem(new QLabel(this)) {
+    static const bool accessible = (QAccessible::installFactory(recordButtonInterface), true);
+    Q_UNUSED(accessible)
+    m_field->setObjectName(kRecordButtonName);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
@@ -46,6 +91,7 @@ ShortcutRecorder::ShortcutRecorder(const QString& name, GlobalHotkeyService& ser
     m_field->installEventFilter(this);
     m_clear->setText(QStringLiteral("×"));
     m_clear->setToolTip(QStringLiteral("Clear Shortcut"));
+    m_clear->setAccessibleName(QStringLiteral("Clear shortcut"));
     m_clear->setAutoRaise(true);
     layout->addWidget(m_field, 1);
     layout->addWidget(m_clear);
@@ -79,6 +125,17 @@ QString ShortcutRecorder::displayText() const {
     return m_field->text();
 }
 
+void ShortcutRecorder::setTitleLabel(QLabel* label) {
+    m_titleLabel = label;
+    if (label)
+        label->setBuddy(m_field);
+    refresh();
+}
+
+QLabel* ShortcutRecorder::titleLabel() const {
+    return m_titleLabel;
+}
+
 QString ShortcutRecorder::problemText() const {
     return m_problem->isHidden() ? QString() : m_problem->text();
 }
@@ -106,6 +163,12 @@ void ShortcutRecorder::stopRecording() {
 }
 
 void ShortcutRecorder::refresh() {
+    showState();
+    const QString title = m_titleLabel ? m_titleLabel->text() : HotkeyNames::title(m_name);
+    m_field->setAccessibleName(QStringLiteral("%1 shortcut: %2").arg(title, m_field->text()));
+}
+
+void ShortcutRecorder::showState() {
     const std::optional<Shortcut> shortcut = m_service.shortcut(m_name);
     m_clear->setVisible(shortcut.has_value() && !m_recording);
     const std::optional<HotkeyProblem> problem = m_service.problem(m_name);

@@ -3,6 +3,7 @@
 #include "platform/HotkeyProblem.h"
 #include "platform/Shortcut.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class GlobalHotkeyService;
@@ -15,6 +16,8 @@ class QToolButton;
 // recording, the program's own hotkeys are released and the keyboard is grabbed so the
 // keys reach the recorder. A line under it says when the hotkey cannot work here (or
 // which other hotkey has a combination just pressed), and what to do instead.
+// A screen reader hears the recording button as "<title> shortcut: <keys>", labelled by
+// the row's title.
 class ShortcutRecorder : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +31,11 @@ public:
     void startRecording();
     void stopRecording();
     QString displayText() const;
+    // The row's title beside the recorder: it labels the recording button and names it.
+    void setTitleLabel(QLabel* label);
+    QLabel* titleLabel() const;
+    QPushButton* recordButton() const { return m_field; }
+    QToolButton* clearButton() const { return m_clear; }
     // The line under the recorder; empty while the hotkey works.
     QString problemText() const;
 
@@ -36,6 +44,7 @@ protected:
 
 private:
     void refresh();
+    void showState();
     bool handleKey(QKeyEvent* event);
 
     QString m_name;
@@ -43,5 +52,6 @@ private:
     QPushButton* m_field;
     QToolButton* m_clear;
     QLabel* m_problem;
+    QPointer<QLabel> m_titleLabel;
     bool m_recording = false;
 };

@@ -2,16 +2,58 @@
 
 #include "ui/Symbols.h"
 
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
 #include <algorithm>
 
+namespace {
+
+class StepperAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit StepperAccessible(Stepper* stepper)
+        : QAccessibleWidget(stepper, QAccessible::SpinBox) {}
+
+    Stepper* stepper() const { return static_cast<Stepper*>(widget()); }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            return stepper()->title();
+        if (t == QAccessible::Value)
+            return QString::number(stepper()->value());
+        return QAccessibleWidget::text(t);
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QVariant currentValue() const override { return stepper()->value(); }
+    void setCurrentValue(const QVariant& value) override { stepper()->stepTo(value.toLongLong()); }
+    QVariant maximumValue() const override { return stepper()->maximum(); }
+    QVariant minimumValue() const override { return stepper()->minimum(); }
+    QVariant minimumStepSize() const override { return 1; }
+};
+
+QAccessibleInterface* stepperInterface(const QString& className, QObject* object) {
+    if (className != QLatin1String("Stepper"))
+        return nullptr;
+    return new StepperAccessible(static_cast<Stepper*>(object));
+}
+
+} // namespace
+
 Stepper::Stepper(const QString& prefix, qint64 minimum, qint64 maximum, QWidget* parent)
     : QWidget(parent), m_prefix(prefix), m_minimum(minimum), m_maximum(maximum),
       m_label(new QLabel(this)), m_decrement(new QToolButton(this)),
       m_increment(new QToolButton(this)) {
+    static const bool accessible = (QAccessible::installFactory(stepperInterface), true);
+    Q_UNUSED(accessible)
     setFocusPolicy(Qt::StrongFocus);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -53,7 +95,13 @@ QString Stepper::labelText() const {
 void Stepper::step(int direction) {
     if ((direction > 0 && m_value >= m_maximum) || (direction < 0 && m_value <= m_minimum))
         return;
-    const qint64 next = std::clamp(m_value + direction, m_minimum, m_maximum);
+    stepTo(m_value + direction);
+}
+
+void Stepper::stepTo(qint64 value) {
+    const qint64 next = std::clamp(value, m_minimum, m_maximum);
+    if (next == m_value)
+        return;
     m_value = next;
     refresh();
     emit valueStepped(m_value);
@@ -63,7 +111,10 @@ void Stepper::refresh() {
     m_label->setText(m_prefix + QString::number(m_value));
     m_decrement->setEnabled(m_value > m_minimum);
     m_increment->setEnabled(m_value < m_maximum);
-    setAccessibleName(m_label->text());
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, m_value);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void Stepper::keyPressEvent(QKeyEvent* event) {

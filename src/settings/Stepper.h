@@ -9,7 +9,9 @@ class QToolButton;
 // A number with a label and a pair of step buttons: the label is `prefix` followed by
 // the value. Steps stay within [minimum, maximum]; a value outside the range is shown as
 // it is (never clamped on its own), and the first step from there lands in the range.
-// Up and Down step too while the stepper has the keyboard.
+// Up and Down step too while the stepper has the keyboard. A screen reader finds a spin
+// button named by the label's words, with the value, range and step; a value it sets
+// counts as a step the user made.
 class Stepper : public QWidget {
     Q_OBJECT
 public:
@@ -19,6 +21,13 @@ public:
     // Shows `value` without announcing it.
     void setValue(qint64 value);
     QString labelText() const;
+
+    qint64 minimum() const { return m_minimum; }
+    qint64 maximum() const { return m_maximum; }
+    // The label's words before the value.
+    QString title() const { return m_prefix.trimmed().remove(QLatin1Char(':')); }
+    // Moves to `value` clamped into the range, announced as a step when it changed.
+    void stepTo(qint64 value);
 
     void stepUp() { step(+1); }
     void stepDown() { step(-1); }

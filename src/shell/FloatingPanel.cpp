@@ -23,9 +23,11 @@
 
 namespace {
 
-// Stands in for the blurred material behind the panel: the window colour, nearly
-// opaque, so text stays readable over busy windows without a blur.
-constexpr double kMaterialOpacity = 0.85;
+// Stands in for the blurred material behind the panel. Without a blur, whatever shows
+// through is the windows' text itself (at 0.85 it could be read on GNOME and xfwm4), so
+// the material is the window colour, opaque: only the window's own alpha lets through,
+// too little to tell text from its background.
+constexpr double kMaterialOpacity = 1.0;
 
 class EffectView : public QWidget {
 public:

@@ -11,6 +11,9 @@ namespace {
 constexpr float kSecondaryOpacity = 0.55f;
 // Secondary text on a selected row is faded too; the fill leaves it room for that.
 constexpr double kSelectionContrast = 8.0;
+// The selection of a list without the keyboard: a wash of the text colour, as faint as
+// the platform's unemphasised selection.
+constexpr float kUnfocusedSelectionOpacity = 0.15f;
 
 double linear(double channel) {
     return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
@@ -108,6 +111,25 @@ QPalette readablePalette(const QPalette& palette) {
 QColor selectionFill(const QPalette& palette) {
     return readableOn(palette.color(QPalette::Highlight), palette.color(QPalette::HighlightedText),
                       kSelectionContrast);
+}
+
+QPalette listSelectionPalette(const QPalette& palette, bool hasKeyboard) {
+    if (hasKeyboard)
+        return palette;
+    QPalette unfocused = palette;
+    const QPalette::ColorGroup group = palette.currentColorGroup();
+    const QColor inactive = palette.color(QPalette::Inactive, QPalette::Highlight);
+    if (inactive != palette.color(QPalette::Active, QPalette::Highlight)) {
+        unfocused.setColor(group, QPalette::Highlight, inactive);
+        unfocused.setColor(group, QPalette::HighlightedText,
+                           palette.color(QPalette::Inactive, QPalette::HighlightedText));
+        return unfocused;
+    }
+    QColor wash = palette.color(QPalette::WindowText);
+    wash.setAlphaF(kUnfocusedSelectionOpacity);
+    unfocused.setColor(group, QPalette::Highlight, blended(wash, palette.color(QPalette::Window)));
+    unfocused.setColor(group, QPalette::HighlightedText, palette.color(QPalette::WindowText));
+    return unfocused;
 }
 
 QColor secondaryText(const QPalette& palette, QPalette::ColorRole role) {

@@ -32,6 +32,11 @@ QPalette readablePalette(const QPalette& palette);
 // The fill behind a selected row: the highlight colour, darkened or lightened until the
 // highlighted text reads on it with room to spare for the fainter secondary line.
 QColor selectionFill(const QPalette& palette);
+// `palette` for drawing the selected row of a list: as it is while the list has the
+// keyboard; otherwise with the platform's inactive selection colours, or, where those
+// are the active ones, a faint wash of the text colour under plain text, so the eye can
+// tell whether the keys go to the list.
+QPalette listSelectionPalette(const QPalette& palette, bool hasKeyboard);
 // Text of lesser weight (paths, captions): the text colour of `role`, faded, but never
 // below the readable contrast on the colour `role` is drawn on (the window, the base, or
 // the selection fill for highlighted text).

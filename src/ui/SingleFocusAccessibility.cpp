@@ -9,10 +9,19 @@ class Container : public QAccessibleWidget {
 public:
     using QAccessibleWidget::QAccessibleWidget;
 
+    // A plain widget shown as a top-level window (the panel, Settings, the preview) is
+    // a window to a screen reader, not a nameless filler.
+    QAccessible::Role role() const override {
+        return widget()->isWindow() ? QAccessible::Window : QAccessible::Client;
+    }
+
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
-        if (widget()->focusProxy())
+        // The proxy is what takes the keyboard, and what a screen reader should stop at.
+        if (widget()->focusProxy()) {
             state.focused = false;
+            state.focusable = false;
+        }
         return state;
     }
 };

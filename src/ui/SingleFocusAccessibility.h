@@ -4,5 +4,6 @@
 // proxy holds the keyboard as focused too (QWidget::hasFocus follows the proxy), so the
 // launcher's pages would be announced along with the control that has the keyboard.
 // Installs the accessibility interface for plain containers that leaves "focused" to
-// the proxy. Call once, after the application object exists.
+// the proxy, and that reports a plain widget shown as a window with the window role.
+// Call once, after the application object exists.
 void installSingleFocusAccessibility();

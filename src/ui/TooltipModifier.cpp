@@ -42,6 +42,9 @@ public:
 
     void place() {
         adjustSize();
+        // Without a compositor the see-through corners and the sides of the arrow would
+        // be drawn black: the window is cut to the shape it paints.
+        setMask(QRegion(shape().toFillPolygon().toPolygon()));
         const QPoint below =
             m_anchor->mapToGlobal(QPoint(m_anchor->width() / 2, m_anchor->height()));
         move(below.x() - width() / 2, below.y());
@@ -51,19 +54,23 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF body = QRectF(rect()).adjusted(0.5, kArrowHeight + 0.5, -0.5, -0.5);
+        painter.setPen(QPen(Colors::secondaryText(palette()), 0.5));
+        painter.setBrush(palette().color(QPalette::Window));
+        painter.drawPath(shape(0.5));
+    }
+
+    // The rounded body with its arrow on top, drawn `inset` inside the window's edge.
+    QPainterPath shape(double inset = 0) const {
+        const QRectF body = QRectF(rect()).adjusted(inset, kArrowHeight + inset, -inset, -inset);
         QPainterPath path;
         path.addRoundedRect(body, kCornerRadius, kCornerRadius);
         QPainterPath arrow;
         const double mid = width() / 2.0;
         arrow.moveTo(mid - kArrowWidth / 2.0, body.top() + 1);
-        arrow.lineTo(mid, 0.5);
+        arrow.lineTo(mid, inset);
         arrow.lineTo(mid + kArrowWidth / 2.0, body.top() + 1);
         arrow.closeSubpath();
-        path = path.united(arrow);
-        painter.setPen(QPen(Colors::secondaryText(palette()), 0.5));
-        painter.setBrush(palette().color(QPalette::Window));
-        painter.drawPath(path);
+        return path.united(arrow);
     }
 
     // A press outside closes the popover; one on the help button must not reach the
@@ -89,12 +96,13 @@ private:
 } // namespace
 
 TooltipModifier::TooltipModifier(QWidget* content, const QString& tooltipText, QWidget* parent)
-    : QWidget(parent), m_content(content), m_tooltipText(tooltipText),
-      m_helpButton(new QToolButton(this)) {
+    : QWidget(parent), m_content(content), m_tooltipText(tooltipText) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(kSpacing);
     layout->addWidget(content, 0, Qt::AlignVCenter);
+    // Made after the control has joined this widget, so Tab reaches the control first.
+    m_helpButton = new QToolButton(this);
     layout->addWidget(m_helpButton, 0, Qt::AlignVCenter);
     layout->addStretch(1);
 

@@ -7,6 +7,7 @@
 
 #include <QListWidget>
 #include <QPushButton>
+#include <QSet>
 
 Q_DECLARE_METATYPE(AppActionCategory)
 
@@ -110,36 +111,59 @@ private slots:
         QVERIFY(!labels(bar->buttons()).contains("Close Window Ctrl+W"));
     }
 
-    // A bar too narrow for every label with its keys drops the keys (they stay in the
-    // tooltips) rather than cutting a label; a wide one shows them all.
+    // The panel's bar keeps the key hints of the standard buttons: short of room, the
+    // favourite button's keys go to its tooltip first, then the buttons wrap onto a
+    // second row. Only a bar narrower than the panel drops every key (they stay in the
+    // tooltips) rather than cut a label. No button runs into another or the settings
+    // button.
     void labelsFitTheBar_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<QStringList>("texts");
-        QTest::newRow("wide") << 1200
-                              << QStringList{"Open ↵",
-                                             "Show in File Manager Ctrl+↵",
-                                             "Preview Ctrl+Y",
-                                             "Close Window Ctrl+W",
-                                             "Favorite Ctrl+Super+T",
-                                             "More... Ctrl+K"};
-        QTest::newRow("panel") << 800 << QStringList{"Open ↵",   "Show in File Manager",
-                                                     "Preview",  "Close Window",
-                                                     "Favorite", "More..."};
+        QTest::addColumn<int>("rows");
+        const QStringList all{"Open ↵",         "Show in File Manager Ctrl+↵",
+                              "Preview Ctrl+Y", "Close Window Ctrl+W",
+                              "Favorite",       "More... Ctrl+K"};
+        QStringList full = all;
+        full[4] = "Favorite Ctrl+Super+T";
+        QTest::newRow("wide") << 1200 << full << 1;
+        QTest::newRow("panel") << 800 << all << 2;
+        QTest::newRow("narrow") << 360 << QStringList{"Open ↵",   "Show in File Manager",
+                                                      "Preview",  "Close Window",
+                                                      "Favorite", "More..."}
+                                << 2;
     }
     void labelsFitTheBar() {
         QFETCH(int, width);
         QFETCH(QStringList, texts);
+        QFETCH(int, rows);
         f->window.resize(width, 500);
+        QVERIFY(f->show());
         showResults({ActionsFixture::makeFile(QStringLiteral("Shown"), true)},
                     ResultType::browseFinderWindows);
         QStringList shown;
-        for (QPushButton* button : bar->buttonWidgets()) {
+        QSet<int> tops;
+        const QList<QPushButton*> buttons = bar->buttonWidgets();
+        // New buttons show, and the bar takes its height, from the event loop.
+        QTRY_VERIFY(std::all_of(buttons.cbegin(), buttons.cend(),
+                                [](QPushButton* button) { return button->isVisible(); }));
+        QTRY_VERIFY(bar->height() >= bar->sizeHint().height());
+        for (qsizetype i = 0; i < buttons.size(); ++i) {
+            QPushButton* button = buttons[i];
             shown << button->text();
             QTRY_VERIFY(button->fontMetrics().horizontalAdvance(button->text()) < button->width());
+            const QRect place = button->geometry();
+            QVERIFY2(place.right() < bar->settingsButton()->geometry().left(),
+                     qPrintable(button->text()));
+            QVERIFY2(place.left() >= 0 && place.bottom() < bar->height(),
+                     qPrintable(button->text()));
+            if (i > 0 && buttons[i - 1]->geometry().top() == place.top())
+                QVERIFY(buttons[i - 1]->geometry().right() < place.left());
+            tops << place.top();
         }
         QCOMPARE(shown, texts);
-        QCOMPARE(bar->buttonWidgets()[3]->toolTip(),
-                 QStringLiteral("Close File Manager Window Ctrl+W"));
+        QCOMPARE(tops.size(), rows);
+        QCOMPARE(buttons[3]->toolTip(), QStringLiteral("Close File Manager Window Ctrl+W"));
+        QCOMPARE(buttons[4]->toolTip(), QStringLiteral("Add to Favorites Ctrl+Super+T"));
     }
 
     void homeState_data() {

@@ -14,6 +14,7 @@
 #include "ui/KeyboardShortcutView.h"
 #include "ui/NotificationNames.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QListWidget>
 #include <QSemaphore>
@@ -125,20 +126,26 @@ private slots:
                               "File Manager", "  File Manager Windows",
                               "  Selected Files from File Manager"}));
         QCOMPARE(home->list()->item(0)->flags() & Qt::ItemIsSelectable, Qt::NoItemFlags);
-        // The selected row's second line reads on the selection, in the highlight's text
-        // colour faded.
+        // The selected row's second line reads on the selection, in the selection's text
+        // colour faded, whether the list has the keyboard or not.
         auto* selectedRow =
             qobject_cast<ActionRowWidget*>(home->list()->itemWidget(home->list()->item(1)));
         QVERIFY(selectedRow->isSelected());
-        const ElidedLabel* secondary = selectedRow->secondaryLabel();
-        const QColor line = secondary->palette().color(QPalette::WindowText);
-        const QColor fill = Colors::selectionFill(selectedRow->palette());
-        QVERIFY(Colors::contrastRatio(line, fill) >= Colors::kReadableContrast);
-        QVERIFY(
-            Colors::contrastRatio(line, fill) <
-            Colors::contrastRatio(selectedRow->palette().color(QPalette::HighlightedText), fill));
+        const auto secondLineReads = [selectedRow](bool hasKeyboard) {
+            const QPalette drawn =
+                Colors::listSelectionPalette(selectedRow->palette(), hasKeyboard);
+            const QColor line =
+                selectedRow->secondaryLabel()->palette().color(QPalette::WindowText);
+            const QColor fill = Colors::selectionFill(drawn);
+            return Colors::contrastRatio(line, fill) >= Colors::kReadableContrast &&
+                   Colors::contrastRatio(line, fill) <
+                       Colors::contrastRatio(drawn.color(QPalette::HighlightedText), fill);
+        };
+        QVERIFY(secondLineReads(false));
         // The arrows pass over the section headers.
         f->focus->setFocusedArea(FocusArea::results);
+        QTRY_VERIFY(home->list()->hasFocus());
+        QVERIFY(secondLineReads(true));
         press(Qt::Key_Down);
         press(Qt::Key_Down);
         QCOMPARE(selectedId(), QStringLiteral("browseFinderWindows"));
@@ -394,6 +401,41 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(home->actionsInCategory(AppActionCategory::finder)[0].shortcut, std::nullopt);
         QCOMPARE(home->list()->findChildren<KeyboardShortcutView*>().size(), 0);
+    }
+
+    // A screen reader hears the section titles as headings and each row with its second
+    // line and its keys as description, the selected row as the focused one.
+    void screenReaderHearsHeadingsAndSecondLines() {
+        f->finderWindowsHotkey = KeyboardShortcut{"f", KeyEvent::Option};
+        QVERIFY(f->show());
+        const QList<AppAction> rows = home->buildActions();
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(home->list());
+        QCOMPARE(list->role(), QAccessible::List);
+        QCOMPARE(list->childCount(), home->list()->count());
+        QStringList headings;
+        for (int i = 0; i < list->childCount(); ++i)
+            if (list->child(i)->role() == QAccessible::Heading)
+                headings << list->child(i)->text(QAccessible::Name);
+        QCOMPARE(headings, (QStringList{"Recent Searches", "File Manager"}));
+
+        QAccessibleInterface* search = list->child(1);
+        QCOMPARE(search->role(), QAccessible::ListItem);
+        QCOMPARE(search->text(QAccessible::Name), rows[0].title);
+        QCOMPARE(search->text(QAccessible::Description), *rows[0].secondaryTitle);
+        QVERIFY(search->state().selected);
+        QAccessibleInterface* windows = list->child(home->list()->count() - 2);
+        QCOMPARE(windows->text(QAccessible::Name), QStringLiteral("File Manager Windows"));
+        QCOMPARE(windows->text(QAccessible::Description), QStringLiteral("Alt+F"));
+        QCOMPARE(list->indexOfChild(windows), home->list()->count() - 2);
+
+        f->focus->setFocusedArea(FocusArea::results);
+        QTRY_VERIFY(home->list()->hasFocus());
+        QCOMPARE(list->focusChild(), search);
+        QVERIFY(search->state().focused);
+        // A rebuilt list is read afresh.
+        home->reload();
+        QCOMPARE(list->child(1)->text(QAccessible::Name), rows[0].title);
+        f->finderWindowsHotkey.reset();
     }
 
     void moreListsAllFavouritesAndSelectsTheFirstNotShown() {

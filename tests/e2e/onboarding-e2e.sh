@@ -31,7 +31,7 @@ shows() { screen_reads | grep -qxF -e "$1" -e "$1"$'\tfocused'; }
 shows_not() { ! shows "$1"; }
 has_keyboard() { screen_reads | grep -qxF "$1"$'\tfocused'; }
 shows_text_field() { screen_reads | grep -q $'^text\t'; }
-stepper_has_keyboard() { screen_reads | grep -q $'\tNumber of favorites to show: 3\tfocused$'; }
+stepper_has_keyboard() { screen_reads | grep -qxF $'spin button\tNumber of favorites to show\tfocused'; }
 favorites_are() { grep -q "favoritesCount[^0-9]*$1[^0-9]" "$defaults" 2>/dev/null; }
 
 # --- 1. a first run: the panel comes up on the welcome screen and stays ---------------
@@ -67,7 +67,7 @@ xdotool key Return
 wait_until step_is 5 && pass "\"Let's Go!\" ends the onboarding" ||
     fail "\"Let's Go!\" stored $(stored_step)"
 panel_focused && wait_until shows_not $'push button\tLet\'s Go!' &&
-    wait_until shows_not $'filler\tWelcome' && shows_text_field &&
+    wait_until shows_not $'page tab\tWelcome' && shows_text_field &&
     pass "the search screen stays up after \"Let's Go!\", without the onboarding" ||
     fail "after \"Let's Go!\": $(screen_reads | tr '\n\t' '| ')"
 

@@ -1,4 +1,5 @@
 #include "core/PreviewPanelManager.h"
+#include "platform/ByteCountFormatter.h"
 #include "platform/widgets/PreviewPanelWindow.h"
 #include "platform/widgets/PreviewView.h"
 
@@ -65,14 +66,21 @@ QString describe(const PreviewView& view) {
     case Kind::Text:
         return view.findChild<QPlainTextEdit*>()->toPlainText().left(12);
     case Kind::Image: {
+        // Named for a screen reader by the file.
         const QSize size = static_cast<QLabel*>(view.keyTarget())->pixmap().size();
-        return QStringLiteral("image fitting %1x%2").arg(size.width()).arg(size.height());
+        return QStringLiteral("%1 fitting %2x%3")
+            .arg(view.keyTarget()->accessibleName())
+            .arg(size.width())
+            .arg(size.height());
     }
     case Kind::Pdf: {
-        // The first page, drawn upright off the UI thread.
-        const QSize size = static_cast<QLabel*>(view.keyTarget())->pixmap().size();
+        // The first page, drawn upright off the UI thread, on paper rather than on the
+        // pane.
+        const QImage page = static_cast<QLabel*>(view.keyTarget())->pixmap().toImage();
         return view.keyTarget()->accessibleName() +
-               (size.height() > size.width() ? QStringLiteral(", upright") : QString());
+               (page.height() > page.width() ? QStringLiteral(", upright") : QString()) +
+               (page.pixelColor(0, 0) == QColor(Qt::white) ? QStringLiteral(", on paper")
+                                                           : QString());
     }
     case Kind::Folder: {
         QStringList names;
@@ -169,16 +177,16 @@ private slots:
 
         QTest::newRow("text") << "notes.txt" << Kind::Text << "first line\ns";
         QTest::newRow("text not in UTF-8") << "latin1.txt" << Kind::Text << "café au lait";
-        QTest::newRow("image") << "picture.png" << Kind::Image << "image fitting 40x30";
-        QTest::newRow("svg") << "drawing.svg" << Kind::Image << "image fitting 20x10";
-        QTest::newRow("pdf") << "doc.pdf" << Kind::Pdf << "Page 1 of 2, upright";
+        QTest::newRow("image") << "picture.png" << Kind::Image << "picture.png fitting 40x30";
+        QTest::newRow("svg") << "drawing.svg" << Kind::Image << "drawing.svg fitting 20x10";
+        QTest::newRow("pdf") << "doc.pdf" << Kind::Pdf << "Page 1 of 2, upright, on paper";
         QTest::newRow("folder") << "folder" << Kind::Folder << "Alpha,file2,file10";
         QTest::newRow("other data")
-            << "blob.bin" << Kind::Facts << "blob.bin|" + QLocale().formattedDataSize(2048);
+            << "blob.bin" << Kind::Facts << "blob.bin|2.0 kB"; // the details pane's units
         QTest::newRow("damaged image") << "damaged.png" << Kind::Facts << "damaged.png|18 bytes";
         QTest::newRow("image too large to decode")
             << "huge.png" << Kind::Facts
-            << "huge.png|" + QLocale().formattedDataSize(QFileInfo(path("huge.png")).size());
+            << "huge.png|" + ByteCountFormatter::fileSize(QFileInfo(path("huge.png")).size());
         QTest::newRow("damaged pdf") << "damaged.pdf" << Kind::Facts << "damaged.pdf|25 bytes";
         QTest::newRow("binary text") << "binary.txt" << Kind::Facts << "binary.txt|9 bytes";
         QTest::newRow("pipe") << "pipe.txt" << Kind::Facts << "pipe.txt|0 bytes";

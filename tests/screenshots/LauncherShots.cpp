@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPdfWriter>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -37,6 +38,23 @@ void write(const QString& relative, const QByteArray& content) {
     QFile file(path);
     if (file.open(QIODevice::WriteOnly))
         file.write(content);
+}
+
+// A one-page PDF with a few lines of text and no background of its own.
+void writeReport(const QString& relative) {
+    const QString path = QDir::home().filePath(relative);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QPdfWriter pdf(path);
+    QPainter painter(&pdf);
+    QFont font = painter.font();
+    font.setPointSize(28);
+    painter.setFont(font);
+    painter.drawText(QRect(400, 400, 8000, 1600), QStringLiteral("Project report"));
+    font.setPointSize(14);
+    painter.setFont(font);
+    painter.drawText(QRect(400, 2200, 8000, 4000), Qt::TextWordWrap,
+                     QStringLiteral("The launcher's screens were measured at scale 1 and 2, "
+                                    "in light and dark, and every text reads."));
 }
 
 // The tree the screens show, indexed once.
@@ -59,7 +77,7 @@ struct World {
         write("Downloads/project-photo.svg",
               "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>");
         write("Music/project-theme.ogg", "");
-        write("Documents/Reports/project-report.pdf", "%PDF-1.4\n");
+        writeReport("Documents/Reports/project-report.pdf");
         settings = std::make_unique<AppSettings>();
         settings->setOnboarding(OnboardingStep::done);
         settings->setPathRules({{QDir::homePath(), true}});
@@ -203,6 +221,9 @@ const ShotRegistration registration({
     {QStringLiteral("launcher-results-text-preview"),
      [] { return panel([](LauncherView& view) { searchFor(view, QStringLiteral("notes")); }); },
      selectWhenFound(QStringLiteral("notes.txt"), previewLoaded), rowTexts},
+    {QStringLiteral("launcher-results-pdf-preview"),
+     [] { return panel([](LauncherView& view) { searchFor(view, QStringLiteral("report")); }); },
+     selectWhenFound(QStringLiteral("project-report.pdf"), previewLoaded), rowTexts},
     {QStringLiteral("launcher-folder-entries"),
      [] { return panel([](LauncherView& view) { searchFor(view, QStringLiteral("project")); }); },
      selectWhenFound(QStringLiteral("Project Notes"),

@@ -7,6 +7,8 @@
 #include "launcher/ThemeBackgroundModifier.h"
 #include "platform/GlobalHotkeyService.h"
 #include "platform/HotkeyNames.h"
+#include "settings/AboutSettingsView.h"
+#include "settings/LinkButton.h"
 #include "settings/OnboardingMainView.h"
 #include "settings/OnboardingStartView.h"
 #include "settings/SettingsWindow.h"
@@ -86,6 +88,13 @@ const ShotRegistration registration({
      [] { return settingsTab(SettingsTab::homeScreen); },
      {}},
     {QStringLiteral("settings-about"), [] { return settingsTab(SettingsTab::about); }, {}},
+    {QStringLiteral("settings-acknowledgements"),
+     [] {
+         auto host = settingsTab(SettingsTab::about);
+         host->findChild<AboutSettingsView*>()->acknowledgementsButton()->click();
+         return host;
+     },
+     {}},
     {QStringLiteral("onboarding-welcome"), [] { return onboarding(OnboardingStep::start); },
      onboardingSettled},
     {QStringLiteral("onboarding-setup"), [] { return onboarding(OnboardingStep::preferences); },

@@ -7,13 +7,16 @@
 #include "ui/CopyableText.h"
 #include "ui/TextStyles.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QToolButton>
 
 class AboutSettingsViewTest : public QObject {
@@ -142,6 +145,15 @@ private slots:
         QVERIFY(sheet->list()->text()->toPlainText().contains("GNU LESSER GENERAL PUBLIC LICENSE"));
         sheet->list()->titles()->setCurrentRow(2);
         QVERIFY(sheet->list()->text()->toPlainText().contains("public domain"));
+        // Every licence keeps its own line breaks: each line of its text is one line on
+        // screen, however narrow the sheet.
+        for (int row = 0; row < sheet->list()->titles()->count(); ++row) {
+            sheet->list()->titles()->setCurrentRow(row);
+            QTextDocument* licence = sheet->list()->text()->document();
+            licence->documentLayout()->documentSize(); // laid out
+            for (QTextBlock line = licence->begin(); line.isValid(); line = line.next())
+                QVERIFY2(line.layout()->lineCount() <= 1, qPrintable(line.text()));
+        }
 
         QTest::keyClick(sheet, Qt::Key_Escape, Qt::ShiftModifier); // not Escape alone
         QVERIFY(view->showingAcknowledgements());

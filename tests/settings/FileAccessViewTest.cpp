@@ -5,6 +5,7 @@
 #include "platform/UserDefaults.h"
 #include "settings/FullDiskAccessView.h"
 #include "support/Unprivileged.h"
+#include "ui/Colors.h"
 
 #include <QApplication>
 #include <QDir>
@@ -65,6 +66,22 @@ private slots:
         showAndCheck(view);
         QVERIFY(access->hasFullDiskAccess());
         shownAs(view, true);
+    }
+
+    // The button asking for the grant is the accent-filled one, whatever the style draws
+    // plain buttons with.
+    void requestButtonIsFilledWithTheAccent() {
+        FileAccessView view(*access, *settings);
+        showAndCheck(view);
+        QPushButton* button = view.fullDiskAccessView()->button();
+        QTRY_VERIFY(button->isVisible());
+        const QImage drawn = button->grab().toImage();
+        const QColor face = drawn.pixelColor(6, drawn.height() / 2);
+        const QColor accent = Colors::selectionFill(button->palette());
+        // The style shades the fill, but it stays the accent's hue and clearly coloured.
+        QVERIFY2(face.hslSaturationF() > 0.3, qPrintable(face.name()));
+        QVERIFY2(std::abs(face.hslHue() - accent.hslHue()) < 20,
+                 qPrintable(face.name() + " " + accent.name()));
     }
 
     // Without the grant: red row and button; "Not Now" leaves them. A grant given while

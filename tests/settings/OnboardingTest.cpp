@@ -6,15 +6,35 @@
 #include "platform/GlobalHotkeyService.h"
 #include "platform/HotkeyNames.h"
 #include "platform/UserDefaults.h"
+#include "settings/LoginItemToggle.h"
 #include "settings/OnboardingDoneView.h"
 #include "settings/OnboardingPreferencesView.h"
 #include "settings/OnboardingStartView.h"
 #include "settings/OnboardingStepView.h"
+#include "settings/ShortcutRecorder.h"
+#include "support/TabOrder.h"
 #include "ui/NiceButton.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
+
+// Counts the events of one type its object receives.
+class EventCounter : public QObject {
+public:
+    EventCounter(QEvent::Type type, int* count) : m_type(type), m_count(count) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == m_type)
+            ++*m_count;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    int* m_count;
+};
 
 class OnboardingTest : public QObject {
     Q_OBJECT
@@ -160,6 +180,76 @@ private slots:
         QVERIFY(start->opacity() < 1);
         QCOMPARE(view->stepOpacity(), 1.0);
         QTRY_COMPARE_WITH_TIMEOUT(start->opacity(), 1.0, 10000);
+    }
+
+    // After a click on a completed step the keyboard is on the screen it brought back:
+    // the next Return moves on at once. The press stays with the step: one passed on
+    // would start a move of the whole panel, and the window manager's grab with it.
+    void clickOnACompletedStepLeavesTheKeyboardOnTheScreen() {
+        settings->setOnboarding(OnboardingStep::demo);
+        open();
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        item(2)->setFocus(Qt::TabFocusReason); // even from the indicator
+        int passedOn = 0;
+        EventCounter counter(QEvent::MouseButtonPress, &passedOn);
+        item(1)->parentWidget()->installEventFilter(&counter);
+        clickItem(1);
+        QCOMPARE(passedOn, 0);
+        QCOMPARE(settings->onboarding(), OnboardingStep::preferences);
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QTest::keyClick(focused, Qt::Key_Return);
+        QTRY_COMPARE(settings->onboarding(), OnboardingStep::demo);
+    }
+
+    // The indicator as a row of tabs: the current and the completed steps take the
+    // keyboard, arrows move between them, Return goes back; a screen reader hears which
+    // tab is current and which are completed.
+    void indicatorWorksByKeyboard() {
+        settings->setOnboarding(OnboardingStep::demo);
+        open();
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        item(2)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(item(2), Qt::Key_Right); // nothing beyond the last
+        QVERIFY(item(2)->hasFocus());
+        QTest::keyClick(item(2), Qt::Key_Left);
+        QVERIFY(item(1)->hasFocus());
+        QTest::keyClick(item(1), Qt::Key_Left);
+        QVERIFY(item(0)->hasFocus());
+        QTest::keyClick(item(0), Qt::Key_Right);
+        QVERIFY(item(1)->hasFocus());
+        QCOMPARE(settings->onboarding(), OnboardingStep::demo); // moving does not go back
+
+        QAccessibleInterface* completed = QAccessible::queryAccessibleInterface(item(1));
+        QAccessibleInterface* current = QAccessible::queryAccessibleInterface(item(2));
+        QCOMPARE(completed->role(), QAccessible::PageTab);
+        QCOMPARE(completed->text(QAccessible::Name), QStringLiteral("Setup"));
+        QCOMPARE(completed->text(QAccessible::Description), QStringLiteral("Completed"));
+        QVERIFY(completed->state().focusable && completed->state().focused);
+        QVERIFY(!completed->state().selected);
+        QVERIFY(current->state().selected);
+        QCOMPARE(QAccessible::queryAccessibleInterface(item(0)->parentWidget())->role(),
+                 QAccessible::PageTabList);
+
+        QTest::keyClick(item(1), Qt::Key_Return);
+        QCOMPARE(settings->onboarding(), OnboardingStep::preferences);
+        QCOMPARE(item(2)->focusPolicy(), Qt::NoFocus); // upcoming again
+        QTest::keyClick(item(1), Qt::Key_Right);
+        QVERIFY(!item(2)->hasFocus());
+    }
+
+    // The setup screen is read top to bottom, and Tab takes the same way.
+    void setupStepTabOrderFollowsReadingOrder() {
+        settings->setOnboarding(OnboardingStep::preferences);
+        open();
+        const QString fault = TabOrder::readingOrderFault(view.get());
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        auto* setup = qobject_cast<OnboardingPreferencesView*>(view->currentScreen());
+        const QList<QWidget*> chain = TabOrder::chain(view.get());
+        QVERIFY(chain.indexOf(setup->loginItemToggle()) <
+                chain.indexOf(setup->recorder()->recordButton()));
     }
 
     void hoverShowsOnUpcomingItemsToo() {

@@ -15,9 +15,13 @@
 #include "settings/SearchSettingsView.h"
 #include "settings/ShortcutRecorder.h"
 #include "settings/Stepper.h"
+#include "support/TabOrder.h"
+#include "ui/CopyableText.h"
 #include "ui/TooltipModifier.h"
 
+#include <QAccessibleValueInterface>
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -184,6 +188,77 @@ private slots:
         QTest::keyClick(stepper, Qt::Key_Up);
         QTest::keyClick(stepper, Qt::Key_Down);
         QCOMPARE(settings->favoritesCount(), 4);
+    }
+
+    // A screen reader finds a spin button with its value and range, and can set it; the
+    // value it sets is stored as a step of the user's is, within the range.
+    void stepperIsASpinButton() {
+        open();
+        Stepper* stepper =
+            page<HomeScreenSettingsView>(SettingsTab::homeScreen)->favoritesStepper();
+        QAccessibleInterface* spin = QAccessible::queryAccessibleInterface(stepper);
+        QCOMPARE(spin->role(), QAccessible::SpinBox);
+        QCOMPARE(spin->text(QAccessible::Name), QStringLiteral("Number of favorites to show"));
+        QAccessibleValueInterface* value = spin->valueInterface();
+        QVERIFY(value);
+        QCOMPARE(value->currentValue().toLongLong(), settings->favoritesCount());
+        QCOMPARE(value->minimumValue().toLongLong(), 1);
+        QCOMPARE(value->maximumValue().toLongLong(), 50);
+        value->setCurrentValue(12);
+        QCOMPARE(settings->favoritesCount(), 12);
+        QCOMPARE(stepper->labelText(), QStringLiteral("Number of favorites to show: 12"));
+        value->setCurrentValue(400);
+        QCOMPARE(settings->favoritesCount(), 50);
+        QCOMPARE(spin->text(QAccessible::Value), QStringLiteral("50"));
+    }
+
+    // Each recording button is named after its hotkey, with the keys, and labelled by
+    // the row's title; the clear button says what it does.
+    void recordersAreNamedByTheirRow() {
+        open();
+        auto* general = page<GeneralSettingsView>(SettingsTab::general);
+        const QList<std::pair<QString, QString>> rows{
+            {HotkeyNames::launchBrindlequay(), QStringLiteral("Launch Brindlequay")},
+            {HotkeyNames::browseFinderWindows(), QStringLiteral("File Manager Windows")},
+            {HotkeyNames::loadSelectedFilesFromFinder(),
+             QStringLiteral("Selected Files from File Manager")}};
+        for (const auto& [name, title] : rows) {
+            ShortcutRecorder* recorder = general->recorder(name);
+            QAccessibleInterface* button =
+                QAccessible::queryAccessibleInterface(recorder->recordButton());
+            QCOMPARE(button->role(), QAccessible::Button);
+            QCOMPARE(button->text(QAccessible::Name),
+                     title + QStringLiteral(" shortcut: ") + recorder->displayText());
+            const auto labels = button->relations(QAccessible::Label);
+            QCOMPARE(labels.size(), 1);
+            QCOMPARE(labels.first().first->text(QAccessible::Name), title);
+            QCOMPARE(QAccessible::queryAccessibleInterface(recorder->clearButton())
+                         ->text(QAccessible::Name),
+                     QStringLiteral("Clear shortcut"));
+        }
+    }
+
+    // Tab reaches every control of a tab in the order it is read: the help button after
+    // its control, the About tab's copy button too.
+    void tabOrderFollowsReadingOrder_data() {
+        QTest::addColumn<SettingsTab>("tab");
+        QTest::newRow("general") << SettingsTab::general;
+        QTest::newRow("search") << SettingsTab::search;
+        QTest::newRow("file system") << SettingsTab::fileSystem;
+        QTest::newRow("home screen") << SettingsTab::homeScreen;
+        QTest::newRow("about") << SettingsTab::about;
+    }
+    void tabOrderFollowsReadingOrder() {
+        QFETCH(SettingsTab, tab);
+        open();
+        window->tabWidget()->setCurrentWidget(window->page(tab));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const QString fault = TabOrder::readingOrderFault(window.get());
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        if (tab == SettingsTab::about) {
+            CopyableText* email = window->page(tab)->findChild<CopyableText*>();
+            QVERIFY(TabOrder::chain(window.get()).contains(email->copyButton()));
+        }
     }
 
     void pickersStoreOneFieldOfTheirRecord() {

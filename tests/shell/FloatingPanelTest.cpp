@@ -6,10 +6,12 @@
 #include "platform/UserDefaults.h"
 #include "platform/widgets/PreviewPanelWindow.h"
 #include "shell/BrindlequayAppDelegate.h"
+#include "ui/Colors.h"
 #include "ui/KeyboardMonitor.h"
 #include "ui/QuickLook.h"
 
 #include <QApplication>
+#include <QPainterPath>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -61,6 +63,8 @@ private slots:
     void borderFollowsTheAppearanceAtCreationOnly();
     void cornersStayClearWhereTheMaskDoesNotClip_data();
     void cornersStayClearWhereTheMaskDoesNotClip();
+    void textBehindThePanelCannotBeRead_data();
+    void textBehindThePanelCannotBeRead();
 };
 
 void TestFloatingPanel::presentingCentresActivatesAndResumesRouting() {
@@ -264,6 +268,61 @@ void TestFloatingPanel::borderFollowsTheAppearanceAtCreationOnly() {
     QApplication::setPalette(palette);
     QCOMPARE(panel.borderWidth(), width);
     QCOMPARE(panel.borderColor(), border);
+}
+
+void TestFloatingPanel::textBehindThePanelCannotBeRead_data() {
+    QTest::addColumn<QColor>("window");
+    QTest::addColumn<QColor>("text");
+    QTest::newRow("light") << QColor(236, 236, 236) << QColor(Qt::black);
+    QTest::newRow("dark") << QColor(40, 40, 40) << QColor(230, 230, 230);
+}
+
+// Without a blur, a compositor shows the panel as it paints it, at the window's alpha,
+// over whatever window lies behind. Black text on white behind it must not show
+// through: every pixel of the panel, over black and over white, differs too little to
+// be told apart.
+void TestFloatingPanel::textBehindThePanelCannotBeRead() {
+    QFETCH(QColor, window);
+    QFETCH(QColor, text);
+    QPalette palette;
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, window.lighter(105));
+    QApplication::setPalette(palette);
+    storeOnboarding(recordWithOnboarding(5));
+
+    BrindlequayAppDelegate delegate;
+    delegate.presentLauncher();
+    FloatingPanel& panel = delegate.launcher();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QImage painted(panel.size(), QImage::Format_ARGB32);
+    painted.fill(Qt::transparent);
+    panel.render(&painted, QPoint(), panel.mask(), QWidget::DrawChildren);
+
+    const double alpha = panel.windowOpacity();
+    const auto seen = [alpha](QRgb pixel, int behind) {
+        // The window's pixel over `behind`, the whole at the window's alpha.
+        const auto channel = [&](int value) {
+            const double cover = qAlpha(pixel) / 255.0;
+            const double over = cover * value + (1 - cover) * behind;
+            return qRound(alpha * over + (1 - alpha) * behind);
+        };
+        return QColor(channel(qRed(pixel)), channel(qGreen(pixel)), channel(qBlue(pixel)));
+    };
+    // The panel's face, without the antialiased pixel or two of its rounded edge.
+    QPainterPath face;
+    face.addRoundedRect(QRectF(panel.rect()).adjusted(2, 2, -2, -2),
+                        FloatingPanel::kCornerRadius - 2, FloatingPanel::kCornerRadius - 2);
+    double worst = 1;
+    for (int y = 0; y < painted.height(); ++y)
+        for (int x = 0; x < painted.width(); ++x) {
+            if (!face.contains(QPointF(x + 0.5, y + 0.5)))
+                continue;
+            const QRgb pixel = painted.pixel(x, y);
+            worst = std::max(worst, Colors::contrastRatio(seen(pixel, 0), seen(pixel, 255)));
+        }
+    qInfo("black text on white behind the panel: contrast %.3f : 1", worst);
+    QVERIFY2(worst < 1.06, qPrintable(QString::number(worst)));
 }
 
 QTEST_MAIN(TestFloatingPanel)

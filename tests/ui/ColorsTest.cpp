@@ -4,6 +4,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTest>
+#include <cmath>
 
 namespace {
 
@@ -102,6 +103,42 @@ private slots:
             Colors::contrastRatio(Colors::secondaryText(palette, textRole), behind);
         QVERIFY2(secondary >= Colors::kReadableContrast, qPrintable(QString::number(secondary)));
         QVERIFY2(secondary < primary, qPrintable(QString::number(primary)));
+    }
+
+    // A list's selection looks different with and without the keyboard, and its text
+    // stays readable either way; a platform's own inactive selection colour is used.
+    void listSelectionShowsWhereTheKeysGo_data() {
+        QTest::addColumn<QPalette>("palette");
+        const QPalette light = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
+        QPalette sameInactive = darkPalette();
+        QPalette ownInactive = light;
+        ownInactive.setColor(QPalette::Inactive, QPalette::Highlight, QColor(0xc0, 0xc0, 0xc0));
+        ownInactive.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
+        QTest::newRow("light") << light;
+        QTest::newRow("dark") << sameInactive;
+        QTest::newRow("platform's inactive colours") << ownInactive;
+    }
+    void listSelectionShowsWhereTheKeysGo() {
+        QFETCH(QPalette, palette);
+        const QPalette focused = Colors::listSelectionPalette(palette, true);
+        const QPalette unfocused = Colors::listSelectionPalette(palette, false);
+        QCOMPARE(Colors::selectionFill(focused), Colors::selectionFill(palette));
+        const QColor focusedFill = Colors::selectionFill(focused);
+        const QColor unfocusedFill = Colors::selectionFill(unfocused);
+        // Apart in lightness or in hue: a grey against the accent reads as another state.
+        const double apart = std::hypot(focusedFill.red() - unfocusedFill.red(),
+                                        focusedFill.green() - unfocusedFill.green(),
+                                        focusedFill.blue() - unfocusedFill.blue());
+        QVERIFY2(apart >= 60, qPrintable(focusedFill.name() + " " + unfocusedFill.name()));
+        for (const QPalette& drawn : {focused, unfocused}) {
+            const double text = Colors::contrastRatio(drawn.color(QPalette::HighlightedText),
+                                                      Colors::selectionFill(drawn));
+            QVERIFY2(text >= Colors::kReadableContrast, qPrintable(QString::number(text)));
+        }
+        if (palette.color(QPalette::Inactive, QPalette::Highlight) !=
+            palette.color(QPalette::Active, QPalette::Highlight))
+            QCOMPARE(unfocused.color(QPalette::Highlight),
+                     palette.color(QPalette::Inactive, QPalette::Highlight));
     }
 };
 

@@ -132,6 +132,15 @@ private slots:
         QCOMPARE(label->width(), TooltipModifier::kTextWidth);
         QVERIFY(label->height() > 2 * label->fontMetrics().height());
         QCOMPARE(label->text(), text);
+        // Cut to its rounded body and arrow, so no window system draws the see-through
+        // corners black.
+        const QRegion shape = popover->mask();
+        QVERIFY(shape.contains(QPoint(popover->width() / 2, popover->height() / 2)));
+        QVERIFY(shape.contains(QPoint(popover->width() / 2, 2))); // the arrow's tip
+        for (const QPoint corner :
+             {QPoint(0, popover->height() - 1), QPoint(popover->width() - 1, popover->height() - 1),
+              QPoint(0, 0), QPoint(popover->width() - 1, 0)})
+            QVERIFY(!shape.contains(corner));
 
         clickAt(&window, row->helpButton());
         QVERIFY(!row->isTooltipVisible());

@@ -1,5 +1,6 @@
 #include "platform/widgets/PreviewView.h"
 
+#include "platform/ByteCountFormatter.h"
 #include "platform/FileUrl.h"
 #include "platform/LendingPool.h"
 #include "platform/NaturalOrder.h"
@@ -16,6 +17,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMimeDatabase>
+#include <QPainter>
 #include <QPdfDocument>
 #include <QPlainTextEdit>
 #include <QStringDecoder>
@@ -87,9 +89,13 @@ std::optional<QImage> renderFirstPage(const QString& path, int* pageCount) {
         return std::nullopt;
     if (size.width() > kLargestImageSide || size.height() > kLargestImageSide)
         size.scale(kLargestImageSide, kLargestImageSide, Qt::KeepAspectRatio);
-    QImage page = document.render(0, size);
-    if (page.isNull())
+    const QImage drawn = document.render(0, size);
+    if (drawn.isNull())
         return std::nullopt;
+    // The page's own background is see-through: it is shown as paper, not on the pane.
+    QImage page(drawn.size(), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter(&page).drawImage(0, 0, drawn);
     *pageCount = document.pageCount();
     return page;
 }
@@ -291,6 +297,7 @@ QWidget* PreviewView::makeContent(const Contents& read) {
     case Kind::Image: {
         auto* label = new ImageLabel(read.image);
         label->setObjectName(QStringLiteral("previewImage"));
+        label->setAccessibleName(m_item ? m_item->title : QString());
         m_kind = Kind::Image;
         return label;
     }
@@ -333,7 +340,7 @@ QWidget* PreviewView::makeContent(const Contents& read) {
     addLine(QStringLiteral("previewName"), m_item ? m_item->title : QString())->setFont(bold);
     addLine(QStringLiteral("previewKind"), read.isDir ? QStringLiteral("Folder") : read.comment);
     if (read.exists && !read.isDir)
-        addLine(QStringLiteral("previewSize"), QLocale().formattedDataSize(read.size));
+        addLine(QStringLiteral("previewSize"), ByteCountFormatter::fileSize(read.size));
     layout->addStretch();
     m_kind = Kind::Facts;
     return facts;
