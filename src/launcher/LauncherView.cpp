@@ -5,6 +5,7 @@
 #include "core/FinderManager.h"
 #include "core/FinderResults.h"
 #include "core/PreviewPanelManager.h"
+#include "launcher/FailureLine.h"
 #include "launcher/FileBrowserView.h"
 #include "launcher/FileSearchView.h"
 #include "platform/NotificationCenter.h"
@@ -75,6 +76,8 @@ LauncherView::LauncherView(LauncherEnvironment environment, QWidget* parent)
     search->addWidget(m_searchView);
     search->addWidget(makeDivider(m_searchPage, DividerStyle::Hairline));
     search->addWidget(m_middle, 1);
+    m_failureLine = new FailureLine(*m_model, m_searchPage);
+    search->addWidget(m_failureLine);
     search->addWidget(makeDivider(m_searchPage, DividerStyle::Hairline));
     search->addWidget(m_actionBarSlot);
 

@@ -13,6 +13,7 @@ class FileBrowserModel;
 class FileBrowserView;
 class FileSearchView;
 class FocusState;
+class QLabel;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -53,6 +54,7 @@ public:
 
     FileSearchView* searchView() const { return m_searchView; }
     FileBrowserView* browserView() const { return m_browserView; }
+    QLabel* failureLine() const { return m_failureLine; }
     // The page shown now: onboarding, search screen or actions palette.
     QWidget* currentScreen() const;
     QWidget* onboardingPage() const { return m_onboardingPage; }
@@ -96,4 +98,5 @@ private:
     QWidget* m_selectedFilesSlot;
     FileSearchView* m_searchView;
     FileBrowserView* m_browserView;
+    QLabel* m_failureLine;
 };
