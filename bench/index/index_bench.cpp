@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -117,6 +118,16 @@ int indexThreadId() {
         QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
         if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "FileIndex")
             return task.toInt();
+    }
+    return 0;
+}
+
+// The index thread, once it has started.
+int waitForIndexThread() {
+    for (int i = 0; i < 1000; ++i) {
+        if (const int tid = indexThreadId())
+            return tid;
+        QThread::msleep(1);
     }
     return 0;
 }
@@ -287,6 +298,102 @@ void extensionlessNames(const QString& work) {
     }
 }
 
+// Index-thread CPU (ms) from now until the thread has used less than 1 ms in a second.
+double cpuUntilQuiet(int tid) {
+    const qint64 start = threadCpuNs(tid);
+    qint64 last = start;
+    for (int quietTicks = 0; quietTicks < 10;) {
+        QEventLoop loop;
+        QTimer::singleShot(100, &loop, &QEventLoop::quit);
+        loop.exec();
+        const qint64 now = threadCpuNs(tid);
+        quietTicks = now - last < 100000 ? quietTicks + 1 : 0;
+        last = now;
+    }
+    return ms(last - start);
+}
+
+qint64 fileSize(const QString& path) {
+    return QFileInfo(path).size();
+}
+
+// A start on a saved index: the index thread's CPU until the content pass is over and
+// the thread idles, and the resident size then.
+int startupMode(const QString& db, const QString& tree) {
+    FileIndex index(db);
+    index.setRules({{tree, true}});
+    const int tid = waitForIndexThread();
+    const qint64 start = threadCpuNs(tid);
+    waitFor(&index, &FileIndex::crawlFinished, 600000);
+    waitFor(&index, &FileIndex::contentIndexingFinished, 600000);
+    const double settled = cpuUntilQuiet(tid);
+    std::printf("start-up: index-thread CPU %.0f ms (%.0f ms after the content pass), "
+                "resident %.1f MB, %s\n",
+                ms(threadCpuNs(tid) - start), settled, rssKiB() / 1024.0,
+                index.status().loadedFromDisk ? "loaded from disk" : "NOT loaded from disk");
+    return 0;
+}
+
+// Idle costs on a tree of empty files: the write-ahead log left by the first crawl and
+// the content pass, the check of the folders left without a watch (as every five
+// minutes), and the index thread's CPU at the next starts.
+int idleBench(const QString& work) {
+    const QString tree = work + QStringLiteral("/tree");
+    const QString db = work + QStringLiteral("/idle.sqlite");
+    const QString wal = db + QStringLiteral("-wal");
+    for (const char* s : {"", "-wal", "-shm"})
+        QFile::remove(db + QLatin1String(s));
+    // The watch limit of a stock system, none held by others: 32,768 watches for the index.
+    const QString proc = work + QStringLiteral("/idle-proc");
+    QDir().mkpath(proc + QStringLiteral("/sys/fs/inotify"));
+    QFile limit(proc + QStringLiteral("/sys/fs/inotify/max_user_watches"));
+    if (!limit.open(QIODevice::WriteOnly) || limit.write("65536\n") < 0)
+        return 1;
+    limit.close();
+    {
+        FileIndex index(db);
+        index.readWatchesFrom(proc);
+        QElapsedTimer clock;
+        clock.start();
+        index.setRules({{tree, true}});
+        const int tid = waitForIndexThread();
+        waitFor(&index, &FileIndex::crawlFinished, 600000);
+        const auto status = index.status();
+        std::printf("first crawl: %.0f ms, %llu entries, %llu folders watched, %llu not\n",
+                    ms(clock.nsecsElapsed()), (unsigned long long)status.entries,
+                    (unsigned long long)status.watchedFolders,
+                    (unsigned long long)status.unwatchedFolders);
+        std::printf("after the first crawl: log %.1f MB, index %.1f MB\n", fileSize(wal) / 1e6,
+                    fileSize(db) / 1e6);
+        waitFor(&index, &FileIndex::contentIndexingFinished, 600000);
+        const qint64 saved = waitForSave(tid, 35000);
+        std::printf("after the content pass%s: log %.1f MB, index %.1f MB\n",
+                    saved < 0 ? " (nothing saved within 35 s)" : " and its save",
+                    fileSize(wal) / 1e6, fileSize(db) / 1e6);
+        cpuUntilQuiet(tid);
+        std::vector<double> checks;
+        for (int i = 0; i < 3; ++i) {
+            const quint64 rescans = index.status().rescans;
+            index.checkUnwatchedFolders();
+            checks.push_back(cpuUntilQuiet(tid));
+            std::printf("check of %llu unwatched, unchanged folders: index-thread CPU %.0f ms, "
+                        "%llu re-read\n",
+                        (unsigned long long)index.status().unwatchedFolders, checks.back(),
+                        (unsigned long long)(index.status().rescans - rescans));
+        }
+        std::printf("five-minute check: median %.0f ms CPU (goal <= 200)\n", median(checks));
+    }
+    for (int i = 0; i < 2; ++i) {
+        QProcess probe;
+        probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        probe.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--startup"), db, tree});
+        probe.waitForFinished(600000);
+        std::printf("%s", probe.readAllStandardOutput().constData());
+    }
+    return 0;
+}
+
 int contentBench(const QString& work) {
     const QString texts = work + QStringLiteral("/texts");
     const std::string textsS = texts.toStdString();
@@ -376,6 +483,10 @@ int main(int argc, char** argv) {
     }
     if (argc >= 4 && QByteArray(argv[1]) == "--memory")
         return memoryMode(argv[2], argv[3]);
+    if (argc >= 4 && QByteArray(argv[1]) == "--startup")
+        return startupMode(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc >= 3 && QByteArray(argv[1]) == "--idle") // idle costs on the tree alone
+        return idleBench(QString::fromLocal8Bit(argv[2]));
     if (argc >= 3 && QByteArray(argv[1]) == "--content") // the content part alone
         return contentBench(QString::fromLocal8Bit(argv[2]));
 

@@ -187,6 +187,29 @@ private slots:
         QCOMPARE(capture.finish().count(QStringLiteral("re-read every five minutes")),
                  watched < 21 ? 1 : 0);
     }
+
+    // Folders left without a watch are looked at every five minutes: only those whose
+    // time moved since they were read are read again.
+    void checkOfUnwatchedFoldersRereadsOnlyChangedOnes() {
+        IndexFixture own;
+        for (int i = 0; i < 10; ++i)
+            own.make(QStringLiteral("folder%1/file%1.txt").arg(i));
+        own.procRoot = own.temp.filePath(QStringLiteral("proc"));
+        makeWatchProc(own.procRoot, 1000, 1000); // others hold every watch
+        StreamCapture capture(stderr, own.temp.filePath(QStringLiteral("stderr.txt")));
+        own.open();
+        QCOMPARE(own.index->status().unwatchedFolders, quint64(11));
+        const quint64 rescans = own.index->status().rescans;
+        own.make(QStringLiteral("folder3/unheard-of.txt"));
+        // The folder's time surely differs from the one read, however coarse the clock.
+        utimbuf times{1000000, 1000000};
+        QCOMPARE(::utime(QFile::encodeName(own.at(QStringLiteral("folder3"))).constData(), &times),
+                 0);
+        own.index->checkUnwatchedFolders();
+        QTRY_COMPARE_WITH_TIMEOUT(own.search(QStringLiteral("unheard-of")),
+                                  QStringList{"folder3/unheard-of.txt"}, 10000);
+        QCOMPARE(own.index->status().rescans, rescans + 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(IndexLiveTest)

@@ -2,8 +2,10 @@
 // cache folder that cannot hold it.
 #include "../core/StreamCapture.h"
 #include "IndexFixture.h"
+#include "platform/index/IndexStore.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QThread>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -257,6 +259,59 @@ private slots:
         f.index.reset();
         const QString errors = capture.finish();
         QCOMPARE(errors.count(QStringLiteral("cannot be stored")), 1);
+    }
+
+    // The content pass's progress is saved whatever it found: files that hold no text
+    // are not read again at every start.
+    void contentProgressIsSavedForFilesWithoutText() {
+        IndexFixture own;
+        own.make(QStringLiteral("empty.txt"));
+        own.make(QStringLiteral("docs/binary.txt"), QByteArray("ab\0cd", 5));
+        own.make(QStringLiteral("docs/picture.png"), "not read at all");
+        own.open({}, true);
+        own.index.reset();
+
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(own.databasePath()).constData(), &db,
+                                 SQLITE_OPEN_READONLY, nullptr),
+                 SQLITE_OK);
+        IndexStore saved;
+        QByteArray rulesKey;
+        const bool loaded = saved.load(db, &rulesKey);
+        sqlite3_close(db);
+        QVERIFY(loaded);
+        QStringList notDone;
+        for (uint32_t id = 0; id < saved.count(); ++id) {
+            const uint8_t flags = saved.flags(id);
+            if (!(flags & (IndexStore::Dir | IndexStore::Deleted | IndexStore::ContentDone)))
+                notDone.append(QFile::decodeName(saved.path(id)));
+        }
+        QCOMPARE(notDone, QStringList{});
+    }
+
+    // A crawl and a content pass write as much to the write-ahead log as to the index:
+    // once they are saved, the log is folded into the index file and emptied.
+    void logIsEmptiedOnceSaved_data() {
+        QTest::addColumn<bool>("texts");
+        QTest::newRow("crawl") << false;
+        QTest::newRow("content pass") << true;
+    }
+    void logIsEmptiedOnceSaved() {
+        QFETCH(bool, texts);
+        IndexFixture own;
+        for (int i = 0; i < 300; ++i)
+            own.make(QStringLiteral("d%1/picture%2.png").arg(i % 20).arg(i));
+        for (int i = 0; texts && i < 50; ++i)
+            own.make(QStringLiteral("texts/note%1.txt").arg(i),
+                     "quince marmalade " + QByteArray::number(i));
+        const QString log = own.databasePath() + QStringLiteral("-wal");
+        own.open({}, texts);
+        if (!texts) {
+            QCOMPARE(QFileInfo(log).size(), 0);
+            return;
+        }
+        QVERIFY(QFileInfo(log).size() > 0); // the pass's texts, saved within 30 s
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(log).size(), 0, 60000);
     }
 };
 

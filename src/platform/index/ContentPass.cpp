@@ -52,6 +52,53 @@ private:
     Sqlite::Statement m_doc;
     Sqlite::Statement m_body;
 };
+
+// Drops stored texts by path, its statements prepared once for a slice or a batch.
+class TextDeletes {
+public:
+    explicit TextDeletes(sqlite3* db)
+        : m_db(db), m_find(db, "SELECT id FROM docs WHERE path = ?1"),
+          m_body(db, "DELETE FROM content WHERE rowid = ?1"),
+          m_doc(db, "DELETE FROM docs WHERE id = ?1") {}
+
+    bool ok() const { return m_find.ok() && m_body.ok() && m_doc.ok(); }
+
+    // The text of `path`, and of everything under it when `subtree`.
+    void remove(const QByteArray& path, bool subtree) {
+        if (subtree && !m_findUnder)
+            m_findUnder.emplace(m_db, "SELECT id FROM docs WHERE path = ?1 OR "
+                                      "(path >= ?2 AND path < ?3)");
+        Sqlite::Statement& find = subtree ? *m_findUnder : m_find;
+        if (!find.ok())
+            return;
+        const QByteArray low = subtree ? path + '/' : QByteArray();
+        const QByteArray high = subtree ? path + '0' : QByteArray();
+        sqlite3_bind_blob(find.get(), 1, path.constData(), int(path.size()), SQLITE_STATIC);
+        if (subtree) {
+            sqlite3_bind_blob(find.get(), 2, low.constData(), int(low.size()), SQLITE_STATIC);
+            sqlite3_bind_blob(find.get(), 3, high.constData(), int(high.size()), SQLITE_STATIC);
+        }
+        m_ids.clear();
+        while (find.step() == SQLITE_ROW)
+            m_ids.push_back(sqlite3_column_int64(find.get(), 0));
+        find.reset();
+        for (sqlite3_int64 id : m_ids) {
+            for (Sqlite::Statement* statement : {&m_body, &m_doc}) {
+                sqlite3_bind_int64(statement->get(), 1, id);
+                statement->step();
+                statement->reset();
+            }
+        }
+    }
+
+private:
+    sqlite3* m_db;
+    Sqlite::Statement m_find;
+    std::optional<Sqlite::Statement> m_findUnder;
+    Sqlite::Statement m_body;
+    Sqlite::Statement m_doc;
+    std::vector<sqlite3_int64> m_ids;
+};
 } // namespace
 
 ContentPass::ContentPass(IndexStore& store, IndexDatabase& database,
@@ -91,37 +138,19 @@ void ContentPass::renumbered() {
         m_retryFrom = 0;
 }
 
-void ContentPass::deleteContent(const QByteArray& path, bool subtree) {
+void ContentPass::deleteContent(const std::vector<QByteArray>& paths, bool subtree) {
     sqlite3* db = m_database.db();
-    if (!db)
+    if (!db || paths.empty())
         return;
-    std::vector<sqlite3_int64> ids;
-    {
-        Sqlite::Statement find(db, subtree ? "SELECT id FROM docs WHERE path = ?1 OR "
-                                             "(path >= ?2 AND path < ?3)"
-                                           : "SELECT id FROM docs WHERE path = ?1");
-        if (!find.ok())
-            return;
-        const QByteArray low = path + '/', high = path + '0';
-        sqlite3_bind_blob(find.get(), 1, path.constData(), int(path.size()), SQLITE_STATIC);
-        if (subtree) {
-            sqlite3_bind_blob(find.get(), 2, low.constData(), int(low.size()), SQLITE_STATIC);
-            sqlite3_bind_blob(find.get(), 3, high.constData(), int(high.size()), SQLITE_STATIC);
-        }
-        while (find.step() == SQLITE_ROW)
-            ids.push_back(sqlite3_column_int64(find.get(), 0));
-    }
-    if (ids.empty())
+    TextDeletes deletes(db);
+    if (!deletes.ok())
         return;
     // Inside a slice's transaction the deletions join it.
     std::optional<Sqlite::Transaction> transaction;
     if (sqlite3_get_autocommit(db))
         transaction.emplace(db);
-    for (sqlite3_int64 id : ids) {
-        const QByteArray sql = "DELETE FROM content WHERE rowid=" + QByteArray::number(id) +
-                               "; DELETE FROM docs WHERE id=" + QByteArray::number(id) + ';';
-        sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
-    }
+    for (const QByteArray& path : paths)
+        deletes.remove(path, subtree);
     if (transaction)
         transaction->commit();
 }
@@ -171,15 +200,15 @@ void ContentPass::indexSlice() {
         std::unique_lock lock(m_store.lock);
         for (uint32_t id : slice.done)
             m_store.setFlags(id, m_store.flags(id) | IndexStore::ContentDone);
-        m_added += slice.added;
+        m_progressed = m_progressed || !slice.done.empty();
     } else {
         transaction.rollback();
         m_retryFrom = std::min(m_retryFrom, sliceStart);
         // Go on after a file that failed; when the database itself failed, wait.
         m_cursor = slice.failed == IndexStore::kNone ? m_store.count() : slice.failed + 1;
     }
-    if (m_added > 0)
-        emit textsAdded();
+    if (m_progressed)
+        emit progressUnsaved();
     if (m_cursor < m_store.count()) {
         QTimer::singleShot(0, this, &ContentPass::indexSlice);
         return;
@@ -189,7 +218,8 @@ void ContentPass::indexSlice() {
 
 bool ContentPass::readSlice(sqlite3* db, Slice& slice) {
     TextInserts inserts(db);
-    if (!inserts.ok())
+    TextDeletes deletes(db);
+    if (!inserts.ok() || !deletes.ok())
         return false;
     QElapsedTimer clock;
     clock.start();
@@ -203,7 +233,7 @@ bool ContentPass::readSlice(sqlite3* db, Slice& slice) {
         const bool looksLikeText =
             isText(QFile::decodeName(QByteArray(raw.data(), qsizetype(raw.size()))));
         const QByteArray path = m_store.path(id);
-        deleteContent(path, false);
+        deletes.remove(path, false);
         if (const std::optional<QByteArray> folded = readText(id, path, looksLikeText)) {
             const bool stored = m_failInserts > 0 ? (--m_failInserts, false)
                                                   : inserts.insert(path, m_store.size(id),
@@ -212,7 +242,6 @@ bool ContentPass::readSlice(sqlite3* db, Slice& slice) {
                 slice.failed = id;
                 break;
             }
-            ++slice.added;
         }
         slice.done.push_back(id);
     }
@@ -221,8 +250,7 @@ bool ContentPass::readSlice(sqlite3* db, Slice& slice) {
 
 void ContentPass::finishPass() {
     m_indexing = false;
-    emit passFinished(m_added > 0);
-    m_added = 0;
+    emit passFinished(std::exchange(m_progressed, false));
     if (m_retryFrom != IndexStore::kNone) {
         if (!m_retryTimer->isActive())
             m_retryTimer->start();

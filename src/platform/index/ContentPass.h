@@ -27,8 +27,8 @@ public:
     bool indexing() const;
     // A file's content is to be read again (it changed).
     void fileChanged(uint32_t id);
-    // Drops the stored text of `path` (and of everything under it when `subtree`).
-    void deleteContent(const QByteArray& path, bool subtree);
+    // Drops the stored texts of `paths` (and of everything under them when `subtree`).
+    void deleteContent(const std::vector<QByteArray>& paths, bool subtree);
     // Ids were renumbered: the pass starts over from the first entry.
     void renumbered();
     // A content query failed on the database file with this inode: starts a new file
@@ -39,17 +39,18 @@ public:
     void failInserts(int count) { m_failInserts = count; }
 
 signals:
-    void textsAdded(); // the database holds texts the saved index does not know yet
-    void passFinished(bool addedTexts);
+    // Files were read (text or not) since the index was last saved: their progress is
+    // kept only with the index.
+    void progressUnsaved();
+    void passFinished(bool progressed);
     void allIndexed(); // every text file's text is in, nothing left to retry
     void statusChanged();
 
 private:
-    // What one slice read: the files whose text it holds, and the first that failed.
+    // What one slice read: the files it is done with, and the first that failed.
     struct Slice {
         std::vector<uint32_t> done;
         uint32_t failed = 0xffffffffu;
-        quint64 added = 0;
     };
 
     void indexSlice();
@@ -71,7 +72,7 @@ private:
     QTimer* m_retryTimer = nullptr;
     int m_failInserts = 0;
     bool m_reportedDamage = false;
-    quint64 m_added = 0; // files indexed since the pass started
+    bool m_progressed = false; // files done since the pass started
     bool m_indexing = false;
     QHash<QString, bool> m_textBySuffix;
 };

@@ -108,6 +108,12 @@ void FileIndex::simulateEventOverflow() {
     QMetaObject::invokeMethod(m_worker, &IndexWorker::simulateOverflow, Qt::QueuedConnection);
 }
 
+void FileIndex::checkUnwatchedFolders() {
+    if (m_closed)
+        return;
+    QMetaObject::invokeMethod(m_worker, &IndexWorker::checkUnwatchedFolders, Qt::QueuedConnection);
+}
+
 void FileIndex::readMountsFrom(const QString& path) {
     if (m_closed)
         return;

@@ -68,6 +68,9 @@ public:
     // Acts as if the kernel's event queue had overflowed (the kernel limit cannot be
     // lowered without privileges, so tests reach that path through here).
     void simulateEventOverflow();
+    // Looks at the folders left without a watch now, as is done every five minutes
+    // (tests and the bench cannot wait that long).
+    void checkUnwatchedFolders();
     // Reads the mount table from `path` instead of /proc/self/mountinfo (tests give a
     // made-up one, as network mounts cannot be made there). Call before setRules().
     void readMountsFrom(const QString& path);

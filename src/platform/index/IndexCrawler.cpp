@@ -161,6 +161,10 @@ void IndexCrawler::markRootsDirty() {
         markDirty(root, true);
 }
 
+void IndexCrawler::checkFolders(const std::vector<uint32_t>& folders) {
+    m_verify.insert(m_verify.end(), folders.begin(), folders.end());
+}
+
 bool IndexCrawler::hasWork() const {
     return !m_pending.empty() || !m_dirty.isEmpty() || !m_verify.empty();
 }
@@ -363,6 +367,5 @@ void IndexCrawler::removeEntries(const std::vector<uint32_t>& ids) {
             watched = true;
     if (watched)
         m_live.dropWatchesOfRemovedFolders();
-    for (const QByteArray& path : paths)
-        m_content.deleteContent(path, true);
+    m_content.deleteContent(paths, true);
 }

@@ -37,6 +37,8 @@ public:
     void applyRules(const IndexRules& rules, bool verifyLoaded, bool unchanged);
     void markDirty(uint32_t folder, bool recursive);
     void markRootsDirty();
+    // Re-reads those of `folders` whose time moved since they were last read.
+    void checkFolders(const std::vector<uint32_t>& folders);
     // Looks at one name in a folder again: added, updated or removed.
     void applyChange(uint32_t folder, const QByteArray& name);
 

@@ -130,3 +130,8 @@ bool IndexDatabase::save(const QByteArray& rulesKey) {
     std::shared_lock lock(m_store.lock);
     return m_store.save(m_db, rulesKey);
 }
+
+bool IndexDatabase::checkpoint() {
+    return m_db && sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
+                                             nullptr) == SQLITE_OK;
+}

@@ -26,6 +26,9 @@ public:
     const QString& path() const { return m_path; }
 
     bool save(const QByteArray& rulesKey);
+    // Copies the write-ahead log into the file and empties it; false when a reader held
+    // it back (the next checkpoint finishes the work).
+    bool checkpoint();
     // Replaces the file with an empty one; the next save writes all of the store.
     bool startOver();
     void reportUnstorable() const;

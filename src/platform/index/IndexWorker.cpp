@@ -39,9 +39,12 @@ void IndexWorker::open() {
     connect(m_live, &LiveChanges::overflowed, this, &IndexWorker::simulateOverflow);
     m_content = new ContentPass(
         *m_store, *m_database, [this] { return m_crawler->namesWaiting(); }, this);
-    connect(m_content, &ContentPass::textsAdded, this, [this] { m_changedSinceSave = true; });
-    connect(m_content, &ContentPass::passFinished, this, [this](bool addedTexts) {
-        if (addedTexts && !m_saveTimer->isActive())
+    connect(m_content, &ContentPass::progressUnsaved, this, [this] { m_changedSinceSave = true; });
+    connect(m_content, &ContentPass::passFinished, this, [this](bool progressed) {
+        if (!progressed)
+            return;
+        m_checkpointDue = true;
+        if (!m_saveTimer->isActive())
             m_saveTimer->start();
     });
     connect(m_content, &ContentPass::statusChanged, this, &IndexWorker::publishStatus);
@@ -55,6 +58,7 @@ void IndexWorker::open() {
                 for (uint32_t folder : folders)
                     m_crawler->markDirty(folder, recursive);
             });
+    connect(m_live, &LiveChanges::foldersToCheck, m_crawler, &IndexCrawler::checkFolders);
 
     m_database->open();
     publishStatus();
@@ -130,6 +134,7 @@ void IndexWorker::finishedWork() {
     m_crawler->endPass();
     if (m_crawling) {
         m_crawling = false;
+        m_checkpointDue = true;
         {
             std::unique_lock lock(m_store->lock);
             m_store->shrink();
@@ -149,6 +154,10 @@ void IndexWorker::simulateOverflow() {
     // slices, reading events in between.
     m_crawler->markRootsDirty();
     schedule();
+}
+
+void IndexWorker::checkUnwatchedFolders() {
+    m_live->checkUnwatched();
 }
 
 void IndexWorker::readMountsFrom(const QString& path) {
@@ -178,11 +187,18 @@ void IndexWorker::save() {
     if (!m_database->db() || !m_haveRules)
         return;
     compactIfWorthIt();
-    if (m_database->save(m_rulesKey))
-        m_changedSinceSave = false;
+    if (!m_database->save(m_rulesKey))
+        return;
+    m_changedSinceSave = false;
+    // A crawl or a content pass leaves a log as large as what it wrote, kept until the
+    // file is closed: fold it into the index now and empty it.
+    if (m_checkpointDue && m_database->checkpoint())
+        m_checkpointDue = false;
 }
 
 void IndexWorker::shutdown() {
+    // Closing the file folds the log into it anyway.
+    m_checkpointDue = false;
     if (m_changedSinceSave && !m_crawling)
         save();
     if (m_live)

@@ -35,6 +35,7 @@ public:
     void open();
     void applyRules(const QList<IndexRule>& rules);
     void simulateOverflow();
+    void checkUnwatchedFolders();
     void readMountsFrom(const QString& path);
     void readWatchesFrom(const QString& procRoot);
     void shutdown();
@@ -67,6 +68,7 @@ private:
     bool m_scheduled = false;
     bool m_crawling = false;
     bool m_changedSinceSave = false;
+    bool m_checkpointDue = false; // the log holds a crawl's or a content pass's writes
     QTimer* m_saveTimer = nullptr;
 
     std::shared_ptr<FileIndex::StatusBoard> m_statusBoard;

@@ -73,10 +73,10 @@ LiveChanges::LiveChanges(IndexStore& store, QObject* parent) : QObject(parent), 
     m_settleTimer->setInterval(50);
     connect(m_settleTimer, &QTimer::timeout, this, &LiveChanges::workWaiting);
     // Folders without a watch (over the budget, or the watch failed) hear of no change:
-    // re-read them now and then.
+    // look at them now and then.
     m_unwatchedTimer = new QTimer(this);
     m_unwatchedTimer->setInterval(5 * 60 * 1000);
-    connect(m_unwatchedTimer, &QTimer::timeout, this, &LiveChanges::rescanUnwatched);
+    connect(m_unwatchedTimer, &QTimer::timeout, this, &LiveChanges::checkUnwatched);
     m_unwatchedTimer->start();
 
     readWatchesFrom(QStringLiteral("/proc"));
@@ -98,29 +98,30 @@ void LiveChanges::stop() {
 }
 
 void LiveChanges::watch(uint32_t folder, const QByteArray& path) {
-    if (m_inotify < 0 || (m_store.flags(folder) & IndexStore::Watched))
+    if (m_store.flags(folder) & IndexStore::Watched)
         return;
-    auto refuse = [&] {
-        if (m_watchCount >= m_watchBudget && !m_reportedWatchShortage) {
-            m_reportedWatchShortage = true;
-            printErrorLine(QStringLiteral("Too few inotify watches are free to follow every "
-                                          "indexed folder: the others are re-read every five "
-                                          "minutes instead"));
-        }
-        if (m_store.flags(folder) & IndexStore::Unwatched)
-            return;
-        ++m_unwatched;
-        std::unique_lock lock(m_store.lock);
-        m_store.setFlags(folder, m_store.flags(folder) | IndexStore::Unwatched);
-    };
-    if (m_watchCount >= m_watchBudget)
-        return refuse();
-    const int wd = inotify_add_watch(m_inotify, path.constData(), kWatchMask);
-    if (wd < 0) {
+    if (m_inotify >= 0 && m_watchCount < m_watchBudget) {
+        const int wd = inotify_add_watch(m_inotify, path.constData(), kWatchMask);
+        if (wd >= 0)
+            return addWatch(folder, wd);
         if (errno == ENOSPC)
             m_watchBudget = m_watchCount;
-        return refuse();
     }
+    // Without an inotify instance (the user's are all taken) no folder gets a watch.
+    if ((m_inotify < 0 || m_watchCount >= m_watchBudget) && !m_reportedWatchShortage) {
+        m_reportedWatchShortage = true;
+        printErrorLine(QStringLiteral("Too few inotify watches are free to follow every "
+                                      "indexed folder: the others are re-read every five "
+                                      "minutes instead"));
+    }
+    if (m_store.flags(folder) & IndexStore::Unwatched)
+        return;
+    ++m_unwatched;
+    std::unique_lock lock(m_store.lock);
+    m_store.setFlags(folder, m_store.flags(folder) | IndexStore::Unwatched);
+}
+
+void LiveChanges::addWatch(uint32_t folder, int wd) {
     if (size_t(wd) >= m_folderByWd.size())
         m_folderByWd.resize(size_t(wd) + 1024, IndexStore::kNone);
     const uint32_t current = m_folderByWd[size_t(wd)];
@@ -144,16 +145,16 @@ void LiveChanges::readWatchesFrom(const QString& procRoot) {
     m_watchBudget = (limit > held ? limit - held : 0) / 2;
 }
 
-void LiveChanges::rescanUnwatched() {
+void LiveChanges::checkUnwatched() {
     if (m_unwatched == 0)
         return;
-    std::vector<uint32_t> stale;
+    std::vector<uint32_t> folders;
     for (uint32_t i = 0; i < m_store.count(); ++i) {
         const uint8_t f = m_store.flags(i);
         if ((f & IndexStore::Unwatched) && (f & IndexStore::Listed) && !(f & IndexStore::Deleted))
-            stale.push_back(i);
+            folders.push_back(i);
     }
-    emit foldersStale(stale, false);
+    emit foldersToCheck(folders);
     emit workWaiting();
 }
 

@@ -29,6 +29,8 @@ public:
     // After compaction: watches follow their folders' new ids (kNone: dropped).
     void renumber(const std::vector<uint32_t>& map);
     void stop();
+    // Has the folders without a watch looked at now (it is done every five minutes).
+    void checkUnwatched();
 
     // A name in `folder` to look at again (once, however often it is reported).
     void queueChange(uint32_t folder, const QByteArray& name);
@@ -45,12 +47,14 @@ signals:
     void workWaiting();
     // These folders must be re-read (with their subfolders when `recursive`).
     void foldersStale(const std::vector<uint32_t>& folders, bool recursive);
+    // These folders hear of no change: each is to be re-read if its time moved.
+    void foldersToCheck(const std::vector<uint32_t>& folders);
     // The kernel dropped events: everything may be stale.
     void overflowed();
 
 private:
     void readEvents();
-    void rescanUnwatched();
+    void addWatch(uint32_t folder, int wd);
 
     IndexStore& m_store;
     int m_inotify = -1;
