@@ -365,7 +365,10 @@ int idleBench(const QString& work) {
                     (unsigned long long)status.unwatchedFolders);
         std::printf("after the first crawl: log %.1f MB, index %.1f MB\n", fileSize(wal) / 1e6,
                     fileSize(db) / 1e6);
+        const qint64 crawled = threadCpuNs(tid);
         waitFor(&index, &FileIndex::contentIndexingFinished, 600000);
+        std::printf("content pass over the files (none holds text): index-thread CPU %.0f ms\n",
+                    ms(threadCpuNs(tid) - crawled));
         const qint64 saved = waitForSave(tid, 35000);
         std::printf("after the content pass%s: log %.1f MB, index %.1f MB\n",
                     saved < 0 ? " (nothing saved within 35 s)" : " and its save",
