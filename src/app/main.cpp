@@ -14,25 +14,16 @@
 #include <unistd.h>
 
 int main(int argc, char* argv[]) {
-    if (const QByteArray platform = preferredQtPlatform(QProcessEnvironment::systemEnvironment());
-        !platform.isEmpty())
-        qputenv("QT_QPA_PLATFORM", platform);
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Brindlequay"));
-    QApplication::setApplicationVersion(QStringLiteral(BQ_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("brindlequay"));
-    // Window titles name the program after the window ("General — Brindlequay"), so the
-    // taskbar says whose window it is.
-    QApplication::setApplicationDisplayName(QStringLiteral("Brindlequay"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/AppIcon.svg")));
-    // A tray program: it runs on with no window open, until "Quit".
-    QApplication::setQuitOnLastWindowClosed(false);
-    installSingleFocusAccessibility();
-    keepPaletteReadable();
-    // From the start: a logout may come while the program is still coming up.
-    QuitSignals quitSignals;
+    QCoreApplication::setApplicationName(QStringLiteral("Brindlequay"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(BQ_VERSION));
 
-    const LaunchArguments arguments = LaunchArguments::parse(QApplication::arguments());
+    // Arguments and the hand-over come before any connection to the window system: they
+    // must work with no display (over SSH, in a logout script), and a launch that only
+    // hands over has no use for one.
+    QStringList argumentList;
+    for (int i = 0; i < argc; ++i)
+        argumentList << QString::fromLocal8Bit(argv[i]);
+    const LaunchArguments arguments = LaunchArguments::parse(argumentList);
     if (!arguments.request) {
         (arguments.exitStatus == 0 ? printLine : printErrorLine)(arguments.message.trimmed());
         return arguments.exitStatus;
@@ -43,7 +34,7 @@ int main(int argc, char* argv[]) {
     qunsetenv("XDG_ACTIVATION_TOKEN");
 
     SingleInstance instance;
-    switch (instance.claim(request)) {
+    switch (instance.lockOrHandOver(request)) {
     case SingleInstance::Claim::instance:
         break;
     case SingleInstance::Claim::handedOver:
@@ -54,6 +45,23 @@ int main(int argc, char* argv[]) {
     }
     if (request.kind == LaunchRequest::Kind::quit)
         return 0; // nothing was running
+
+    if (const QByteArray platform = preferredQtPlatform(QProcessEnvironment::systemEnvironment());
+        !platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform);
+    QApplication app(argc, argv);
+    QApplication::setDesktopFileName(QStringLiteral("brindlequay"));
+    // Window titles name the program after the window ("General — Brindlequay"), so the
+    // taskbar says whose window it is.
+    QApplication::setApplicationDisplayName(QStringLiteral("Brindlequay"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/AppIcon.svg")));
+    // A tray program: it runs on with no window open, until "Quit".
+    QApplication::setQuitOnLastWindowClosed(false);
+    installSingleFocusAccessibility();
+    keepPaletteReadable();
+    // As soon as it is the program: a logout may come while it is still coming up.
+    QuitSignals quitSignals;
+    instance.listen();
 
     BrindlequayApp brindlequay;
     QObject::connect(&instance, &SingleInstance::requestReceived, &brindlequay,

@@ -2,12 +2,12 @@
 
 #include "platform/GnomeHotkeyBackend.h"
 #include "platform/KeyEvent.h"
+#include "platform/LaunchCommand.h"
 #include "platform/Log.h"
 #include "platform/PortalHotkeyBackend.h"
 #include "platform/SessionType.h"
 #include "platform/X11HotkeyBackend.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 
 namespace {
@@ -51,7 +51,7 @@ void HotkeyBackend::reportTaken(const QString& name, const Shortcut& shortcut) {
 std::unique_ptr<HotkeyBackend> HotkeyBackend::createForSession() {
     // GNOME offers no hotkey portal, and on Xorg its own grabs win over ours unseen.
     if (isGnome()) {
-        if (auto gnome = GnomeHotkeyBackend::create(QCoreApplication::applicationFilePath()))
+        if (auto gnome = GnomeHotkeyBackend::create(LaunchCommand::program()))
             return gnome;
     }
     const bool wayland = isWaylandSession(QProcessEnvironment::systemEnvironment()) ||

@@ -2,6 +2,7 @@
 
 #include "platform/GlobalHotkeyService.h"
 #include "platform/KeyEvent.h"
+#include "platform/LaunchCommand.h"
 
 namespace HotkeyNames {
 
@@ -39,7 +40,7 @@ QString title(const QString& name) {
 }
 
 QString commandLine(const QString& name) {
-    const QString program = QStringLiteral("brindlequay");
+    const QString program = LaunchCommand::program();
     return name == kLaunch ? program : program + QLatin1Char(' ') + name;
 }
 

@@ -1,17 +1,16 @@
 #include "settings/LoginItemToggle.h"
 
 #include "core/ListingPool.h"
+#include "platform/LaunchCommand.h"
 #include "platform/Log.h"
 #include "platform/LoginItem.h"
 
-#include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 LoginItemToggle::LoginItemToggle(QWidget* parent)
-    : QCheckBox(QStringLiteral("Launch at login"), parent),
-      m_program(QCoreApplication::applicationFilePath()) {
+    : QCheckBox(QStringLiteral("Launch at login"), parent), m_program(LaunchCommand::program()) {
     connect(this, &QCheckBox::clicked, this, [this](bool checked) { apply(checked); });
 }
 

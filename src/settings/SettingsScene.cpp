@@ -2,7 +2,10 @@
 
 #include "platform/Log.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QPointer>
+#include <QScreen>
 
 namespace SettingsScene {
 namespace {
@@ -15,6 +18,24 @@ struct Scene {
 Scene& scene() {
     static Scene instance;
     return instance;
+}
+
+// In the middle of the screen the user works on: the panel's, when it has the keyboard,
+// else the pointer's. Set before the first showing, so the window manager takes it as
+// the program's choice rather than placing the window in a corner.
+void centre(QWidget* window) {
+    QScreen* screen = nullptr;
+    if (const QWidget* active = QApplication::activeWindow())
+        screen = active->screen();
+    if (!screen)
+        screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame(QPoint(), window->size());
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
 }
 
 } // namespace
@@ -33,6 +54,7 @@ void open() {
             return;
         }
         s.window = s.makeWindow();
+        centre(s.window);
     }
     s.window->show();
     s.window->raise();

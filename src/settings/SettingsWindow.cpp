@@ -11,7 +11,9 @@
 #include "ui/Symbols.h"
 #include "ui/TextStyles.h"
 
+#include <QKeyEvent>
 #include <QProxyStyle>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -103,6 +105,17 @@ SettingsWindow::SettingsWindow(AppSettings& settings, FileAccessManager& fileAcc
             m_settings.setSelectedSettingsTab(tabs()[index].tag);
     });
     connect(&m_settings, &AppSettings::changed, this, &SettingsWindow::showStoredTab);
+    // A recorder that listens takes the key first (a shortcut override).
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this), &QShortcut::activated, this,
+            &QWidget::close);
+}
+
+void SettingsWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void SettingsWindow::showStoredTab() {

@@ -13,6 +13,8 @@ class Updater;
 // The settings window: six tabs whose selection is the stored `selectedSettingsTab`,
 // every control bound to its setting.
 // Choosing a tab stores it; storing another tab (a settings button did) switches to it.
+// Ctrl+W closes it, as the desktops' windows close, and so does an Escape that no
+// control inside took (a recorder that listens takes it).
 class SettingsWindow : public QWidget {
     Q_OBJECT
 public:
@@ -32,6 +34,9 @@ public:
     SettingsTab selectedTab() const;
     QWidget* page(SettingsTab tab) const;
     QTabWidget* tabWidget() const { return m_tabWidget; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void showStoredTab();

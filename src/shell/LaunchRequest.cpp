@@ -1,8 +1,10 @@
 #include "shell/LaunchRequest.h"
 
+#include "handover/LaunchChannel.h"
 #include "platform/HotkeyNames.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QUrl>
 
 namespace {
@@ -31,10 +33,9 @@ QByteArray LaunchRequest::encoded() const {
         line = kQuit;
         break;
     }
-    // Percent-encoded: a token is the compositor's text, and may hold anything.
-    if (!activationToken.isEmpty())
-        line += kTokenSeparator + QUrl::toPercentEncoding(activationToken);
-    return line + '\n';
+    // Written as the launcher writes it, without Qt.
+    return QByteArray::fromStdString(
+        LaunchChannel::requestLine(line.toStdString(), activationToken.toUtf8().toStdString()));
 }
 
 std::optional<LaunchRequest> LaunchRequest::decoded(QByteArrayView line) {
@@ -68,6 +69,7 @@ LaunchArguments LaunchArguments::parse(const QStringList& arguments) {
         "Finds and opens files. Launching it again while it runs hands the request to the "
         "running program."));
     const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption settings(QStringLiteral("settings"),
                                       QStringLiteral("Open the settings window."));
     const QCommandLineOption quit(QStringLiteral("quit"),
@@ -81,13 +83,23 @@ LaunchArguments LaunchArguments::parse(const QStringList& arguments) {
                        "loadSelectedFilesFromFinder (Selected Files from File Manager)."),
         QStringLiteral("[hotkey]"));
 
-    const auto refuse = [&parser](const QString& why) {
-        return LaunchArguments{std::nullopt, why + QLatin1Char('\n') + parser.helpText(), 2};
+    // Read before any application object exists, when Qt knows no name for the program.
+    const auto helpText = [&parser] {
+        return parser.helpText().replace(QStringLiteral("<executable_name>"),
+                                         QStringLiteral("brindlequay"));
+    };
+    const auto refuse = [&helpText](const QString& why) {
+        return LaunchArguments{std::nullopt, why + QLatin1Char('\n') + helpText(), 2};
     };
     if (!parser.parse(arguments))
         return refuse(parser.errorText());
-    if (parser.isSet(help))
-        return LaunchArguments{std::nullopt, parser.helpText(), 0};
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all")))
+        return LaunchArguments{std::nullopt, helpText(), 0};
+    if (parser.isSet(version))
+        return LaunchArguments{std::nullopt,
+                               QCoreApplication::applicationName() + QLatin1Char(' ') +
+                                   QCoreApplication::applicationVersion(),
+                               0};
 
     const QStringList names = parser.positionalArguments();
     if (int(parser.isSet(settings)) + int(parser.isSet(quit)) + names.size() > 1)

@@ -1,18 +1,17 @@
 #include "shell/SingleInstance.h"
 
+#include "handover/LaunchChannel.h"
 #include "platform/FileLock.h"
 #include "platform/Log.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
-#include <unistd.h>
 
 namespace {
 
-const QByteArray kTaken = QByteArrayLiteral("ok\n");
-constexpr int kMaxRequestSize = 64;
+constexpr qint64 kMaxRequestSize = qint64(LaunchChannel::kMaxRequestSize);
 // How long a launch waits for the lock holder to listen and confirm. A holder that has
 // just started confirms once its event loop runs, which a busy machine can delay.
 constexpr int kHandOverMs = 15000;
@@ -22,34 +21,30 @@ constexpr int kRetryMs = 20;
 } // namespace
 
 QString SingleInstance::defaultSocketPath() {
-    QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (dir.isEmpty() || !QDir(dir).exists())
-        dir = QDir::tempPath();
-    return QDir(dir).filePath(QStringLiteral("brindlequay-%1.socket").arg(getuid()));
+    // The launcher finds the program by the same path.
+    return QString::fromStdString(LaunchChannel::defaultSocketPath());
 }
 
 SingleInstance::SingleInstance(QString socketPath, QObject* parent)
-    : QObject(parent), m_socketPath(std::move(socketPath)) {
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    connect(&m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = m_server.nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, this,
-                    [this, socket] { readRequest(socket); });
-            readRequest(socket);
-        }
-    });
-}
+    : QObject(parent), m_socketPath(std::move(socketPath)) {}
 
 SingleInstance::~SingleInstance() = default;
 
 SingleInstance::Claim SingleInstance::claim(const LaunchRequest& request) {
+    const Claim claim = lockOrHandOver(request);
+    if (claim == Claim::instance)
+        listen();
+    return claim;
+}
+
+SingleInstance::Claim SingleInstance::lockOrHandOver(const LaunchRequest& request) {
+    const QByteArray socketPath = m_socketPath.toLocal8Bit();
+    const QByteArray line = request.encoded();
     const QDeadlineTimer deadline(kHandOverMs);
     for (;;) {
         auto lock = std::make_unique<FileLock>(m_socketPath + QStringLiteral(".lock"));
         if (lock->isHeld()) {
             m_lock = std::move(lock);
-            listen();
             return Claim::instance;
         }
         if (!lock->isTakenElsewhere()) {
@@ -58,8 +53,9 @@ SingleInstance::Claim SingleInstance::claim(const LaunchRequest& request) {
                       QStringLiteral("; later launches start copies of their own"));
             return Claim::instance;
         }
-        const Delivery delivery = deliver(request, int(deadline.remainingTime()));
-        if (delivery == Delivery::delivered)
+        const LaunchChannel::Delivery delivery = LaunchChannel::deliver(
+            socketPath.toStdString(), line.toStdString(), int(deadline.remainingTime()));
+        if (delivery == LaunchChannel::Delivery::delivered)
             return Claim::handedOver;
         // The holder is still starting (not listening yet) or is going away (its lock
         // is released once it has gone): look again.
@@ -70,26 +66,22 @@ SingleInstance::Claim SingleInstance::claim(const LaunchRequest& request) {
 }
 
 void SingleInstance::listen() {
+    if (m_server)
+        return;
+    m_server = std::make_unique<QLocalServer>();
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server.get(), &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QLocalSocket::readyRead, this,
+                    [this, socket] { readRequest(socket); });
+            readRequest(socket);
+        }
+    });
     // Whatever is at the path was left by a copy that has gone: it held the lock.
     QLocalServer::removeServer(m_socketPath);
-    if (!m_server.listen(m_socketPath))
-        printLine(QStringLiteral("Cannot listen for other launches: ") + m_server.errorString());
-}
-
-SingleInstance::Delivery SingleInstance::deliver(const LaunchRequest& request, int waitMs) const {
-    QLocalSocket socket;
-    socket.connectToServer(m_socketPath);
-    if (!socket.waitForConnected(waitMs))
-        return Delivery::nobodyListening;
-    socket.write(request.encoded());
-    if (!socket.waitForBytesWritten(waitMs))
-        return Delivery::lost;
-    // The holder confirms with one line; a holder that closes first has not taken it.
-    while (!socket.canReadLine() && socket.bytesAvailable() <= kMaxRequestSize) {
-        if (!socket.waitForReadyRead(waitMs))
-            return Delivery::lost;
-    }
-    return socket.readLine(kMaxRequestSize + 1) == kTaken ? Delivery::delivered : Delivery::lost;
+    if (!m_server->listen(m_socketPath))
+        printLine(QStringLiteral("Cannot listen for other launches: ") + m_server->errorString());
 }
 
 void SingleInstance::readRequest(QLocalSocket* socket) {
@@ -101,7 +93,7 @@ void SingleInstance::readRequest(QLocalSocket* socket) {
             return;
         }
         // Confirmed before it runs: a quit must not leave the sender waiting.
-        socket->write(kTaken);
+        socket->write(LaunchChannel::kTaken.data(), qint64(LaunchChannel::kTaken.size()));
         socket->flush();
         emit requestReceived(*request);
     }

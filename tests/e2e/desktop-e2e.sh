@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The program among the desktop's parts: its desktop entry's actions, launched as a
+# The program among the desktop's parts: its installed desktop entry's actions, launched as a
 # desktop's launcher launches them (GIO), and tray hosts that start after the program, an
 # XEmbed tray (tint2) and a StatusNotifier host (gtk-sni-tray-standalone, with the
 # watcher status-notifier-watcher), where both clicks open the menu as a popup at the
@@ -7,13 +7,16 @@
 set -uo pipefail
 
 program=$1
-entry=$2
+build=$2
 # shellcheck source=e2e-common.sh
 source "$(dirname "$0")/e2e-common.sh"
 need_session_bus
 store_onboarding_done
-# The entry runs `brindlequay` from the PATH, as an installed one would.
-export PATH="$(dirname "$program"):$PATH"
+# The entry as installed, naming the installed command (the component keeps the build's
+# own install manifest as it is).
+cmake --install "$build" --prefix "$work/prefix" --component Unspecified >"$work/install.log" 2>&1 ||
+    { echo "the install failed"; exit 1; }
+entry=$work/prefix/share/applications/brindlequay.desktop
 
 settings_window() { xdotool search --onlyvisible --name '^General$' >/dev/null; }
 

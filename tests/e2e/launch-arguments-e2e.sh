@@ -45,6 +45,40 @@ quit_running() {
 }
 quit_running "settings open"
 
+# --- no display at all: over SSH, in a logout script --------------------------------------
+no_display() { env -u DISPLAY -u WAYLAND_DISPLAY "$@"; }
+# The program proper, which the command starts when no copy answers it.
+itself=$(dirname "$program")/../libexec/brindlequay/brindlequay-app
+no_display "$program" --help >"$work/help.log" 2>&1
+status=$?
+((status == 0)) && grep -q -- '--settings' "$work/help.log" && grep -q browseFinderWindows "$work/help.log" &&
+    pass "--help without a display prints the help" ||
+    fail "--help without a display ended with status $status: $(head -c 300 "$work/help.log")"
+no_display "$program" --version >"$work/version.log" 2>&1
+status=$?
+((status == 0)) && grep -Eq '^Brindlequay [0-9]+\.[0-9]+' "$work/version.log" &&
+    pass "--version without a display prints the version" ||
+    fail "--version without a display ended with status $status: $(cat "$work/version.log")"
+no_display "$program" --bogus >"$work/bogus.log" 2>&1
+status=$?
+((status == 2)) && grep -q bogus "$work/bogus.log" &&
+    pass "an unknown argument without a display is refused" ||
+    fail "an unknown argument without a display ended with status $status"
+no_display "$program" --quit >"$work/quit-none-no-display.log" 2>&1 &&
+    pass "--quit without a display and nothing running exits 0" ||
+    fail "--quit without a display and nothing running failed"
+
+start_brindlequay no-display
+wait_until came_up || fail "the program did not come up"
+focus_elsewhere
+no_display "$itself" launchBrindlequay >"$work/hotkey-no-display.log" 2>&1 ||
+    fail "the program itself, without a display, did not hand the hotkey over"
+wait_until panel_focused && pass "the program itself hands a hotkey over without a display" ||
+    fail "a hotkey handed over without a display showed no panel"
+no_display "$program" --quit >"$work/quit-no-display.log" 2>&1 ||
+    fail "--quit without a display failed"
+expect_quit "--quit without a display"
+
 # --- a request starts the program when none runs ------------------------------------------
 start_brindlequay settings-first --settings
 if wait_until settings_window; then

@@ -123,6 +123,28 @@ check_settings() {
     fi
 }
 check_settings "scale 1"
+
+# Centred on the screen when it first appears (the window manager would put it in a
+# corner), closed by Ctrl+W and by Escape.
+settings_centred() {
+    local screen_w screen_h X Y WIDTH HEIGHT SCREEN WINDOW
+    read -r screen_w screen_h < <(xdotool getdisplaygeometry)
+    eval "$(xdotool getwindowgeometry --shell "$(settings_window)")"
+    # Its frame centred: the window inside it right by the border, down by the title bar.
+    local x=$(((screen_w - WIDTH) / 2)) y=$(((screen_h - HEIGHT) / 2))
+    ((X >= x && X <= x + 4 && Y >= y && Y <= y + 40)) ||
+        { echo "settings at $X,$Y size ${WIDTH}x$HEIGHT on a ${screen_w}x$screen_h screen"; return 1; }
+}
+settings_closed() { ! settings_window >/dev/null; }
+settings_centred && pass "the settings window first appears centred" || fail "$(settings_centred)"
+for key in ctrl+w Escape; do
+    settings_window >/dev/null || { click_gear; wait_until settings_window >/dev/null; }
+    xdotool windowactivate --sync "$(settings_window)" key "$key"
+    wait_until settings_closed && pass "$key closes the settings window" ||
+        fail "$key left the settings window open"
+    xdotool key super+space
+    wait_until panel_focused || fail "no panel after closing the settings window"
+done
 stop_brindlequay
 
 QT_SCALE_FACTOR=2 start_brindlequay scaled

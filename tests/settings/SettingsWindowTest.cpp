@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "core/FileAccessManager.h"
+#include "platform/GlobalHotkeyService.h"
 #include "platform/HotkeyNames.h"
 #include "platform/LoginItem.h"
 #include "platform/Updater.h"
@@ -16,6 +17,7 @@
 #include "ui/TooltipModifier.h"
 
 #include <QCheckBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
@@ -275,6 +277,46 @@ private slots:
         toggle->hide();
         toggle->show();
         QTRY_VERIFY(toggle->isChecked());
+    }
+
+    void keysCloseTheWindow_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("Ctrl+W") << int(Qt::Key_W) << Qt::KeyboardModifiers(Qt::ControlModifier);
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << Qt::KeyboardModifiers();
+    }
+    void keysCloseTheWindow() {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        open();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        // From a control that has no use for the key, as from the window itself.
+        QCheckBox* toggle =
+            page<GeneralSettingsView>(SettingsTab::general)->showMenuBarIconToggle();
+        toggle->setFocus();
+        QTest::keyClick(toggle, Qt::Key(key), modifiers);
+        QVERIFY(!window->isVisible());
+    }
+
+    void aListeningRecorderKeepsItsKeys() {
+        open();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        ShortcutRecorder* recorder = page<GeneralSettingsView>(SettingsTab::general)
+                                         ->recorder(HotkeyNames::browseFinderWindows());
+        auto* field = recorder->findChild<QPushButton*>();
+        QTest::mouseClick(field, Qt::LeftButton);
+        QVERIFY(recorder->isRecording());
+        QTest::keyClick(field, Qt::Key_W, Qt::ControlModifier); // recorded, not a close
+        QVERIFY(window->isVisible());
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_Escape); // ends the listening only
+        QVERIFY(window->isVisible());
+        QVERIFY(!recorder->isRecording());
+        QTest::keyClick(field, Qt::Key_Escape);
+        QVERIFY(!window->isVisible());
+        GlobalHotkeyService::shared().setShortcut(HotkeyNames::browseFinderWindows(), std::nullopt);
     }
 };
 

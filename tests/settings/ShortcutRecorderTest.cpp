@@ -98,9 +98,10 @@ private slots:
             << keys + " is already taken by another program — record another shortcut";
         QTest::newRow("no backend")
             << int(HotkeyProblem::Kind::NoBackend)
-            << "This desktop lets no program set global hotkeys — bind the command "
-               "\"brindlequay launch\" to " +
-                   keys + " in the desktop's keyboard settings";
+            // The command by its absolute path: the desktop's settings know no PATH of ours.
+            << "This desktop lets no program set global hotkeys — bind the command \"" +
+                   QCoreApplication::applicationFilePath() + " launch\" to " + keys +
+                   " in the desktop's keyboard settings";
     }
     void problemLine() {
         QFETCH(int, kind);

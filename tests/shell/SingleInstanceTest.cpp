@@ -71,6 +71,7 @@ class TestSingleInstance : public QObject {
 private slots:
     void requestsReachTheRunningInstance_data();
     void requestsReachTheRunningInstance();
+    void aLongActivationTokenTravels();
     void launchesAtTheSameMomentLeaveOneInstance();
     void socketLeftByACrashIsTakenOver();
     void instanceGoingAwayMeanwhileIsReplaced();
@@ -130,6 +131,23 @@ void TestSingleInstance::requestsReachTheRunningInstance() {
         running->kill();
         running->waitForFinished(-1);
     }
+}
+
+void TestSingleInstance::aLongActivationTokenTravels() {
+    const QString socket = path("token.socket");
+    std::unique_ptr<QProcess> running = startLaunch(socket, dir.path());
+    QCOMPARE(nextLine(*running), QByteArray("instance"));
+
+    // The longest request with a token as a compositor may give one (braces and all,
+    // which percent-encoding lengthens).
+    const LaunchRequest request{LaunchRequest::Kind::hotkey,
+                                QStringLiteral("loadSelectedFilesFromFinder"),
+                                QStringLiteral("{%1}").arg(QString(120, u'7'))};
+    SingleInstance launch(socket);
+    QCOMPARE(launch.claim(request), SingleInstance::Claim::handedOver);
+    QCOMPARE(nextLine(*running), "took " + request.encoded().trimmed());
+    running->kill();
+    running->waitForFinished(-1);
 }
 
 void TestSingleInstance::launchesAtTheSameMomentLeaveOneInstance() {
