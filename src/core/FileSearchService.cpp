@@ -130,7 +130,9 @@ QCoro::Task<> FileSearchService::spotlightSearch(QString text, QPointer<FileBrow
         }
     }
     task.removeOnCancel(cancelId);
-    if (!receivedBatch && model)
+    // A cancelled search leaves the list to whoever cancelled it (a cleared search must
+    // not come back as searching).
+    if (!receivedBatch && model && !task.isCancelled())
         model->resetResults(false, SearchStatus::searching());
 }
 

@@ -61,11 +61,14 @@ void PreviewPanelManager::showPreview(const FilePtr& file, bool fullScreen) {
 void PreviewPanelManager::closePreview(bool exitFullScreen) {
     PreviewPanel* panel = PreviewPanel::shared();
     clearAndOrderOut(*panel);
-    if (exitFullScreen) {
-        rememberLevel(*panel);
-        panel->setLevel(*levelToRestore());
-        panel->exitFullScreenMode();
-    }
+    if (exitFullScreen)
+        leaveFullScreen(*panel);
+}
+
+void PreviewPanelManager::leaveFullScreen(PreviewPanel& panel) {
+    rememberLevel(panel);
+    panel.setLevel(*levelToRestore());
+    panel.exitFullScreenMode();
 }
 
 int PreviewPanelManager::numberOfPreviewItems(PreviewPanel&) {
@@ -89,9 +92,15 @@ bool PreviewPanelManager::handleEvent(PreviewPanel& panel, const PreviewPanelEve
         enterFullScreen(panel);
         return true;
     }
-    case KeyEvent::Escape:
+    case KeyEvent::Escape: {
+        // Left in full-screen mode, the panel would come back full screen at the next
+        // preview, where Space alone no longer closes it.
+        const bool fullScreen = panel.isInFullScreenMode();
         clearAndOrderOut(panel);
+        if (fullScreen)
+            leaveFullScreen(panel);
         return true;
+    }
     default:
         return false;
     }

@@ -5,8 +5,8 @@
 
 // Drives the shared preview panel for one launcher panel: it is the panel's data source
 // and delegate, holds the one file being previewed, shows the panel above the launcher
-// (in a window or full screen), hides it, and takes Escape and Control-Command-F while
-// the panel has the keyboard. Main thread only.
+// (in a window or full screen), hides it, and takes Escape (which also leaves full
+// screen) and Control-Command-F while the panel has the keyboard. Main thread only.
 class PreviewPanelManager : public PreviewPanelDataSource, public PreviewPanelDelegate {
 public:
     // Above the launcher's floating level, so the preview stands in front of it.
@@ -35,6 +35,8 @@ private:
     void attach(PreviewPanel& panel);
     void clearAndOrderOut(PreviewPanel& panel);
     void enterFullScreen(PreviewPanel& panel);
+    // Restores the level the panel had before the preview raised it and leaves full screen.
+    void leaveFullScreen(PreviewPanel& panel);
     static void raiseLevel(PreviewPanel& panel, int level);
 
     FilePtr m_previewFile;

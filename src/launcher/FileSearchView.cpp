@@ -12,6 +12,7 @@
 #include "ui/KeyboardHandlingViewModifier.h"
 #include "ui/Metrics.h"
 #include "ui/NotificationNames.h"
+#include "ui/QuickLook.h"
 #include "ui/Symbols.h"
 #include "ui/TextStyles.h"
 
@@ -68,8 +69,7 @@ FileSearchView::FileSearchView(FileBrowserModel& model, FocusState& focus,
     m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     m_field->installEventFilter(this);
-    connect(m_field, &QLineEdit::textEdited, this,
-            [this](const QString& text) { m_model.setSearchText(text); });
+    connect(m_field, &QLineEdit::textEdited, this, &FileSearchView::searchOwnText);
 
     m_trailing = new QStackedWidget(this);
     m_trailing->setFixedSize(kElementSize, kElementSize);
@@ -155,6 +155,10 @@ void FileSearchView::syncText() {
         // at its end, never selected, so the next key does not replace it.
         m_field->end(false);
     }
+}
+
+void FileSearchView::searchOwnText(const QString& text) {
+    m_model.setSearchText(text);
     searchTextChanged(text);
 }
 
@@ -185,8 +189,25 @@ void FileSearchView::clearSearch() {
     setupSearchPipeline();
 }
 
+bool FileSearchView::typeFromPreview(const KeyEvent& event) {
+    // The keyboard is still in the preview, on its way back to the panel (see LauncherView).
+    if (!QuickLook::isVisible() || window()->isActiveWindow())
+        return false;
+    if (event.characters.isEmpty() || (event.modifiers() & ~KeyEvent::Shift) != 0 ||
+        !event.characters.at(0).isPrint())
+        return false;
+    m_field->insert(event.characters);
+    searchOwnText(m_field->text());
+    return true;
+}
+
 bool FileSearchView::cancelAction() {
-    if (!m_clearButton->isVisibleTo(this) || m_trailing->currentWidget() != m_clearButton)
+    // While a search runs the progress indicator stands in the clear button's place, and
+    // Escape still clears: a slow search must not leave Escape only hiding the panel.
+    const bool searching = m_model.searchStatus().kind == SearchStatus::Kind::searching;
+    const bool clearShown =
+        m_clearButton->isVisibleTo(this) && m_trailing->currentWidget() == m_clearButton;
+    if (!searching && !clearShown)
         return false;
     clearSearch();
     return true;
@@ -275,6 +296,8 @@ bool FileSearchView::eventFilter(QObject* watched, QEvent* event) {
 std::optional<KeyEvent> FileSearchView::handleKeyEvent(const KeyEvent& event) {
     const FilePtr selected = m_model.selectedFile();
     const quint64 modifiers = event.modifiers();
+    if (typeFromPreview(event))
+        return std::nullopt;
     if (m_environment.previewPanelManager &&
         SelectedFileKeys::handlePreviewKey(event, m_environment.previewPanelManager(), selected))
         return std::nullopt;
@@ -284,11 +307,11 @@ std::optional<KeyEvent> FileSearchView::handleKeyEvent(const KeyEvent& event) {
     case KeyEvent::Tab:
         if (modifiers == KeyEvent::Shift) {
             if (const std::optional<QString> parent = parentFolderPath(m_model.searchText())) {
-                m_model.setSearchText(*parent);
+                searchOwnText(*parent);
                 return std::nullopt;
             }
         } else if (modifiers == 0 && m_model.searchStatus().isResults() && selected) {
-            m_model.setSearchText(selected->displayPath());
+            searchOwnText(selected->displayPath());
             return std::nullopt;
         }
         return event;

@@ -18,8 +18,11 @@ class QToolButton;
 
 // The row at the top of the launcher: a mode icon (or a back button while a folder is
 // browsed), the search field bound to the model's search text, and a progress indicator
-// or a clear button. Text typed while the field has focus is searched 300 ms after the
-// last change (the last text wins; searches may overlap, the service drops stale ones).
+// or a clear button. Text typed into the field, or completed there with Tab and
+// Shift-Tab, is searched 300 ms after the last change (the last text wins; searches may
+// overlap, the service drops stale ones). Text that others write into the model, such as
+// a browsed folder's path, is shown and never searched: it may arrive after the keyboard
+// has moved here.
 class FileSearchView : public QWidget, public KeyboardHandling {
     Q_OBJECT
 public:
@@ -39,11 +42,13 @@ public:
 
     void setupSearchPipeline();
     void searchTextChanged(const QString& text);
+    // Writes a text of the field's own (typed or completed) and searches it.
+    void searchOwnText(const QString& text);
     void performSearch(const QString& text);
     void clearSearch();
     void focusedAreaChanged(OptionalFocusArea area);
     void placeCaret();
-    // Escape while the clear button shows: what the button does.
+    // Escape while the clear button shows or a search runs: what the button does.
     bool cancelAction();
 
     QLineEdit* field() const { return m_field; }
@@ -58,6 +63,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Text typed while the preview keeps the keyboard goes into the field; true when taken.
+    bool typeFromPreview(const KeyEvent& event);
     void syncText();
     void syncLeading();
     void syncTrailing();

@@ -100,6 +100,10 @@ LauncherView::LauncherView(LauncherEnvironment environment, QWidget* parent)
             &LauncherView::updateContent);
     if (m_environment.settings)
         connect(m_environment.settings, &AppSettings::changed, this, &LauncherView::updateContent);
+    connect(m_focus, &FocusState::focusedAreaChanged, this, [this](OptionalFocusArea area) {
+        if (area == FocusArea::search && QuickLook::isVisible() && !window()->isActiveWindow())
+            searchFocusedFromPreview();
+    });
 
     // Observed from the start: a hotkey may post these before the panel is first shown.
     NotificationCenter& center = NotificationCenter::defaultCenter();
@@ -189,8 +193,25 @@ void LauncherView::selectedFileChanged() {
     }
 }
 
+void LauncherView::searchFocusedFromPreview() {
+    m_typingFromPreview = true;
+    // Until the window manager hands the keyboard over, what is typed in the preview
+    // is typed into the search box; the preview closes once the panel has the keyboard,
+    // so that no key falls between the two windows.
+    window()->activateWindow();
+}
+
 void LauncherView::restoreFocus() {
     runOnMain([this] {
+        if (m_typingFromPreview) {
+            m_typingFromPreview = false;
+            if (m_environment.previewPanelManager)
+                QuickLook::clear(m_environment.previewPanelManager());
+            // The text typed so far stays as it is, the caret after it.
+            setFocusedArea(FocusArea::search);
+            m_searchView->placeCaret();
+            return;
+        }
         // The query of the last showing comes back selected, so typing starts a new one.
         if (m_lastFocusedArea == FocusArea::search)
             m_model->setSelectSearchText(true);
@@ -201,6 +222,7 @@ void LauncherView::restoreFocus() {
 }
 
 void LauncherView::panelResigned() {
+    m_typingFromPreview = false;
     runOnMain([this] {
         if (const OptionalFocusArea area = focusedArea())
             m_lastFocusedArea = *area;

@@ -22,7 +22,8 @@ class QVBoxLayout;
 // then the action bar) or the actions palette. It owns the panel's browsing model and the
 // focus area every screen follows, remembers the focus across hiding and showing, brings
 // in the file manager's selection and windows, keeps the preview window on the selected
-// file, and handles Command-N and Command-F for the whole panel.
+// file, takes the keyboard back from it when typing there goes to the search box, and
+// handles Command-N and Command-F for the whole panel.
 //
 // The home screen, action bar, actions palette and onboarding are built by the layers
 // above and installed with the set...() calls; until then their places stay empty.
@@ -66,6 +67,9 @@ public:
     void selectedFileChanged();
     void restoreFocus();
     void panelResigned();
+    // A key pressed in the preview sent the keyboard to the search box (a letter typed,
+    // Command-N, Command-F): the panel asks for the keyboard back.
+    void searchFocusedFromPreview();
     void loadSelectedFilesFromFinder();
     void browseFinderWindows();
     void focusFinderResults(const FileList& files);
@@ -86,6 +90,8 @@ private:
     std::unique_ptr<FileBrowserModel> m_model;
     FocusState* m_focus;
     FocusArea m_lastFocusedArea = FocusArea::search;
+    // Set while the panel waits for the keyboard that typing in the preview asked back.
+    bool m_typingFromPreview = false;
 
     QStackedWidget* m_pages;
     QWidget* m_onboardingPage;

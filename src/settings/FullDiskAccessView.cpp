@@ -73,6 +73,8 @@ QCoro::Task<> FullDiskAccessView::requestAccess() {
     connect(prompt, &QMessageBox::finished, this, [this, prompt, open, before] {
         if (prompt->clickedButton() == open)
             openPrivacySettings(before);
+        if (m_alert == prompt) // no second alert took its place
+            giveKeyboardBack();
         recheck();
     });
     prompt->open();
@@ -106,5 +108,17 @@ void FullDiskAccessView::openPrivacySettings(const FullDiskAccessChecker::Result
     info->setIcon(QMessageBox::Information);
     info->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     m_alert = info;
+    connect(info, &QMessageBox::finished, this, &FullDiskAccessView::giveKeyboardBack);
     info->open();
+}
+
+// A window manager gives the keyboard back to the window under a closed alert only when
+// that is an ordinary window; the welcome's panel (on top, kept off the taskbar) is left
+// with none, and Tab and Return would go nowhere.
+void FullDiskAccessView::giveKeyboardBack() {
+    QWidget* over = window();
+    if (!over->isVisible() || over->isActiveWindow())
+        return;
+    over->raise();
+    over->activateWindow();
 }

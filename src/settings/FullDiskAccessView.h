@@ -40,6 +40,8 @@ signals:
 private:
     QCoro::Task<> recheck();
     void openPrivacySettings(const FullDiskAccessChecker::Result& result);
+    // Once the alerts have closed, the window they stood over takes the keyboard again.
+    void giveKeyboardBack();
 
     FileAccessManager& m_fileAccessManager;
     AppSettings& m_settings;

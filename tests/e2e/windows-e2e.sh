@@ -3,9 +3,10 @@
 # and a screen reader meet them: the panel keeps out of the taskbar, the pager and the
 # window switcher, also after hiding; the onboarding's screens stand in the middle of
 # the panel; a screen reader hears one focused object at a time and nothing of the home
-# screen once results replace it; the settings window says whose it is and shows all
-# six tabs whole, at scale 1 and 2. Runs inside run-isolated.sh, with-display.sh and a
-# session bus of its own, through which the screens are read (AT-SPI).
+# screen once results replace it; letters typed in the preview reach the search box,
+# none lost, and the panel takes the keyboard back; the settings window says whose it is
+# and shows all six tabs whole, at scale 1 and 2. Runs inside run-isolated.sh,
+# with-display.sh and a session bus of its own, through which the screens are read (AT-SPI).
 set -uo pipefail
 
 program=$1
@@ -85,6 +86,29 @@ else
     fail "hidden home rows: $(reads --all | grep -c $'^list item\t~/Downloads')"
 fi
 one_focused || fail "with results up: $(reads | grep $'\tfocused$' | tr '\n\t' '| ')"
+
+# --- 2b. letters typed in the preview are a new search, none lost -----------------------
+printf 'a\n' >"$HOME/Notes/planab.txt"
+printf 'z\n' >"$HOME/Notes/planaz.txt"
+preview_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; }
+preview_focused() { local w; w=$(preview_window "$1") && [[ -n $w && $(xdotool getwindowfocus) == "$w" ]]; }
+lists() { reads | grep -q $'^list item\t'"$1"; }
+xdotool key ctrl+n
+xdotool type --delay 30 '~/Notes/plan'
+wait_until lists planaz.txt || fail "\"~/Notes/plan\" lists no planaz.txt"
+xdotool key Down space
+if wait_until preview_focused planab.txt; then
+    # Quickly, as a user types: the second letter comes while the keyboard moves.
+    xdotool type 'ab'
+    if wait_until panel_focused && wait_until eval '! lists planaz.txt' && lists planab.txt; then
+        pass "letters typed in the preview search again, none lost, and the panel has the keyboard"
+    else
+        fail "after \"ab\" in the preview: $(reads | grep $'^list item' | tr '\n\t' '| ')"
+    fi
+    [[ -z $(preview_window planab.txt) ]] || fail "the preview stayed open"
+else
+    fail "Space in the list opened no focused preview"
+fi
 
 # --- 3. hidden and shown again, still off the taskbar -----------------------------------
 focus_elsewhere

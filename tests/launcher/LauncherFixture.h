@@ -155,9 +155,6 @@ struct LauncherFixture {
     // Shows the results of a search for `text` and waits for them.
     void searchFor(const QString& text) {
         model().setSearchText(text);
-        // The search box would search the text once more after its delay, replacing
-        // whatever the test has browsed to by then.
-        searchView().setupSearchPipeline();
         service->startSearch(text, &model());
         QTRY_VERIFY_WITH_TIMEOUT(model().searchStatus().isResults(), 10000);
         settle();

@@ -147,6 +147,7 @@ private slots:
         QTRY_VERIFY(!f.model().details().isEmpty() &&
                     f.model().details().first()->parent() == f.model().selectedFile());
         f.model().setSelectSearchText(true);
+        SearchCounter searches(f.model());
         f.press(Qt::Key_Tab);
         QTRY_VERIFY(!f.model().root());
         const QString folder = abbreviateHome(f.tree.at(QStringLiteral("alpine"))) + u'/';
@@ -155,6 +156,21 @@ private slots:
         QVERIFY(!f.model().selectSearchText());
         QCOMPARE(f.field().selectedText(), QString());
         QCOMPARE(f.field().cursorPosition(), folder.size());
+
+        // The path reached the box after the keyboard did; once the box's delay has run
+        // out it is still the entered folder, not a typed path's search of it.
+        QTRY_VERIFY(!f.searchView().isSearchPending());
+        LauncherFixture::settle();
+        QCOMPARE(searches.count, 0);
+        QVERIFY(!f.model().root());
+        QCOMPARE(f.model().files().first()->parent()->fileName(), QStringLiteral("alpine"));
+        // Back in the list, Left returns to the results the folder was entered from.
+        f.press(Qt::Key_Down);
+        QCOMPARE(f.focusedArea(), FocusArea::results);
+        f.press(Qt::Key_Left);
+        QTRY_VERIFY(f.model().root());
+        QCOMPARE(f.model().searchText(), QStringLiteral("alpine"));
+        QCOMPARE(f.model().selectedFile()->fileName(), QStringLiteral("alpine"));
     }
 
     void tabOnAFileOnlyMovesTheKeyboard() {

@@ -4,9 +4,12 @@
 #include "LauncherFixture.h"
 
 #include "core/FileSearch.h"
+#include "core/ListingPool.h"
 #include "core/PathHelpers.h"
+#include "core/TypedPathLookup.h"
 #include "launcher/BusyIndicator.h"
 
+#include <QSemaphore>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -206,6 +209,74 @@ private slots:
         QCOMPARE(f.focusedArea(), FocusArea::search);
         QCOMPARE(f.searchView().clearButton()->focusPolicy(), Qt::NoFocus);
         QCOMPARE(f.searchView().clearButton()->accessibleName(), QStringLiteral("Clear"));
+    }
+
+    // A search still running (a huge folder typed, a slow index) shows the progress
+    // indicator instead of the clear button; Escape clears it all the same, and what the
+    // search finds afterwards does not bring it back.
+    void escapeWhileASearchRunsClearsIt_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("typed path still listing") << "/hung/folder/";
+        QTest::newRow("name search") << "alp";
+    }
+    void escapeWhileASearchRunsClearsIt() {
+        QFETCH(QString, text);
+        QSemaphore mount; // released: the hung folder answers
+        TypedPathLookup lookup(
+            [&mount](const QString& typed) {
+                mount.acquire();
+                return filesForTypedPathNow(typed);
+            },
+            std::chrono::hours(1));
+        f.service->setTypedPathLookup(&lookup);
+        const auto answer = qScopeGuard([&] {
+            mount.release();
+            listingPool().waitForDone();
+            QCoreApplication::sendPostedEvents();
+            f.service->setTypedPathLookup(nullptr);
+        });
+
+        f.model().setSearchText(text);
+        const SearchTask task = f.service->startSearch(text, &f.model());
+        QCOMPARE(f.model().searchStatus(), SearchStatus::searching());
+        QCOMPARE(trailing(f.searchView()),
+                 static_cast<QWidget*>(f.searchView().progressIndicator()));
+        f.press(Qt::Key_Escape);
+        QCOMPARE(f.model().searchStatus(), SearchStatus::noResults());
+        QCOMPARE(f.field().text(), QString());
+        QVERIFY(task.isCancelled());
+
+        mount.release();
+        QTRY_VERIFY(task.isFinished());
+        LauncherFixture::settle();
+        QCOMPARE(f.model().searchStatus(), SearchStatus::noResults());
+        QVERIFY(f.model().files().isEmpty());
+        QCOMPARE(f.field().text(), QString());
+        QVERIFY(f.view->homeScreenSlot()->isVisible());
+    }
+
+    // Typing in the preview sends the keyboard back to the panel; until it is there, what
+    // is typed in the preview goes into the box and is searched.
+    void typingWhileThePreviewKeepsTheKeyboardGoesIntoTheBox() {
+        QWidget preview;
+        preview.show();
+        preview.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&preview));
+        const auto typeInPreview = [&preview](const QString& letters) {
+            for (const QChar c : letters)
+                QTest::sendKeyEvent(QTest::Click, preview.windowHandle(),
+                                    Qt::Key(c.toUpper().unicode()), QString(c), {});
+            LauncherFixture::settle();
+        };
+        f.preview.visible = true;
+        typeInPreview(QStringLiteral("Be"));
+        QCOMPARE(f.field().text(), QStringLiteral("Be"));
+        QTRY_COMPARE(f.model().currentSearchedText(), QStringLiteral("Be"));
+        QVERIFY(f.fileNamed(QStringLiteral("beta.txt")));
+        // Without a preview, a key for another window is that window's.
+        f.preview.visible = false;
+        typeInPreview(QStringLiteral("t"));
+        QCOMPARE(f.field().text(), QStringLiteral("Be"));
     }
 
     void movingToTheListRecordsTheTrimmedText() {

@@ -6,6 +6,7 @@
 #include "settings/FullDiskAccessView.h"
 #include "support/Unprivileged.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
@@ -129,6 +130,37 @@ private slots:
                 button->click();
         QTRY_VERIFY(request->alert() && request->alert()->text().contains(locked));
         QVERIFY(!access->hasFullDiskAccess());
+    }
+
+    // The window under the alert has the keyboard again once the alerts have closed,
+    // whichever way: the welcome's panel (on top, off the taskbar) gets it from no one else.
+    void closingTheAlertGivesTheKeyboardBack_data() {
+        QTest::addColumn<bool>("openSettings");
+        QTest::newRow("Escape: Not Now") << false;
+        QTest::newRow("Open Settings, then OK") << true;
+    }
+    void closingTheAlertGivesTheKeyboardBack() {
+        QFETCH(bool, openSettings);
+        QWidget window(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        auto* view = new FileAccessView(*access, *settings, &window);
+        showAndCheck(*view, window);
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        FullDiskAccessView* request = view->fullDiskAccessView();
+        request->button()->setFocus();
+        QTest::keyClick(request->button(), Qt::Key_Space);
+        QTRY_VERIFY(request->alert() && request->alert()->isActiveWindow());
+        if (openSettings) {
+            QTest::keyClick(request->alert(), Qt::Key_Return);
+            QTRY_VERIFY(request->alert() && request->alert()->text().contains(locked) &&
+                        request->alert()->isActiveWindow());
+            QTest::keyClick(request->alert(), Qt::Key_Return);
+        } else {
+            QTest::keyClick(request->alert(), Qt::Key_Escape);
+        }
+        QTRY_VERIFY(!request->alert());
+        QTRY_VERIFY(window.isActiveWindow());
+        QCOMPARE(QApplication::focusWidget(), request->button());
     }
 
     // The manager is shared: a test by one row changes what every row shows.

@@ -7,9 +7,12 @@
 #include "core/FileAccessManager.h"
 #include "core/FileBrowserModel.h"
 #include "core/PersistenceController.h"
+#include "core/PreviewPanelManager.h"
+#include "launcher/FileBrowserView.h"
 #include "launcher/FileSearchView.h"
 #include "launcher/LauncherView.h"
 #include "platform/UserDefaults.h"
+#include "platform/widgets/PreviewPanelWindow.h"
 #include "settings/SettingsScene.h"
 #include "settings/SettingsWindow.h"
 #include "shell/BrindlequayAppDelegate.h"
@@ -51,6 +54,19 @@ class KeyboardFlowTest : public QObject {
                                 Qt::Key(text.toUpper().at(0).unicode()), text, {});
             QTest::sendKeyEvent(QTest::Release, panel->windowHandle(),
                                 Qt::Key(text.toUpper().at(0).unicode()), text, {});
+        }
+        settle();
+    }
+    // Each letter goes to the window that has the keyboard when it is typed, as the
+    // window system sends it.
+    static void typeWhereTheKeyboardIs(const QString& letters) {
+        for (const QChar c : letters) {
+            const QString text(c);
+            QWindow* target = QGuiApplication::focusWindow();
+            QVERIFY2(target, "no window has the keyboard");
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key(text.toUpper().at(0).unicode()), text,
+                                {});
+            QCoreApplication::processEvents();
         }
         settle();
     }
@@ -190,6 +206,62 @@ private slots:
         QCOMPARE(focusWidget(), home().list());
         type(QStringLiteral("al"));
         QCOMPARE(field().text(), QStringLiteral("al"));
+    }
+
+    // The preview of the file selected in the list, with the keyboard.
+    void previewFromTheList(PreviewPanelWindow& preview, Qt::KeyboardModifiers modifiers) {
+        listPath(QStringLiteral("~/alpha"));
+        press(Qt::Key_Down);
+        QCOMPARE(focusWidget(), root->browserView()->list());
+        QCOMPARE(model().selectedFile()->fileName(), QStringLiteral("alpha.txt"));
+        press(Qt::Key_Space, modifiers, QStringLiteral(" "));
+        QVERIFY(preview.isVisible());
+        QTRY_VERIFY(preview.isActiveWindow());
+        QVERIFY(panel->isVisible());
+    }
+
+    // Every letter typed while the preview has the keyboard reaches the search box, as a
+    // new search, and the panel takes the keyboard back.
+    void typingInThePreviewSearches() {
+        PreviewPanelWindow preview;
+        previewFromTheList(preview, Qt::NoModifier);
+        typeWhereTheKeyboardIs(QStringLiteral("xy"));
+        const QString text = QStringLiteral("~/alphaxy");
+        QCOMPARE(model().searchText(), text);
+        QTRY_VERIFY(panel->isActiveWindow());
+        QTRY_VERIFY(!preview.isVisible());
+        QVERIFY(panel->isVisible());
+        QCOMPARE(focusWidget(), &field());
+        QCOMPARE(field().text(), text);
+        QCOMPARE(field().selectedText(), QString());
+        QCOMPARE(field().cursorPosition(), text.size());
+        QTRY_COMPARE(model().currentSearchedText(), text);
+        type(QStringLiteral("z"));
+        QCOMPARE(field().text(), text + u'z');
+    }
+
+    // Escape in a full-screen preview leaves full screen as it closes it: brought back,
+    // the panel's Space previews in a window again, and closes it again.
+    void escapeLeavesAFullScreenPreview() {
+        PreviewPanelWindow preview;
+        previewFromTheList(preview, Qt::AltModifier);
+        QVERIFY(preview.isInFullScreenMode());
+        QTest::sendKeyEvent(QTest::Click, preview.windowHandle(), Qt::Key_Escape, QString(), {});
+        settle();
+        QVERIFY(!preview.isVisible());
+        QVERIFY(!preview.isInFullScreenMode());
+
+        present();
+        QCOMPARE(focusWidget(), root->browserView()->list());
+        press(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QVERIFY(preview.isVisible());
+        QVERIFY(!preview.isInFullScreenMode());
+        QCOMPARE(preview.level(), PreviewPanelManager::kWindowLevel);
+        QTRY_VERIFY(preview.isActiveWindow());
+        QTest::sendKeyEvent(QTest::Click, preview.windowHandle(), Qt::Key_Space,
+                            QStringLiteral(" "), {});
+        settle();
+        QVERIFY(!preview.isVisible());
     }
 
     void commandCommaOpensTheSettings_data() {
