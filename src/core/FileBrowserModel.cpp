@@ -32,8 +32,16 @@ FileBrowserModel::FileBrowserModel(ManagedObjectContext* context, QObject* paren
 
 // Published fields announce every assignment, as bindings expect.
 void FileBrowserModel::setSearchText(const QString& text) {
+    if (text != m_searchText)
+        setFailureMessage({});
     m_searchText = text;
     emit searchTextChanged();
+}
+void FileBrowserModel::setFailureMessage(const QString& message) {
+    if (message == m_failureMessage)
+        return;
+    m_failureMessage = message;
+    emit failureMessageChanged();
 }
 void FileBrowserModel::setCurrentSearchedText(const QString& text) {
     m_currentSearchedText = text;
@@ -343,7 +351,8 @@ void FileBrowserModel::toggleFavorite(const FilePtr& file) {
             const auto path = f->path();
             return path && *path == file->path();
         });
-    if (found == m_favorites.end()) {
+    const bool adding = found == m_favorites.end();
+    if (adding) {
         FavoritePtr favorite = context().insert<Favorite>(Favorite::entityName);
         favorite->setPath(file->path());
         favorite->setType(file->isDirectory() ? QStringLiteral("folder") : QStringLiteral("file"));
@@ -355,11 +364,22 @@ void FileBrowserModel::toggleFavorite(const FilePtr& file) {
         rest.removeAll(removed);
         renumber(rest);
     }
+    if (saveFavorites(QStringLiteral("Error toggling favorite: "),
+                      adding ? QStringLiteral("The favorite could not be added: ")
+                             : QStringLiteral("The favorite could not be removed: ")))
+        fetchFavorites();
+}
+
+// A failed save is rolled back by the store: the favourites stay as shown, and the
+// panel says why nothing changed.
+bool FileBrowserModel::saveFavorites(const QString& printed, const QString& shown) {
     if (auto error = context().save()) {
-        printLine(QStringLiteral("Error toggling favorite: ") + error->fullDescription());
-        return;
+        printLine(printed + error->fullDescription());
+        setFailureMessage(shown + error->localizedDescription());
+        return false;
     }
-    fetchFavorites();
+    setFailureMessage({});
+    return true;
 }
 
 void FileBrowserModel::moveFavorites(const QList<int>& sourceRows, int destination) {
@@ -383,9 +403,7 @@ void FileBrowserModel::moveFavorites(const QList<int>& sourceRows, int destinati
         rows.insert(at + i, moved.at(i));
 
     renumber(rows);
-    if (auto error = context().save()) {
-        printLine(QStringLiteral("Error reordering favorites: ") + error->fullDescription());
-        return;
-    }
-    fetchFavorites();
+    if (saveFavorites(QStringLiteral("Error reordering favorites: "),
+                      QStringLiteral("The favorites could not be reordered: ")))
+        fetchFavorites();
 }

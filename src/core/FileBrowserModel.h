@@ -37,6 +37,8 @@ class FileBrowserModel : public QObject {
     Q_PROPERTY(bool selectSearchText READ selectSearchText WRITE setSelectSearchText NOTIFY
                    selectSearchTextChanged)
     Q_PROPERTY(FavoriteList favorites READ favorites NOTIFY favoritesChanged)
+    Q_PROPERTY(QString failureMessage READ failureMessage WRITE setFailureMessage NOTIFY
+                   failureMessageChanged)
 
 public:
     // Favourites live in `context`; the shared store's when none is given.
@@ -100,6 +102,11 @@ public:
     // in the list before the move; its length puts them at the end).
     void moveFavorites(const QList<int>& sourceRows, int destination);
 
+    // What the last change the user asked for could not do, in one line the panel
+    // shows; empty when the last one went through. A new search text clears it.
+    const QString& failureMessage() const { return m_failureMessage; }
+    void setFailureMessage(const QString& message);
+
     // The folder orders of the settings, on a copy.
     static FileList sortedFoldersFirst(FileList files);
     static FileList sortedByContents(FileList files, SortOption option);
@@ -121,6 +128,7 @@ signals:
     void showActionsChanged();
     void selectSearchTextChanged();
     void favoritesChanged();
+    void failureMessageChanged();
 
 private:
     // A folder's entries in one contents order, kept so that showing them again (going
@@ -139,6 +147,7 @@ private:
     void applyDetails(const FilePtr& folder, const FolderReader::Contents& contents);
     void showFavoriteFiles(const QStringList& paths, std::function<void()> whenShown);
     void renumber(const FavoriteList& rows);
+    bool saveFavorites(const QString& printed, const QString& shown);
     ManagedObjectContext& context() const { return *m_context; }
 
     CodableAppStorage<SearchSettingsData> m_searchSettings;
@@ -158,6 +167,7 @@ private:
     bool m_showActions = false;
     bool m_selectSearchText = false;
     FavoriteList m_favorites;
+    QString m_failureMessage;
 
     FolderReader m_reader;
     // The folder whose first entries `details` holds while the rest is read.

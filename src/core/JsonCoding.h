@@ -55,6 +55,21 @@ public:
         }
     }
 
+    // A count that a control offers only within [minimum, maximum]: anything outside
+    // was never written by it, so the record counts as damaged.
+    void read(const QString& key, qint64& field, qint64 minimum, qint64 maximum) {
+        qint64 value = field;
+        read(key, value);
+        if (value < minimum || value > maximum)
+            fail(QStringLiteral("The value %1 for key \"%2\" is outside %3...%4.")
+                     .arg(value)
+                     .arg(key)
+                     .arg(minimum)
+                     .arg(maximum));
+        else
+            field = value;
+    }
+
     // A member read by a field type's own decoder: `decode(value, error)` gives the
     // value or none (and says why).
     template <typename T, typename Decode>

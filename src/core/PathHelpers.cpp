@@ -10,9 +10,12 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 const QString& homeDirectoryPath() {
@@ -39,6 +42,47 @@ QString expandTilde(const QString& text) {
     while (start < rest.size() && rest.at(start) == u'/')
         ++start;
     joined += rest.mid(start);
+    while (joined.size() > 1 && joined.endsWith(u'/'))
+        joined.chop(1);
+    return joined;
+}
+
+namespace {
+
+// The home folder of the user `name`, from the user database.
+std::optional<QString> userHome(const QString& name) {
+    const QByteArray encoded = QFile::encodeName(name);
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    int rc;
+    while ((rc = ::getpwnam_r(encoded.constData(), &entry, buffer.data(), buffer.size(), &found)) ==
+               ERANGE &&
+           buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    if (rc != 0 || !found || !found->pw_dir || found->pw_dir[0] != '/')
+        return std::nullopt;
+    return QFile::decodeName(found->pw_dir);
+}
+
+// "~name" and the rest after it ("" or "/..."), for a tilde followed by a user's name.
+std::optional<std::pair<QString, QString>> namedTilde(const QString& text) {
+    if (!text.startsWith(u'~') || text.size() == 1 || text.at(1) == u'/')
+        return std::nullopt;
+    const qsizetype slash = text.indexOf(u'/');
+    return std::pair{text.left(slash), slash < 0 ? QString() : text.mid(slash)};
+}
+
+} // namespace
+
+std::optional<QString> expandTypedTilde(const QString& text) {
+    const auto named = namedTilde(text);
+    if (!named)
+        return expandTilde(text);
+    const std::optional<QString> home = userHome(named->first.mid(1));
+    if (!home)
+        return std::nullopt;
+    QString joined = *home + named->second;
     while (joined.size() > 1 && joined.endsWith(u'/'))
         joined.chop(1);
     return joined;
@@ -220,7 +264,10 @@ FileList filterFilesByPrefix(const FileList& files, const QString& prefix) {
 }
 
 FileList filesForTypedPathNow(const QString& text) {
-    const QString expanded = expandTilde(text);
+    const std::optional<QString> typed = expandTypedTilde(text);
+    if (!typed)
+        return {};
+    const QString& expanded = *typed;
     const QUrl url = FileUrl::fromPathText(expanded);
     const QString path = FileUrl::path(url);
     const QFileInfo info(path);
@@ -246,6 +293,16 @@ FileList filesForTypedPathNow(const QString& text) {
 std::optional<QString> parentFolderPath(const QString& text) {
     if (!text.startsWith(u'/') && !text.startsWith(u'~'))
         return std::nullopt;
+    // Another user's folders climb by text alone (the UI thread looks no user up), up to
+    // that user's home folder.
+    if (const auto named = namedTilde(text)) {
+        QString rest = named->second;
+        while (rest.endsWith(u'/'))
+            rest.chop(1);
+        if (rest.isEmpty())
+            return std::nullopt;
+        return named->first + rest.left(rest.lastIndexOf(u'/') + 1);
+    }
     QString expanded = expandTilde(text);
     if (expanded == u"/")
         return std::nullopt;

@@ -117,7 +117,8 @@ QByteArray SearchSettingsData::encode() const {
 Decoded<SearchSettingsData> SearchSettingsData::decode(const QByteArray& bytes) {
     return decodeRecord<SearchSettingsData>(bytes, [](JsonReader& r, SearchSettingsData& d) {
         r.readWith(QStringLiteral("startupBehavior"), d.startupBehavior, decodeStartupBehavior);
-        r.read(QStringLiteral("searchHistoryCount"), d.searchHistoryCount);
+        r.read(QStringLiteral("searchHistoryCount"), d.searchHistoryCount,
+               SearchSettingsData::kHistoryMinimum, SearchSettingsData::kHistoryMaximum);
         r.read(QStringLiteral("searchByContent"), d.searchByContent);
         r.readWith(QStringLiteral("sortResults"), d.sortResults, decodeSortOption);
     });
@@ -178,6 +179,8 @@ QByteArray HomeScreenSettingsData::encode() const {
 Decoded<HomeScreenSettingsData> HomeScreenSettingsData::decode(const QByteArray& bytes) {
     return decodeRecord<HomeScreenSettingsData>(
         bytes, [](JsonReader& r, HomeScreenSettingsData& d) {
-            r.read(QStringLiteral("favoritesCount"), d.favoritesCount);
+            r.read(QStringLiteral("favoritesCount"), d.favoritesCount,
+                   HomeScreenSettingsData::kFavoritesMinimum,
+                   HomeScreenSettingsData::kFavoritesMaximum);
         });
 }

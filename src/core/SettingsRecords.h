@@ -25,6 +25,9 @@ struct SearchSettingsData {
     static inline const QString key = QStringLiteral("searchSettings");
     StartupBehavior startupBehavior = StartupBehavior::restorePreviousSession;
     qint64 searchHistoryCount = 5;
+    // The range Settings offers; a stored count outside it is unreadable.
+    static constexpr qint64 kHistoryMinimum = 1;
+    static constexpr qint64 kHistoryMaximum = 20;
     bool searchByContent = false;
     SortOption sortResults = SortOption::relevance;
 
@@ -62,6 +65,9 @@ struct FileSystemSettingsData {
 struct HomeScreenSettingsData {
     static inline const QString key = QStringLiteral("homeScreenSettings");
     qint64 favoritesCount = 3;
+    // The range Settings offers; a stored count outside it is unreadable.
+    static constexpr qint64 kFavoritesMinimum = 1;
+    static constexpr qint64 kFavoritesMaximum = 50;
 
     QByteArray encode() const;
     static Decoded<HomeScreenSettingsData> decode(const QByteArray& bytes);

@@ -1,44 +1,41 @@
 #include "launcher/FailureLine.h"
 
-#include "platform/Workspace.h"
+#include "core/FileBrowserModel.h"
 #include "ui/Colors.h"
 #include "ui/Metrics.h"
 #include "ui/TextStyles.h"
 
 #include <QEvent>
 
-FailureLine::FailureLine(QWidget* parent) : QLabel(parent) {
+FailureLine::FailureLine(FileBrowserModel& model, QWidget* parent)
+    : QLabel(parent), m_model(model) {
     setObjectName(QStringLiteral("failureLine"));
-    TextStyles::apply(this, TextStyle::Callout);
+    setWordWrap(true);
+    setFont(TextStyles::font(TextStyle::Callout));
     setContentsMargins(Metrics::kPadding, 0, Metrics::kPadding, 0);
     setTextFormat(Qt::PlainText);
-    applyColour();
-    hide();
-    connect(&Workspace::failures(), &Workspace::Failures::openFailed, this,
-            &FailureLine::showFailure);
+    applyColor();
+    connect(&m_model, &FileBrowserModel::failureMessageChanged, this, &FailureLine::sync);
+    sync();
 }
 
-void FailureLine::showFailure(const QString& message) {
-    setText(message);
-    setAccessibleName(message);
-    show();
-}
-
-void FailureLine::clear() {
-    QLabel::clear();
-    hide();
+void FailureLine::sync() {
+    setText(m_model.failureMessage());
+    setAccessibleName(m_model.failureMessage());
+    setVisible(!m_model.failureMessage().isEmpty());
 }
 
 void FailureLine::changeEvent(QEvent* event) {
     QLabel::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
-        applyColour();
+        applyColor();
 }
 
-void FailureLine::applyColour() {
-    QPalette colours = palette();
-    colours.setColor(QPalette::WindowText, Colors::readableStatus(Colors::red(), colours));
-    // Setting the palette sends a change of its own; only a new colour is worth one.
-    if (colours.color(QPalette::WindowText) != palette().color(QPalette::WindowText))
-        setPalette(colours);
+void FailureLine::applyColor() {
+    QPalette p = palette();
+    const QColor color = Colors::readableStatus(Colors::red(), p);
+    if (p.color(QPalette::WindowText) == color)
+        return; // setting it again would send another PaletteChange
+    p.setColor(QPalette::WindowText, color);
+    setPalette(p);
 }

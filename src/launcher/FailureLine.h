@@ -2,19 +2,21 @@
 
 #include <QLabel>
 
-// One line under the list that says why the last request to the desktop (opening a file,
-// revealing it) came to nothing. Hidden until a failure is told; clear() hides it again.
+class FileBrowserModel;
+
+// One line under the panel's list saying what the last change the user asked for could
+// not do (the model's failureMessage); hidden while there is nothing to say.
 class FailureLine : public QLabel {
     Q_OBJECT
 public:
-    explicit FailureLine(QWidget* parent = nullptr);
-
-    void showFailure(const QString& message);
-    void clear();
+    FailureLine(FileBrowserModel& model, QWidget* parent = nullptr);
 
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void applyColour();
+    void sync();
+    void applyColor();
+
+    FileBrowserModel& m_model;
 };

@@ -9,6 +9,7 @@
 #include "launcher/FileBrowserView.h"
 #include "launcher/FileSearchView.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Workspace.h"
 #include "settings/SettingsButton.h"
 #include "ui/Divider.h"
 #include "ui/FocusState.h"
@@ -76,8 +77,11 @@ LauncherView::LauncherView(LauncherEnvironment environment, QWidget* parent)
     search->addWidget(m_searchView);
     search->addWidget(makeDivider(m_searchPage, DividerStyle::Hairline));
     search->addWidget(m_middle, 1);
-    m_failureLine = new FailureLine(m_searchPage);
+    m_failureLine = new FailureLine(*m_model, m_searchPage);
     search->addWidget(m_failureLine);
+    // What the desktop could not open or reveal is said on the same line.
+    connect(&Workspace::failures(), &Workspace::Failures::openFailed, m_model.get(),
+            &FileBrowserModel::setFailureMessage);
     search->addWidget(makeDivider(m_searchPage, DividerStyle::Hairline));
     search->addWidget(m_actionBarSlot);
 
@@ -182,7 +186,7 @@ void LauncherView::runOnMain(std::function<void()> work) {
 }
 
 void LauncherView::selectedFileChanged() {
-    m_failureLine->clear();
+    m_model->setFailureMessage({});
     if (!m_environment.previewPanelManager)
         return;
     PreviewPanelManager& manager = m_environment.previewPanelManager();
@@ -224,7 +228,7 @@ void LauncherView::restoreFocus() {
 
 void LauncherView::panelResigned() {
     m_typingFromPreview = false;
-    m_failureLine->clear();
+    m_model->setFailureMessage({});
     runOnMain([this] {
         if (const OptionalFocusArea area = focusedArea())
             m_lastFocusedArea = *area;

@@ -14,6 +14,7 @@ class FailureLine;
 class FileBrowserView;
 class FileSearchView;
 class FocusState;
+class QLabel;
 class QStackedWidget;
 class QVBoxLayout;
 

@@ -72,7 +72,8 @@ std::optional<QList<AppcastItem>> parse(const QByteArray& xml) {
                 continue;
             }
             AppcastItem item;
-            if (!readItem(reader, item))
+            if (!readItem(reader, item) || item.version.size() > kMaxVersionLength ||
+                item.displayVersion.size() > kMaxVersionLength)
                 return std::nullopt;
             if (item.displayVersion.isEmpty())
                 item.displayVersion = item.version;

@@ -18,9 +18,13 @@ struct AppcastItem {
 
 namespace Appcast {
 
-// The usable items of an RSS appcast. None when the document is not well-formed or an
-// element that should hold text holds markup. Items without a version or without an
-// http(s) download link are left out.
+// Longer than any real version or short version string: a feed with one is damaged
+// (each would be shown and compared at every showing of the panel).
+constexpr qsizetype kMaxVersionLength = 100;
+
+// The usable items of an RSS appcast. None when the document is not well-formed, an
+// element that should hold text holds markup, or a version passes kMaxVersionLength.
+// Items without a version or without an http(s) download link are left out.
 std::optional<QList<AppcastItem>> parse(const QByteArray& xml);
 
 } // namespace Appcast

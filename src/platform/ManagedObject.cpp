@@ -6,12 +6,12 @@
 #include <algorithm>
 
 void ManagedObject::setValue(const QString& key, const QVariant& value) {
+    if (m_context)
+        m_context->objectWillChange(this);
     if (value.isValid() && !value.isNull())
         m_values.insert(key, value);
     else
         m_values.remove(key);
-    if (m_context)
-        m_context->objectDidChange(this);
 }
 
 QString ManagedObject::objectUri() const {

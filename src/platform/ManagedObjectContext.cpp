@@ -78,12 +78,14 @@ void ManagedObjectContext::deleteObject(const ManagedObjectPtr& object) {
         m_deleted << object;
 }
 
-void ManagedObjectContext::objectDidChange(ManagedObject* object) {
+void ManagedObjectContext::objectWillChange(ManagedObject* object) {
     if (object->m_rowId == 0 || contains(m_deleted, object) || contains(m_updated, object))
         return;
     if (ManagedObjectPtr registered =
-            m_registered.value(object->m_entityName).value(object->m_rowId))
+            m_registered.value(object->m_entityName).value(object->m_rowId)) {
         m_updated << registered;
+        m_savedValues.insert(object, object->m_values);
+    }
 }
 
 bool ManagedObjectContext::hasChanges() const {
@@ -185,8 +187,10 @@ std::optional<Error> ManagedObjectContext::save() {
         inserts << changeOf(o);
 
     QList<qint64> ids;
-    if (auto error = m_store.commit(deletes, updates, inserts, ids))
-        return error; // nothing was written; the changes stay pending
+    if (auto error = m_store.commit(deletes, updates, inserts, ids)) {
+        rollback(); // nothing was written
+        return error;
+    }
 
     for (const ManagedObjectPtr& o : std::as_const(m_deleted)) {
         m_registered[o->m_entityName].remove(o->m_rowId);
@@ -201,5 +205,20 @@ std::optional<Error> ManagedObjectContext::save() {
     m_inserted.clear();
     m_updated.clear();
     m_deleted.clear();
+    m_savedValues.clear();
     return std::nullopt;
+}
+
+void ManagedObjectContext::rollback() {
+    for (const ManagedObjectPtr& o : std::as_const(m_inserted))
+        o->m_context = nullptr;
+    // A changed object may have been deleted since: both lists hold saved values.
+    for (const QList<ManagedObjectPtr>* list : {&m_updated, &m_deleted})
+        for (const ManagedObjectPtr& o : *list)
+            if (const auto saved = m_savedValues.constFind(o.get()); saved != m_savedValues.cend())
+                o->m_values = *saved;
+    m_inserted.clear();
+    m_updated.clear();
+    m_deleted.clear();
+    m_savedValues.clear();
 }

@@ -19,9 +19,9 @@ template <typename T> struct StoreResult {
 
 // The working set of one store on the main thread. Inserts, changes and deletions
 // stay pending here until `save()` writes all of them in one transaction; a failed
-// save writes nothing and keeps them pending. Fetches and counts see the pending
-// state: inserted objects are found, deleted ones are not, changed values sort as
-// changed.
+// save writes nothing and rolls them back, so that none of them lands later with
+// another save. Fetches and counts see the pending state: inserted objects are found,
+// deleted ones are not, changed values sort as changed.
 class ManagedObjectContext {
 public:
     explicit ManagedObjectContext(ObjectStore& store);
@@ -53,12 +53,16 @@ public:
     StoreResult<qint64> count(const QString& entityName);
 
     bool hasChanges() const;
-    // Writes every pending change in one transaction: all of them or none.
+    // Writes every pending change in one transaction: all of them, or none and then
+    // rollback().
     std::optional<Error> save();
+    // Drops every pending change: inserted objects leave the context, deleted ones stay,
+    // changed ones get their saved values back.
+    void rollback();
 
 private:
     friend class ManagedObject;
-    void objectDidChange(ManagedObject* object);
+    void objectWillChange(ManagedObject* object);
     bool hasPendingChanges(const QString& entityName) const;
     ManagedObjectPtr registeredObject(const EntityDescription& entity, qint64 rowId,
                                       const QHash<QString, QVariant>& values);
@@ -70,4 +74,6 @@ private:
     QList<ManagedObjectPtr> m_inserted;
     QList<ManagedObjectPtr> m_updated;
     QList<ManagedObjectPtr> m_deleted;
+    // The saved values of the objects in m_updated, for rollback().
+    QHash<const ManagedObject*, QHash<QString, QVariant>> m_savedValues;
 };

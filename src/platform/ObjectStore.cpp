@@ -15,11 +15,14 @@
 #include <QUuid>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 const QString kErrorDomain = QStringLiteral("ObjectStoreError");
+const QString kKeptUntilQuit = QStringLiteral(
+    "favorites and history are shown, and changes are kept only until Brindlequay quits");
 
 // Whether this process may create files in `folder` (as it is now, capabilities too).
 bool canWriteIn(const QString& folder) {
@@ -92,7 +95,15 @@ ObjectStore::ObjectStore(ObjectModel model, QString filePath)
     : m_model(std::move(model)), m_filePath(std::move(filePath)),
       m_context(std::make_unique<ManagedObjectContext>(*this)) {
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    // A folder or link in the lock's place could never be locked: the store would stay
+    // unwritable at every start.
+    moveAsideIfOdd(m_filePath + QStringLiteral(".lock"));
     m_lock = std::make_unique<FileLock>(m_filePath + QStringLiteral(".lock"));
+    // The journal files are the lock holder's; one that is not a file breaks every read
+    // or write of the store.
+    if (m_lock->isHeld())
+        for (const char* suffix : {"-wal", "-shm"})
+            moveAsideIfOdd(m_filePath + QLatin1String(suffix));
     // A FIFO or device in the store's place would block the open: it is never opened.
     const std::optional<Error> notAFile =
         RegularFile::isSomethingElse(m_filePath)
@@ -104,11 +115,9 @@ ObjectStore::ObjectStore(ObjectModel model, QString filePath)
     // healthy store readable: shown as for a second copy, changes kept only in memory.
     const QString folder = QFileInfo(m_filePath).absolutePath();
     if (!notAFile && QFileInfo::exists(m_filePath) && !canWriteIn(folder)) {
-        m_loadError = Error{kErrorDomain, SQLITE_READONLY,
-                            QStringLiteral("The folder %1 cannot be written: favorites and "
-                                           "history are shown, and changes are kept only "
-                                           "until Brindlequay quits")
-                                .arg(folder)};
+        m_loadError = Error{
+            kErrorDomain, SQLITE_READONLY,
+            QStringLiteral("The folder %1 cannot be written: %2").arg(folder, kKeptUntilQuit)};
         if (auto error = openReadOnly(m_filePath)) {
             m_loadError = error;
             close();
@@ -123,6 +132,12 @@ ObjectStore::ObjectStore(ObjectModel model, QString filePath)
             return;
         printErrorLine(QStringLiteral("Error: ") + m_loadError->localizedDescription());
         close();
+    } else if (!m_lock->isTakenElsewhere()) {
+        // Only a lock another process holds means another Brindlequay.
+        m_loadError = Error{
+            kErrorDomain, SQLITE_CANTOPEN,
+            QStringLiteral("The lock %1 cannot be taken: %2").arg(m_lock->path(), kKeptUntilQuit)};
+        printErrorLine(QStringLiteral("Error: ") + m_loadError->localizedDescription());
     }
     // Another process writes this file, or it cannot be used for now (busy, no access):
     // show what it holds and change nothing.
@@ -148,6 +163,18 @@ ObjectStore::ObjectStore(ObjectModel model, QString filePath)
     printErrorLine(QStringLiteral("Error: ") + retry->localizedDescription());
     close();
     openInMemory();
+}
+
+void ObjectStore::moveAsideIfOdd(const QString& path) {
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
+        return;
+    const QString aside = DamagedFile::moveAside(path);
+    printErrorLine(
+        aside.isEmpty()
+            ? QStringLiteral("Error: %1 is not a regular file and cannot be moved aside").arg(path)
+            : QStringLiteral("Error: %1 is not a regular file: moved aside to %2")
+                  .arg(path, aside));
 }
 
 void ObjectStore::openInMemory() {
@@ -188,8 +215,9 @@ std::optional<Error> ObjectStore::open(const QString& path) {
     // A store another connection is writing to is waited for, never taken for damaged.
     Sqlite::waitWhenBusy(m_db);
     if (sqlite3_db_readonly(m_db, "main") == 1)
-        return Error{kErrorDomain, SQLITE_READONLY,
-                     QStringLiteral("The store at %1 cannot be written").arg(path)};
+        return Error{
+            kErrorDomain, SQLITE_READONLY,
+            QStringLiteral("The store at %1 cannot be written: %2").arg(path, kKeptUntilQuit)};
     if (sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_exec(m_db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK)
         return lastError(QStringLiteral("Cannot read the store at %1").arg(path));
@@ -221,11 +249,34 @@ std::optional<Error> ObjectStore::openReadOnly(const QString& path) {
     }
     if (error)
         return error;
-    Sqlite::Statement read(m_db, "SELECT value FROM StoreMetadata WHERE key = 'identifier'");
-    if (!read.ok() || read.step() != SQLITE_ROW)
+    {
+        Sqlite::Statement read(m_db, "SELECT value FROM StoreMetadata WHERE key = 'identifier'");
+        if (!read.ok() || read.step() != SQLITE_ROW)
+            return lastError(QStringLiteral("Cannot read the store at %1").arg(path));
+    }
+    return copyIntoMemory(path);
+}
+
+// Changes to a store that is not written are kept until the program quits, in a copy
+// of the file in memory: they show and behave as saved, and the file stays as it was.
+std::optional<Error> ObjectStore::copyIntoMemory(const QString& path) {
+    sqlite3* memory = nullptr;
+    if (sqlite3_open(":memory:", &memory) != SQLITE_OK) {
+        sqlite3_close(memory);
+        return Error{kErrorDomain, SQLITE_NOMEM,
+                     QStringLiteral("Cannot read the store at %1 into memory").arg(path)};
+    }
+    sqlite3_backup* backup = sqlite3_backup_init(memory, "main", m_db, "main");
+    const int rc = backup ? sqlite3_backup_step(backup, -1) : SQLITE_ERROR;
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE) {
+        sqlite3_close(memory);
         return lastError(QStringLiteral("Cannot read the store at %1").arg(path));
-    m_storeIdentifier = column(read, 0, AttributeType::Text).toString();
-    return std::nullopt;
+    }
+    close();
+    m_db = memory;
+    sqlite3_extended_result_codes(m_db, 1);
+    return prepareSchema();
 }
 
 std::optional<Error> ObjectStore::quickCheck(const QString& path) {
@@ -341,11 +392,6 @@ std::optional<Error> ObjectStore::countRows(const EntityDescription& entity, qin
 std::optional<Error> ObjectStore::commit(const QList<Change>& deletes, const QList<Change>& updates,
                                          const QList<Change>& inserts, QList<qint64>& insertedIds) {
     insertedIds.clear();
-    if (m_readOnly)
-        return Error{kErrorDomain, SQLITE_READONLY,
-                     QStringLiteral("Cannot save: the store at %1 is in use by another "
-                                    "Brindlequay or cannot be written")
-                         .arg(m_filePath)};
     if (!m_db)
         return lastError(QStringLiteral("Cannot save"));
     Sqlite::Transaction transaction(m_db, "BEGIN IMMEDIATE");

@@ -21,13 +21,15 @@ class ManagedObject;
 // A store file that cannot be opened or read is reported as "Error: " and the
 // error's description on standard error. A damaged file (not a database, failed
 // checks) is moved aside (never deleted) next to the new, empty store that replaces
-// it; a file that is only busy or unreadable for now is left as it is and read
-// without writing. When no file can be used at all, the store lives in memory for
-// this run.
+// it; so is anything but a regular file in the place of the store, its lock or its
+// journal files. A file that is only busy or unreadable for now is left as it is and
+// read without writing. When no file can be used at all, the store lives in memory
+// for this run.
 //
 // One process writes a store file: the one holding the lock file beside it. Another
-// (a second launch, a second store on the same file) opens it read-only: it sees
-// everything saved, and its own saves fail, keeping their changes pending.
+// (a second launch, a second store on the same file), or one that cannot write the
+// file, reads what was saved when it opened into memory: its saves go there, last
+// until it quits, and never reach the file.
 class ObjectStore {
 public:
     ObjectStore(ObjectModel model, QString filePath);
@@ -46,7 +48,8 @@ public:
     // The failure of loading the file given, if loading it failed.
     const std::optional<Error>& loadError() const { return m_loadError; }
     bool isInMemory() const { return m_inMemory; }
-    // The file is shown but not written: another holder has it, or it is unwritable.
+    // The file is shown but not written (changes stay in memory): another holder has
+    // it, or it is unwritable.
     bool isReadOnly() const { return m_readOnly; }
     // Identifies this store in object URIs; kept in the file.
     const QString& storeIdentifier() const { return m_storeIdentifier; }
@@ -75,6 +78,8 @@ public:
 private:
     std::optional<Error> open(const QString& path);
     std::optional<Error> openReadOnly(const QString& path);
+    std::optional<Error> copyIntoMemory(const QString& path);
+    void moveAsideIfOdd(const QString& path);
     std::optional<Error> quickCheck(const QString& path);
     void openInMemory();
     bool isDamage(const Error& error) const;

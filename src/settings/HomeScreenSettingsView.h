@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SettingsRecords.h"
+
 #include <QWidget>
 
 class AppSettings;
@@ -9,8 +11,8 @@ class Stepper;
 class HomeScreenSettingsView : public QWidget {
     Q_OBJECT
 public:
-    static constexpr qint64 kFavoritesMinimum = 1;
-    static constexpr qint64 kFavoritesMaximum = 50;
+    static constexpr qint64 kFavoritesMinimum = HomeScreenSettingsData::kFavoritesMinimum;
+    static constexpr qint64 kFavoritesMaximum = HomeScreenSettingsData::kFavoritesMaximum;
 
     explicit HomeScreenSettingsView(AppSettings& settings, QWidget* parent = nullptr);
 

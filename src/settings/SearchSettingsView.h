@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SettingsRecords.h"
+
 #include <QWidget>
 
 class AppSettings;
@@ -12,8 +14,8 @@ class Stepper;
 class SearchSettingsView : public QWidget {
     Q_OBJECT
 public:
-    static constexpr qint64 kHistoryMinimum = 1;
-    static constexpr qint64 kHistoryMaximum = 20;
+    static constexpr qint64 kHistoryMinimum = SearchSettingsData::kHistoryMinimum;
+    static constexpr qint64 kHistoryMaximum = SearchSettingsData::kHistoryMaximum;
 
     explicit SearchSettingsView(AppSettings& settings, QWidget* parent = nullptr);
 

@@ -8,6 +8,7 @@
 #include "core/PersistenceController.h"
 #include "core/RecentSearchViewModel.h"
 #include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
 #include "support/Texts.h"
 #include "ui/Colors.h"
 #include "ui/ElidedLabel.h"
@@ -221,10 +222,28 @@ private slots:
         f->settings.setFavoritesCount(5);
         rows = home->actionsInCategory(AppActionCategory::favorites);
         QCOMPARE(titles(rows), (QStringList{"5", "4", "3", "2", "1"}));
-        // A stored count below zero lists none but "More...".
+        // A stored count the control never offers reads as the default.
         f->settings.setFavoritesCount(-1);
         QCOMPARE(titles(home->actionsInCategory(AppActionCategory::favorites)),
-                 QStringList{"More..."});
+                 (QStringList{"5", "4", "3", "More..."}));
+    }
+
+    // A count Settings never offers, written into the settings file by hand, makes the
+    // record unreadable: the home screen lists the default five of many stored searches.
+    void storedCountBeyondItsControlListsTheDefault() {
+        ManagedObjectContext& context = PersistenceController::shared().viewContext();
+        const QDateTime start = QDateTime::currentDateTimeUtc(); // after the seeded two
+        for (int i = 0; i < 30; ++i) {
+            FileSearchPtr search = context.insert<FileSearch>(FileSearch::entityName);
+            search->setSearchText(QString::number(i));
+            search->setSearchDate(start.addSecs(i));
+        }
+        QVERIFY(!context.save());
+        UserDefaults::standard().setData(SearchSettingsData::key, R"({"searchHistoryCount":1000})");
+        QVERIFY(f->show());
+        home->onAppear();
+        QCOMPARE(titles(home->actionsInCategory(AppActionCategory::recentSearches)),
+                 (QStringList{"29", "28", "27", "26", "25"}));
     }
 
     void favouriteOfAFileInDocuments() {

@@ -7,6 +7,7 @@
 #include "platform/FileUrl.h"
 #include "platform/NaturalOrder.h"
 #include "support/FileNames.h"
+#include "support/FullDisk.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -363,6 +364,40 @@ private slots:
         FileBrowserModel other(&m_store->viewContext());
         QCOMPARE(favoritePaths(other.favorites()), favoritePaths(model.favorites()));
         QCOMPARE(model.searchStatus(), SearchStatus::noResults()); // not shown as the list
+    }
+
+    // The disk fills while the program runs: a press that cannot be saved changes
+    // nothing, the panel's line says why, and nothing of it lands later with another save.
+    void favouriteChangesOnAFullDiskAreRolledBack() {
+        const QString file = m_tree.filePath(QStringLiteral("store%1.sqlite").arg(m_storeNumber));
+        FileBrowserModel model(&m_store->viewContext());
+        model.toggleFavorite(real("fav/one.txt"));
+        model.toggleFavorite(real("fav/three.txt"));
+        const QStringList before{at("fav/three.txt"), at("fav/one.txt")};
+        {
+            const FullDisk full;
+            QVERIFY(full.ok());
+            model.toggleFavorite(real("fav/two"));
+            model.toggleFavorite(real("fav/two"));
+            model.toggleFavorite(real("fav/one.txt"));
+            model.moveFavorites({1}, 0);
+        }
+        QVERIFY2(model.failureMessage().startsWith(QStringLiteral("The favorites could not be ")),
+                 qPrintable(model.failureMessage()));
+        QVERIFY(!m_store->viewContext().hasChanges());
+        QCOMPARE(favoritePaths(model.favorites()), before);
+        QCOMPARE(orders(model.favorites()), (QList<qint32>{1, 0}));
+
+        // Room again: the next press saves only itself.
+        model.toggleFavorite(real("fav/four.txt"));
+        QVERIFY(model.failureMessage().isEmpty());
+        const QStringList expected = QStringList{at("fav/four.txt")} + before;
+        QCOMPARE(favoritePaths(model.favorites()), expected);
+        QCOMPARE(orders(model.favorites()), (QList<qint32>{2, 1, 0}));
+        m_store = std::make_unique<PersistenceController>(file);
+        FileBrowserModel reopened(&m_store->viewContext());
+        QCOMPARE(favoritePaths(reopened.favorites()), expected);
+        QCOMPARE(orders(reopened.favorites()), (QList<qint32>{2, 1, 0}));
     }
 
     void favoritesMove_data() {

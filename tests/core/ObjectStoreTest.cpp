@@ -131,7 +131,7 @@ private slots:
         QVERIFY(next->objectUri() != savedUri);
     }
 
-    void failedSaveWritesNothingAndKeepsChangesPending() {
+    void failedSaveWritesNothingAndRollsBack() {
         const QString file = storePath(QStringLiteral("atomic.sqlite"));
         PersistenceController store(file);
         ManagedObjectContext& context = store.viewContext();
@@ -152,8 +152,12 @@ private slots:
         QVERIFY(error);
         QVERIFY2(error->description.contains(QStringLiteral("disk says no")),
                  qPrintable(error->description));
-        QVERIFY(context.hasChanges());
-        QVERIFY(kept->isUpdated() && gone->isDeleted() && search->isInserted());
+        // Rolled back: nothing pending lands later with another save.
+        QVERIFY(!context.hasChanges());
+        QVERIFY(!kept->isUpdated() && !gone->isDeleted() && !search->isInserted());
+        QCOMPARE(kept->order(), 0);
+        QCOMPARE(paths(context.fetchAs<Favorite>(Favorite::fetchRequest()).value),
+                 (QStringList{"/gone", "/kept"}));
         {
             PersistenceController other(file);
             const auto onDisk =
@@ -163,14 +167,76 @@ private slots:
             QCOMPARE(other.viewContext().count(FileSearch::entityName).value, 0);
         }
 
-        // Once the disk accepts, the same pending changes go through.
+        // Once the disk accepts, the next save writes only its own change.
         execOnFile(file, "DROP TRIGGER refuse");
+        kept->setOrder(5);
         QVERIFY(!context.save());
         PersistenceController other(file);
         const auto onDisk = other.viewContext().fetchAs<Favorite>(Favorite::fetchRequest()).value;
-        QCOMPARE(paths(onDisk), QStringList{"/kept"});
-        QCOMPARE(onDisk.first()->order(), 7);
-        QCOMPARE(other.viewContext().count(FileSearch::entityName).value, 1);
+        QCOMPARE(paths(onDisk), (QStringList{"/kept", "/gone"}));
+        QCOMPARE(onDisk.first()->order(), 5);
+        QCOMPARE(other.viewContext().count(FileSearch::entityName).value, 0);
+    }
+
+    // Anything but a regular file in the place of the lock or a journal file is said
+    // on standard error and moved aside: the store is written again, at this start
+    // and the next.
+    void oddFileBesideTheStoreIsMovedAside_data() {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("folder as the lock") << ".lock"
+                                            << "folder";
+        QTest::newRow("link as the lock") << ".lock"
+                                          << "link";
+        QTest::newRow("folder as the journal") << "-wal"
+                                               << "folder";
+        QTest::newRow("FIFO as the journal") << "-wal"
+                                             << "fifo";
+        QTest::newRow("FIFO as the shared memory") << "-shm"
+                                                   << "fifo";
+    }
+    void oddFileBesideTheStoreIsMovedAside() {
+        QFETCH(QString, suffix);
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("DataModel.sqlite"));
+        {
+            PersistenceController first(file);
+            addFavorite(first.viewContext(), QStringLiteral("/kept"), 0);
+            QVERIFY(!first.viewContext().save());
+        }
+        const QString odd = file + suffix;
+        QFile::remove(odd);
+        const QByteArray name = QFile::encodeName(odd);
+        if (kind == u"folder")
+            QVERIFY(QDir().mkpath(odd));
+        else if (kind == u"fifo")
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        else
+            QCOMPARE(::symlink("elsewhere", name.constData()), 0);
+
+        StreamCapture capture(stderr, dir.filePath(QStringLiteral("stderr.txt")));
+        auto store = std::make_unique<PersistenceController>(file);
+        const QString errors = capture.finish();
+        QVERIFY2(errors.contains(odd + QStringLiteral(" is not a regular file: moved aside")),
+                 qPrintable(errors));
+        QVERIFY(!errors.contains(QStringLiteral("another Brindlequay")));
+        QVERIFY(!store->container().isReadOnly());
+        QCOMPARE(QDir(dir.path())
+                     .entryList({QStringLiteral("*.damaged-*")}, QDir::AllEntries | QDir::System)
+                     .size(),
+                 1);
+        QCOMPARE(paths(store->viewContext().fetchAs<Favorite>(Favorite::fetchRequest()).value),
+                 QStringList{"/kept"});
+        addFavorite(store->viewContext(), QStringLiteral("/after"), 1);
+        QVERIFY(!store->viewContext().save());
+        store.reset();
+
+        StreamCapture again(stderr, dir.filePath(QStringLiteral("stderr2.txt")));
+        PersistenceController reopened(file);
+        QCOMPARE(again.finish(), QString());
+        QCOMPARE(paths(reopened.viewContext().fetchAs<Favorite>(Favorite::fetchRequest()).value),
+                 (QStringList{"/after", "/kept"}));
     }
 
     // Another connection is mid-write when the store opens: it waits, and neither moves
@@ -221,9 +287,10 @@ private slots:
         QCOMPARE(second->container().storeIdentifier(), first.container().storeIdentifier());
         QCOMPARE(paths(second->viewContext().fetchAs<Favorite>(Favorite::fetchRequest()).value),
                  QStringList{"/first"});
-        FavoritePtr refused = addFavorite(second->viewContext(), QStringLiteral("/second"), 1);
-        QVERIFY(second->viewContext().save());
-        QVERIFY(refused->isInserted());
+        // Its changes stay in memory, never in the file.
+        addFavorite(second->viewContext(), QStringLiteral("/second"), 1);
+        QVERIFY(!second->viewContext().save());
+        QCOMPARE(second->viewContext().count(Favorite::entityName).value, 2);
         second.reset();
 
         addFavorite(first.viewContext(), QStringLiteral("/later"), 1);

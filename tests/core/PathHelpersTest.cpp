@@ -9,8 +9,11 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,6 +46,7 @@ private slots:
     void containment();
     void typedPaths_data();
     void typedPaths();
+    void typedTildeWithANameIsThatUsersHome();
     void typedPathRunsOffTheMainThread();
     void makeFileReadsProperties();
     void listingSetsParentAndSurvivesOddNames();
@@ -154,6 +158,10 @@ void PathHelpersTest::parentFolderPath_data() {
                                            << "/usr/share/";
     QTest::newRow("sibling named like home") << "Hice/Work/x"
                                              << "Hice/Work/";
+    QTest::newRow("in another user's home") << "~root/a/b"
+                                            << "~root/a/";
+    QTest::newRow("another user's folder") << "~root/a"
+                                           << "~root/";
 }
 
 void PathHelpersTest::parentFolderPath() {
@@ -236,6 +244,34 @@ void PathHelpersTest::typedPaths() {
     QCOMPARE(names(files), expected);
     for (const FilePtr& f : files)
         QVERIFY(!f->parent());
+}
+
+// "~name/" is that user's home folder, never a folder of the current user's; no such
+// user lists nothing. A folder of the same name in the home folder tells them apart.
+void PathHelpersTest::typedTildeWithANameIsThatUsersHome() {
+    const passwd* me = ::getpwuid(::geteuid());
+    QVERIFY(me && me->pw_name && me->pw_dir);
+    const QString name = QString::fromLocal8Bit(me->pw_name);
+    const QString realHome = QString::fromLocal8Bit(me->pw_dir);
+    QVERIFY(realHome != m_home); // the tests run with a home folder of their own
+    const QStringList decoys{name, QStringLiteral("nosuchuser-bq")};
+    const auto removeDecoys = qScopeGuard([&] {
+        for (const QString& folder : decoys)
+            QDir(m_home + u'/' + folder).removeRecursively();
+    });
+    for (const QString& folder : decoys) {
+        QVERIFY(QDir(m_home).mkpath(folder));
+        touch(m_home + u'/' + folder + QStringLiteral("/decoy"));
+    }
+
+    QCOMPARE(names(filesForTypedPathNow(QStringLiteral("~nosuchuser-bq/"))), QStringList{});
+    QCOMPARE(names(filesForTypedPathNow(QStringLiteral("~nosuchuser-bq"))), QStringList{});
+    const FileList mine = filesForTypedPathNow(u'~' + name + u'/');
+    QVERIFY(!names(mine).contains(QStringLiteral("decoy")));
+    for (const FilePtr& file : mine)
+        QVERIFY2(file->path().startsWith(realHome + u'/'), qPrintable(file->path()));
+    QCOMPARE(expandTypedTilde(u'~' + name + QStringLiteral("/x/")),
+             realHome + QStringLiteral("/x"));
 }
 
 void PathHelpersTest::typedPathRunsOffTheMainThread() {

@@ -11,6 +11,8 @@ private slots:
     void onboarding();
     void searchSettingsFailures_data();
     void searchSettingsFailures();
+    void countsWithinTheirControlsRanges_data();
+    void countsWithinTheirControlsRanges();
     void sortOption_data();
     void sortOption();
     void settingsTab_data();
@@ -97,6 +99,41 @@ void SettingsRecordsTest::searchSettingsFailures() {
     }
     if (readable && json.contains("Start new"))
         QCOMPARE(decoded.value->startupBehavior, StartupBehavior::newSearch);
+}
+
+// Settings offers 1-20 recent searches and 1-50 favourites; the home screen builds a
+// row for each, so a count outside that was not written by Settings and is refused.
+void SettingsRecordsTest::countsWithinTheirControlsRanges_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("readable");
+    const QString history = QStringLiteral("searchHistoryCount");
+    const QString favorites = QStringLiteral("favoritesCount");
+    QTest::newRow("history 1") << history << QByteArray("1") << true;
+    QTest::newRow("history 20") << history << QByteArray("20") << true;
+    QTest::newRow("history 0") << history << QByteArray("0") << false;
+    QTest::newRow("history 21") << history << QByteArray("21") << false;
+    QTest::newRow("history 9e18") << history << QByteArray("9e18") << false;
+    QTest::newRow("favourites 1") << favorites << QByteArray("1") << true;
+    QTest::newRow("favourites 50") << favorites << QByteArray("50") << true;
+    QTest::newRow("favourites 0") << favorites << QByteArray("0") << false;
+    QTest::newRow("favourites 51") << favorites << QByteArray("51") << false;
+    QTest::newRow("favourites -3") << favorites << QByteArray("-3") << false;
+}
+
+void SettingsRecordsTest::countsWithinTheirControlsRanges() {
+    QFETCH(QString, key);
+    QFETCH(QByteArray, value);
+    QFETCH(bool, readable);
+    const QByteArray json = "{\"" + key.toUtf8() + "\":" + value + "}";
+    const qint64 read = key == u"favoritesCount"
+                            ? HomeScreenSettingsData::decode(json)
+                                  .value.value_or(HomeScreenSettingsData{-1})
+                                  .favoritesCount
+                            : SearchSettingsData::decode(json)
+                                  .value.value_or(SearchSettingsData{.searchHistoryCount = -1})
+                                  .searchHistoryCount;
+    QCOMPARE(read, readable ? value.toLongLong() : -1);
 }
 
 void SettingsRecordsTest::sortOption_data() {

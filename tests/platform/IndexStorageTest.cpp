@@ -46,6 +46,13 @@ void overwriteContentPages(const QString& database) {
         file.write(QByteArray(pageSize, '\x5a'));
     }
 }
+void execOnDatabase(const QString& database, const QByteArray& sql) {
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(database).constData(), &db), SQLITE_OK);
+    const int rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    QCOMPARE(rc, SQLITE_OK);
+}
 } // namespace
 
 class IndexStorageTest : public QObject {
@@ -143,6 +150,85 @@ private slots:
         QCOMPARE(f.search(QStringLiteral("hazel 7"), {}, true), QStringList{"notes/n7.txt"});
         QCOMPARE(f.search(QStringLiteral("hazel 5"), {}, true), QStringList{});
         f.index.reset();
+    }
+
+    // Quitting waits only a moment for the index thread, which frees its worker as it
+    // ends: a close that gives up just then must not touch the worker. The thread's end
+    // takes a few milliseconds here (closing thousands of watches); giving up at each
+    // of the last milliseconds before it, many times over, meets that instant.
+    void closeThatGivesUpAsTheThreadEndsReadsNothingFreed() {
+        IndexFixture f;
+        for (int i = 0; i < 4000; ++i)
+            f.make(QStringLiteral("d%1/e%2/f.txt").arg(i % 40).arg(i));
+        f.open();
+        const quint64 entries = f.index->status().entries;
+        f.index.reset();
+        const auto openAgain = [&] {
+            auto index = std::make_unique<FileIndex>(f.databasePath());
+            QSignalSpy crawled(index.get(), &FileIndex::crawlFinished);
+            index->setRules({{f.root(), true}});
+            return crawled.wait(20000) ? std::move(index) : nullptr;
+        };
+        // How long a close takes to the thread's end, on this machine now.
+        QList<qint64> spans;
+        for (int i = 0; i < 3; ++i) {
+            const std::unique_ptr<FileIndex> index = openAgain();
+            QVERIFY(index);
+            QElapsedTimer clock;
+            clock.start();
+            index->close(std::chrono::milliseconds(60000));
+            spans.append(clock.elapsed());
+        }
+        std::sort(spans.begin(), spans.end());
+        for (int trial = 0; trial < 60; ++trial) {
+            const std::unique_ptr<FileIndex> index = openAgain();
+            QVERIFY(index);
+            const qint64 patience = std::max<qint64>(spans[1] - 1 - trial % 8, 0);
+            index->close(std::chrono::milliseconds(patience));
+            QCOMPARE(index->status().entries, entries);
+        }
+    }
+
+    // Damage in the index's own records is said on standard error, with what was
+    // found, and the index is rebuilt; a file of another version is only rebuilt.
+    void damageFoundOnLoadIsSaid_data() {
+        QTest::addColumn<QByteArray>("sql");
+        QTest::addColumn<QString>("said"); // empty: nothing on standard error
+        QTest::newRow("a chunk overwritten")
+            << QByteArray("UPDATE chunks SET value = zeroblob(length(value)) WHERE id = 0")
+            << "chunk 0 fails its check";
+        QTest::newRow("the chunks gone")
+            << QByteArray("DELETE FROM chunks") << "more than its chunks hold";
+        QTest::newRow("header unreadable")
+            << QByteArray("UPDATE store SET value = CAST('x y' AS BLOB) WHERE key = 'header'")
+            << "its header is unreadable";
+        QTest::newRow("another version")
+            << QByteArray("UPDATE store SET value = CAST('9999' || substr(CAST(value AS TEXT), "
+                          "instr(CAST(value AS TEXT), ' ')) AS BLOB) WHERE key = 'header'")
+            << QString();
+    }
+    void damageFoundOnLoadIsSaid() {
+        QFETCH(QByteArray, sql);
+        QFETCH(QString, said);
+        IndexFixture f;
+        for (int i = 0; i < 30; ++i)
+            f.make(QStringLiteral("d%1/medlar%2.txt").arg(i % 3).arg(i));
+        f.open();
+        f.index.reset();
+        execOnDatabase(f.databasePath(), sql);
+
+        StreamCapture capture(stderr, f.temp.filePath(QStringLiteral("stderr.txt")));
+        f.open();
+        QVERIFY(!f.index->status().loadedFromDisk);
+        QCOMPARE(f.search(QStringLiteral("medlar29")), QStringList{"d2/medlar29.txt"});
+        f.index.reset();
+        const QString errors = capture.finish();
+        if (said.isEmpty()) {
+            QVERIFY2(errors.isEmpty(), qPrintable(errors));
+        } else {
+            QCOMPARE(errors.count(QStringLiteral("file index is damaged")), 1);
+            QVERIFY2(errors.contains(said), qPrintable(errors));
+        }
     }
 
     // A FIFO in the index file's place is never opened: said once, and rebuilt.

@@ -1,5 +1,6 @@
 #include "platform/Updater.h"
 #include "TestHttpServer.h"
+#include "platform/Appcast.h"
 #include "platform/UserDefaults.h"
 #include "platform/VersionComparator.h"
 
@@ -226,6 +227,15 @@ private slots:
             << feed(item("200", "2.0", "javascript:alert(1)")) << 200 << "upToDate";
         QTest::newRow("no version")
             << feed("<item><enclosure url=\"https://e.org/a\"/></item>") << 200 << "upToDate";
+        const QByteArray longest(Appcast::kMaxVersionLength, '9');
+        QTest::newRow("longest version") << feed(item(longest, "9.0")) << 200 << "update:9.0";
+        QTest::newRow("version of 1 MB")
+            << feed(item(QByteArray(1 << 20, '9'), "9.0")) << 200 << "error";
+        QTest::newRow("short version too long on the enclosure")
+            << feed("<item><enclosure url=\"https://e.org/a\" sparkle:version=\"400\" "
+                    "sparkle:shortVersionString=\"" +
+                    longest + "1\"/></item>")
+            << 200 << "error";
         QTest::newRow("entity bomb")
             << QByteArray(
                    "<?xml version=\"1.0\"?><!DOCTYPE rss [<!ENTITY a \"aaaaaaaaaaaaaaaa\">"

@@ -218,6 +218,16 @@ const ShotRegistration registration({
     {QStringLiteral("launcher-no-results"),
      [] { return panel([](LauncherView& view) { searchFor(view, QStringLiteral("zqxj")); }); },
      [](QWidget* widget) { return viewOf(widget).model().searchStatus().isResults(); }},
+    {QStringLiteral("launcher-failure-line"),
+     [] {
+         return panel([](LauncherView& view) {
+             searchFor(view, QStringLiteral("notes"));
+             view.model().setFailureMessage(
+                 QStringLiteral("The favorite could not be added: Cannot save: database or "
+                                "disk is full"));
+         });
+     },
+     [](QWidget* widget) { return viewOf(widget).model().searchStatus().isResults(); }},
     {QStringLiteral("launcher-results-text-preview"),
      [] { return panel([](LauncherView& view) { searchFor(view, QStringLiteral("notes")); }); },
      selectWhenFound(QStringLiteral("notes.txt"), previewLoaded), rowTexts},

@@ -121,8 +121,8 @@ private slots:
             page<GeneralSettingsView>(SettingsTab::general)->showMenuBarIconToggle()->isChecked());
     }
 
-    // Steppers keep to their range; a stored value outside it is shown as stored and not
-    // rewritten, and the first step lands in the range.
+    // Steppers keep to their range; a stored value outside it makes the record
+    // unreadable: the default is shown, nothing is rewritten, and a step goes from there.
     void steppersKeepToTheirRange_data() {
         QTest::addColumn<bool>("favorites");
         QTest::addColumn<QByteArray>("stored");
@@ -136,19 +136,19 @@ private slots:
         QTest::newRow("history at 1, down")
             << false << QByteArray("1") << qint64(1) << false << qint64(1);
         QTest::newRow("history stored 30, down")
-            << false << QByteArray("30") << qint64(30) << false << qint64(20);
+            << false << QByteArray("30") << qint64(5) << false << qint64(4);
         QTest::newRow("history stored 30, up")
-            << false << QByteArray("30") << qint64(30) << true << qint64(30);
+            << false << QByteArray("30") << qint64(5) << true << qint64(6);
         QTest::newRow("history stored 0, up")
-            << false << QByteArray("0") << qint64(0) << true << qint64(1);
+            << false << QByteArray("0") << qint64(5) << true << qint64(6);
         QTest::newRow("favorites default, up")
             << true << QByteArray() << qint64(3) << true << qint64(4);
         QTest::newRow("favorites at 50, up")
             << true << QByteArray("50") << qint64(50) << true << qint64(50);
         QTest::newRow("favorites stored 80, down")
-            << true << QByteArray("80") << qint64(80) << false << qint64(50);
+            << true << QByteArray("80") << qint64(3) << false << qint64(2);
         QTest::newRow("favorites stored -2, down")
-            << true << QByteArray("-2") << qint64(-2) << false << qint64(-2);
+            << true << QByteArray("-2") << qint64(3) << false << qint64(2);
     }
     void steppersKeepToTheirRange() {
         QFETCH(bool, favorites);

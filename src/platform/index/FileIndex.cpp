@@ -30,14 +30,15 @@ FileIndex& FileIndex::shared() {
 FileIndex::FileIndex(const QString& databasePath, QObject* parent)
     : QObject(parent), m_store(std::make_unique<IndexStore>()),
       m_typeCache(std::make_unique<TypeCache>()), m_databasePath(databasePath),
-      m_readers(std::make_unique<ContentReaders>()) {
+      m_readers(std::make_unique<ContentReaders>()),
+      m_statusBoard(std::make_shared<StatusBoard>()) {
     // The index's arrays and their transient copies are large: keep such blocks in their
     // own mappings, so memory freed after a load or compaction goes back to the system
     // instead of fragmenting the heap (glibc would otherwise raise this threshold).
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     m_thread = new QThread;
     m_thread->setObjectName(QStringLiteral("FileIndex"));
-    m_worker = new IndexWorker(this, m_store.get(), databasePath);
+    m_worker = new IndexWorker(this, m_store.get(), databasePath, m_statusBoard);
     m_worker->moveToThread(m_thread);
     connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     m_thread->start(QThread::LowestPriority);
@@ -58,24 +59,30 @@ FileIndex::~FileIndex() {
 }
 
 void FileIndex::close(std::chrono::milliseconds patience) {
-    if (m_closed)
+    if (m_closed) {
+        if (m_abandoned)
+            waitForClose(patience);
         return;
+    }
     m_closed = true;
     // Quitting waits for the save, but never without bound: a worker held up by the disk
-    // is left to end with the process.
-    const QDeadlineTimer deadline(patience);
-    auto last = std::make_shared<Status>();
+    // is left to end with the process. Once the wait gives up, the worker may be freed
+    // at any moment: nothing here touches it again.
     QMetaObject::invokeMethod(
         m_worker,
-        [worker = m_worker, last] {
+        [worker = m_worker] {
             worker->shutdown();
-            *last = worker->status();
             QThread::currentThread()->quit(); // deletes the worker
         },
         Qt::QueuedConnection);
+    m_worker = nullptr;
+    waitForClose(patience);
+}
+
+void FileIndex::waitForClose(std::chrono::milliseconds patience) {
+    const QDeadlineTimer deadline(patience);
     const bool queriesDone = m_pool->waitForDone(int(deadline.remainingTime()));
-    const bool workerDone = m_thread->wait(deadline);
-    m_lastStatus = workerDone ? *last : m_worker->status();
+    const bool workerDone = !m_thread || m_thread->wait(deadline);
     m_abandoned = !queriesDone || !workerDone;
     if (!workerDone)
         return;
@@ -87,11 +94,12 @@ void FileIndex::setRules(const QList<IndexRule>& rules) {
     if (m_closed)
         return;
     QMetaObject::invokeMethod(
-        m_worker, [this, rules] { m_worker->applyRules(rules); }, Qt::QueuedConnection);
+        m_worker, [worker = m_worker, rules] { worker->applyRules(rules); }, Qt::QueuedConnection);
 }
 
 FileIndex::Status FileIndex::status() const {
-    return m_closed ? m_lastStatus : m_worker->status();
+    QMutexLocker lock(&m_statusBoard->lock);
+    return m_statusBoard->status;
 }
 
 void FileIndex::simulateEventOverflow() {
@@ -110,21 +118,24 @@ void FileIndex::readMountsFrom(const QString& path) {
     if (m_closed)
         return;
     QMetaObject::invokeMethod(
-        m_worker, [this, path] { m_worker->readMountsFrom(path); }, Qt::QueuedConnection);
+        m_worker, [worker = m_worker, path] { worker->readMountsFrom(path); },
+        Qt::QueuedConnection);
 }
 
 void FileIndex::readWatchesFrom(const QString& procRoot) {
     if (m_closed)
         return;
     QMetaObject::invokeMethod(
-        m_worker, [this, procRoot] { m_worker->readWatchesFrom(procRoot); }, Qt::QueuedConnection);
+        m_worker, [worker = m_worker, procRoot] { worker->readWatchesFrom(procRoot); },
+        Qt::QueuedConnection);
 }
 
 void FileIndex::failContentInserts(int count) {
     if (m_closed)
         return;
     QMetaObject::invokeMethod(
-        m_worker, [this, count] { m_worker->failContentInserts(count); }, Qt::QueuedConnection);
+        m_worker, [worker = m_worker, count] { worker->failContentInserts(count); },
+        Qt::QueuedConnection);
 }
 
 void FileIndex::setReaderSetup(std::function<void(sqlite3*)> setup) {
@@ -142,10 +153,19 @@ void FileIndex::runQuery(const std::shared_ptr<QueryRun>& run) {
                            *m_readers,
                            QFile::encodeName(m_databasePath),
                            m_closed,
-                           [worker = m_worker](quint64 inode) {
+                           [this](quint64 inode) {
                                QMetaObject::invokeMethod(
-                                   worker, [worker, inode] { worker->contentDamaged(inode); },
+                                   this, [this, inode] { contentDamaged(inode); },
                                    Qt::QueuedConnection);
                            }};
     query.run(run);
+}
+
+// On the main thread, where the worker is known to live until close().
+void FileIndex::contentDamaged(quint64 inode) {
+    if (m_closed)
+        return;
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, inode] { worker->contentDamaged(inode); },
+        Qt::QueuedConnection);
 }

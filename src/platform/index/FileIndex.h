@@ -43,8 +43,8 @@ public:
     // what is indexed. Waits for the index thread and the queries at most `patience` (a
     // read on a hung mount never returns, and a long step ends only at its next check):
     // past that they are left to end with the process, and the index on disk stays as
-    // it was last saved, whole, since every save is one transaction. Also done on
-    // destruction.
+    // it was last saved, whole, since every save is one transaction. A later call waits
+    // once more for what an earlier one left running. Also done on destruction.
     void close(std::chrono::milliseconds patience = std::chrono::milliseconds(2000));
 
     // The folders to index; re-crawls only what the change adds.
@@ -95,7 +95,10 @@ signals:
 
 private:
     friend class IndexWorker;
+    struct StatusBoard;
+    void waitForClose(std::chrono::milliseconds patience);
     void runQuery(const std::shared_ptr<QueryRun>& run);
+    void contentDamaged(quint64 inode);
 
     std::unique_ptr<IndexStore> m_store;
     std::unique_ptr<TypeCache> m_typeCache;
@@ -106,5 +109,7 @@ private:
     QThreadPool* m_pool = nullptr;
     std::atomic<bool> m_closed{false};
     bool m_abandoned = false; // close() stopped waiting for a worker or query
-    Status m_lastStatus;
+    // Written by the worker, read here: it outlives the worker, which the index thread
+    // frees as it ends.
+    std::shared_ptr<StatusBoard> m_statusBoard;
 };

@@ -35,19 +35,23 @@ void IndexDatabase::open() {
     const bool existed = QFileInfo::exists(m_path);
     // Anything but a regular file in its place (a FIFO would block the first read) is
     // damage, never opened.
-    bool damaged = RegularFile::isSomethingElse(m_path);
-    if (!damaged && openFile(false)) {
-        damaged = !Sqlite::passesQuickCheck(m_db);
-        if (!damaged) {
+    QString damage;
+    if (RegularFile::isSomethingElse(m_path))
+        damage = QStringLiteral("not a regular file");
+    else if (openFile(false)) {
+        if (!Sqlite::passesQuickCheck(m_db)) {
+            damage = QStringLiteral("the database's check fails");
+        } else {
             std::unique_lock lock(m_store.lock);
-            m_loaded = m_store.load(m_db, &m_loadedRulesKey);
+            m_loaded = m_store.load(m_db, &m_loadedRulesKey, &damage);
         }
     }
     if (m_loaded)
         return;
     // Missing, damaged or from another version: start over in the background.
-    if (damaged)
-        printErrorLine(QStringLiteral("The file index is damaged: rebuilding it"));
+    if (!damage.isEmpty())
+        printErrorLine(QStringLiteral("The file index is damaged (%1: %2): rebuilding it")
+                           .arg(m_path, damage));
     else if (existed)
         printLine(QStringLiteral("Rebuilding the file index"));
     // A file made just now is empty already; only an old one is replaced.

@@ -596,18 +596,31 @@ bool IndexStore::decodeChunk(int64_t chunk, const char* bytes, size_t size, uint
     return entries == kChunkEntries || count() == expected;
 }
 
-bool IndexStore::load(sqlite3* db, QByteArray* rulesKey) {
+bool IndexStore::load(sqlite3* db, QByteArray* rulesKey, QString* damage) {
     clear();
+    const auto damaged = [&](const QString& what) {
+        if (damage)
+            *damage = what;
+        clear();
+        return false;
+    };
     QByteArray head, rules;
     if (!readStoreKeys(db, &head, &rules))
-        return false;
+        return damaged(QStringLiteral("its header cannot be read"));
+    if (head.isEmpty())
+        return false; // made, never saved
     const QList<QByteArray> header = head.split(' ');
-    if (header.size() != 3 || header[0].toInt() != kFormatVersion)
-        return false;
-    bool ok = false;
-    const uint32_t expected = header[1].toUInt(&ok);
-    if (!ok || !chunksCanHold(db, expected))
-        return false;
+    bool versionOk = false, ok = false, deletedOk = false;
+    const int version = header[0].toInt(&versionOk);
+    if (versionOk && version != kFormatVersion)
+        return false; // another version's file: no damage
+    const uint32_t expected = header.value(1).toUInt(&ok);
+    const uint32_t expectedDeleted = header.value(2).toUInt(&deletedOk);
+    if (header.size() != 3 || !versionOk || !ok || !deletedOk)
+        return damaged(QStringLiteral("its header is unreadable"));
+    if (!chunksCanHold(db, expected))
+        return damaged(QStringLiteral("its header counts %1 entries, more than its chunks hold")
+                           .arg(expected));
     m_nameOff.reserve(expected);
     m_rawOff.reserve(expected);
     m_parent.reserve(expected);
@@ -619,21 +632,30 @@ bool IndexStore::load(sqlite3* db, QByteArray* rulesKey) {
     uint32_t deleted = 0;
     {
         Sqlite::Statement read(db, "SELECT id, value FROM chunks ORDER BY id");
-        ok = read.ok();
+        if (!read.ok())
+            return damaged(QStringLiteral("its chunks cannot be read"));
         int64_t next = 0;
-        int rc = SQLITE_ROW;
-        while (ok && (rc = read.step()) == SQLITE_ROW) {
+        int rc;
+        while ((rc = read.step()) == SQLITE_ROW) {
             const int64_t chunk = sqlite3_column_int64(read.get(), 0);
-            ok = chunk == next++ &&
-                 decodeChunk(chunk, static_cast<const char*>(sqlite3_column_blob(read.get(), 1)),
-                             size_t(sqlite3_column_bytes(read.get(), 1)), expected, &deleted);
+            if (chunk != next)
+                return damaged(QStringLiteral("chunk %1 is missing").arg(next));
+            ++next;
+            if (!decodeChunk(chunk, static_cast<const char*>(sqlite3_column_blob(read.get(), 1)),
+                             size_t(sqlite3_column_bytes(read.get(), 1)), expected, &deleted))
+                return damaged(QStringLiteral("chunk %1 fails its check").arg(chunk));
         }
-        ok = ok && rc == SQLITE_DONE;
+        if (rc != SQLITE_DONE)
+            return damaged(QStringLiteral("its chunks cannot be read"));
     }
-    if (!ok || count() != expected || deleted != header[2].toUInt()) {
-        clear();
-        return false;
-    }
+    if (count() != expected)
+        return damaged(QStringLiteral("it holds %1 entries where its header counts %2")
+                           .arg(count())
+                           .arg(expected));
+    if (deleted != expectedDeleted)
+        return damaged(QStringLiteral("it holds %1 deleted entries where its header counts %2")
+                           .arg(deleted)
+                           .arg(expectedDeleted));
     m_deleted = deleted;
     rebuildLinks();
     m_unsaved.assign(chunkCount(), 0);

@@ -101,9 +101,10 @@ public:
 
     // Persistence in an SQLite database, in chunks of kChunkEntries entries: a save
     // writes only the chunks that changed since the last one. load() returns false
-    // (leaving the store empty) for a missing, damaged or older-format file.
+    // (leaving the store empty) for a missing, damaged or older-format file, and says
+    // in `damage` what damage it found.
     bool save(sqlite3* db, const QByteArray& rulesKey);
-    bool load(sqlite3* db, QByteArray* rulesKey);
+    bool load(sqlite3* db, QByteArray* rulesKey, QString* damage = nullptr);
     // Chunks changed since the last save.
     size_t unsavedChunks() const;
     // For a new database file: the next save writes every chunk.

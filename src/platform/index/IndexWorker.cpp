@@ -17,9 +17,11 @@ namespace {
 constexpr int kSliceMs = 15;
 } // namespace
 
-IndexWorker::IndexWorker(FileIndex* owner, IndexStore* store, QString databasePath)
+IndexWorker::IndexWorker(FileIndex* owner, IndexStore* store, QString databasePath,
+                         std::shared_ptr<FileIndex::StatusBoard> statusBoard)
     : m_owner(owner), m_store(store),
-      m_database(std::make_unique<IndexDatabase>(*store, std::move(databasePath))) {}
+      m_database(std::make_unique<IndexDatabase>(*store, std::move(databasePath))),
+      m_statusBoard(std::move(statusBoard)) {}
 
 IndexWorker::~IndexWorker() = default;
 
@@ -232,11 +234,6 @@ void IndexWorker::publishStatus() {
     s.unwatchedFolders = m_live->unwatchedFolders();
     s.rescans = m_crawler->rescans();
     s.loadedFromDisk = m_database->loaded();
-    QMutexLocker lock(&m_statusLock);
-    m_status = s;
-}
-
-FileIndex::Status IndexWorker::status() const {
-    QMutexLocker lock(&m_statusLock);
-    return m_status;
+    QMutexLocker lock(&m_statusBoard->lock);
+    m_statusBoard->status = s;
 }

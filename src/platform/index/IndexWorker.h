@@ -15,6 +15,11 @@ class IndexStore;
 class LiveChanges;
 class QTimer;
 
+struct FileIndex::StatusBoard {
+    mutable QMutex lock;
+    FileIndex::Status status;
+};
+
 // The index thread's side of FileIndex. It owns the parts that change the store (the
 // crawl, live changes, the content pass and the database) and schedules their work
 // there one slice at a time, so inotify events, rule changes and quitting are heard
@@ -23,7 +28,8 @@ class QTimer;
 class IndexWorker : public QObject {
     Q_OBJECT
 public:
-    IndexWorker(FileIndex* owner, IndexStore* store, QString databasePath);
+    IndexWorker(FileIndex* owner, IndexStore* store, QString databasePath,
+                std::shared_ptr<FileIndex::StatusBoard> statusBoard);
     ~IndexWorker() override;
 
     void open();
@@ -37,7 +43,6 @@ public:
     void failContentInserts(int count);
     // A content query failed on the file with this inode: rebuild the content index.
     void contentDamaged(quint64 inode);
-    FileIndex::Status status() const;
 
 private:
     void schedule();
@@ -66,6 +71,5 @@ private:
     bool m_checkpointDue = false; // the log holds a crawl's or a content pass's writes
     QTimer* m_saveTimer = nullptr;
 
-    mutable QMutex m_statusLock;
-    FileIndex::Status m_status;
+    std::shared_ptr<FileIndex::StatusBoard> m_statusBoard;
 };
