@@ -219,15 +219,19 @@ const ShotRegistration registration({
      [] { return panel([](LauncherView& view) { searchFor(view, QStringLiteral("zqxj")); }); },
      [](QWidget* widget) { return viewOf(widget).model().searchStatus().isResults(); }},
     {QStringLiteral("launcher-failure-line"),
-     [] {
-         return panel([](LauncherView& view) {
-             searchFor(view, QStringLiteral("notes"));
-             view.model().setFailureMessage(
+     [] { return panel([](LauncherView& view) { searchFor(view, QStringLiteral("notes")); }); },
+     [](QWidget* widget) {
+         // Said once a row is selected, as after a favourite that could not be saved: a
+         // new selection takes the line away.
+         FileBrowserModel& model = viewOf(widget).model();
+         if (!model.searchStatus().isResults() || !model.selectedFile())
+             return false;
+         if (model.failureMessage().isEmpty())
+             model.setFailureMessage(
                  QStringLiteral("The favorite could not be added: Cannot save: database or "
                                 "disk is full"));
-         });
-     },
-     [](QWidget* widget) { return viewOf(widget).model().searchStatus().isResults(); }},
+         return true;
+     }},
     {QStringLiteral("launcher-results-text-preview"),
      [] { return panel([](LauncherView& view) { searchFor(view, QStringLiteral("notes")); }); },
      selectWhenFound(QStringLiteral("notes.txt"), previewLoaded), rowTexts},
