@@ -98,8 +98,10 @@ panel_focused && pass "the panel stays with the keyboard" || fail "the panel lef
 select_in_panel zebra-report
 xdotool key Return
 if wait_until window_named opened >/dev/null; then
-    editor=$(window_named opened)
-    wait_until focused_is "$editor" && pass "Return: the opened application has the keyboard" ||
+    # By its title: the first window search may name another of the toolkit's windows
+    # before the one the window manager focuses.
+    wait_until eval '[[ $(focused_name) == opened ]]' &&
+        pass "Return: the opened application has the keyboard" ||
         fail "Return: the keyboard is with $(focused_name)"
     wait_until panel_hidden && pass "Return: the panel hides" || fail "Return: the panel stays up"
     grep -q $'\t.*_TIME[1-9]' "$opened" && pass "Return: the application got a startup identifier with the time" ||
