@@ -10,6 +10,7 @@
 #include "core/FolderListing.h"
 #include "core/FolderSort.h"
 #include "core/PersistenceController.h"
+#include "core/TypedPathLookup.h"
 #include "platform/ContentType.h"
 #include "platform/FileUrl.h"
 #include "platform/NaturalOrder.h"
@@ -146,8 +147,8 @@ void broadSearch(const QString& tree, const QString& work, LatencyProbe& probe,
     }
     std::printf("broad search on %llu indexed entries (index ready in %.1f s):\n",
                 (unsigned long long)index.status().entries, crawl.elapsed() / 1000.0);
-    FileSearchService service(&index);
-    runUntil([] { return false; }, 1000); // the service hands the same rules to the index
+    TypedPathLookup typedPaths;
+    FileSearchService service(&index, typedPaths);
     for (const QString& text : {QStringLiteral("a"), QStringLiteral("e"), QStringLiteral("re")}) {
         FileBrowserModel model(&context);
         model.setSearchText(text);

@@ -14,6 +14,7 @@
 #include "core/FolderListing.h"
 #include "core/ListingPool.h"
 #include "core/PersistenceController.h"
+#include "core/TypedPathLookup.h"
 #include "platform/widgets/PreviewView.h"
 #include "support/FakeFileManager.h"
 #include "support/PrivateSessionBus.h"
@@ -33,7 +34,7 @@
 
 namespace {
 
-void hungFileManager(LatencyProbe& probe) {
+void hungFileManager(LatencyProbe& probe, ManagedObjectContext& store) {
     PrivateSessionBus bus;
     if (!bus.isRunning()) {
         std::printf("hung file manager: no dbus-daemon\n");
@@ -46,7 +47,7 @@ void hungFileManager(LatencyProbe& probe) {
     fileManager.setAnswers(false);
     const QDBusConnection connection = QDBusConnection::connectToBus(bus.address(), "bench");
     FinderManager finder(connection);
-    FileBrowserModel model(nullptr);
+    FileBrowserModel model(store);
     probe.reset();
     QElapsedTimer clock;
     clock.start();
@@ -69,13 +70,14 @@ void hungFileManager(LatencyProbe& probe) {
 
 void hungFavourite(LatencyProbe& probe, ManagedObjectContext& store, const QString& dir) {
     QWidget window;
-    FileBrowserModel model(&store);
+    FileBrowserModel model(store);
     AppSettings settings;
     FocusState focus(&window);
-    FileSearchService search(nullptr);
+    TypedPathLookup typedPaths;
+    FileSearchService search(nullptr, typedPaths);
     FinderManager finder(QDBusConnection(QStringLiteral("none")));
     AppActionSelection selection;
-    ActionsContext context{model, settings, focus, search, finder, &store};
+    ActionsContext context{model, settings, focus, search, finder, store};
     QSemaphore mount;
     const QString hung = dir + QStringLiteral("/hung.txt");
     QFile(hung).open(QIODevice::WriteOnly);
@@ -162,7 +164,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     PersistenceController store(home.filePath(QStringLiteral("store.sqlite")));
     LatencyProbe probe;
-    hungFileManager(probe);
+    hungFileManager(probe, store.viewContext());
     hungFavourite(probe, store.viewContext(), home.path() + QStringLiteral("/HOME"));
     longPdf(probe, home.path());
     return 0;

@@ -118,8 +118,7 @@ void storeRules(const QString& tree) {
 }
 
 bool waitForIndex() {
-    FileIndex& index = FileIndex::shared();
-    FileSearchService::shared();
+    const FileIndex& index = FileIndex::shared();
     return waitUntil([&] { return !index.status().crawling && index.status().entries > 0; },
                      1200000);
 }
@@ -134,8 +133,7 @@ void makeBigFolder(const QString& folder) {
     }
 }
 
-int timings(const QString& work) {
-    BrindlequayAppDelegate delegate;
+int timings(BrindlequayAppDelegate& delegate, const QString& work) {
     QElapsedTimer clock;
     PaintClock paints;
 
@@ -259,9 +257,9 @@ int timings(const QString& work) {
 int memory() {
     malloc_trim(0);
     const long start = rssKiB();
+    BrindlequayAppDelegate delegate;
     if (!waitForIndex())
         return 1;
-    BrindlequayAppDelegate delegate;
     delegate.presentLauncher();
     auto& view = *static_cast<LauncherView*>(delegate.launcher().rootView());
     view.model().setSearchText(QStringLiteral("report"));
@@ -299,6 +297,7 @@ int main(int argc, char** argv) {
         return memory();
     QElapsedTimer clock;
     clock.start();
+    BrindlequayAppDelegate delegate;
     if (!waitForIndex()) {
         std::fprintf(stderr, "the index did not finish\n");
         return 1;
@@ -306,7 +305,7 @@ int main(int argc, char** argv) {
     std::printf("index: %llu entries ready in %.1f s (%s)\n",
                 (unsigned long long)FileIndex::shared().status().entries, clock.elapsed() / 1000.0,
                 FileIndex::shared().status().loadedFromDisk ? "loaded" : "built");
-    const int result = timings(work);
+    const int result = timings(delegate, work);
     FileIndex::shared().close();
     return result;
 }

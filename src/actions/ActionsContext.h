@@ -24,8 +24,8 @@ struct ActionsContext {
     FocusState& focusedArea;
     FileSearchService& fileSearchService;
     FinderManager& finderManager;
-    // The object store's context of the recent searches; the shared store's when none.
-    ManagedObjectContext* moc = nullptr;
+    // The object store's context of the recent searches.
+    ManagedObjectContext& moc;
 
     // The launcher panel's preview controller.
     std::function<PreviewPanelManager&()> previewPanelManager;

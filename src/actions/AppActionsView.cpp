@@ -10,7 +10,6 @@
 #include "core/FolderListing.h"
 #include "core/ListingPool.h"
 #include "core/PathHelpers.h"
-#include "core/PersistenceController.h"
 #include "core/RecentSearchViewModel.h"
 #include "core/RelativeDates.h"
 #include "platform/NotificationCenter.h"
@@ -314,10 +313,9 @@ void AppActionsView::runRecentSearch(const ActionsContext& context, const FileSe
         if (state)
             state->setFocusedArea(FocusArea::results);
     };
-    ManagedObjectContext& moc =
-        context.moc ? *context.moc : PersistenceController::shared().viewContext();
     // Recorded before the search starts, which may already deliver its first results.
-    context.fileSearchService.recordSearch(*text, moc, context.settings.searchHistoryCount());
+    context.fileSearchService.recordSearch(*text, context.moc,
+                                           context.settings.searchHistoryCount());
     context.fileSearchService.startSearch(*text, &context.model, focus, focus);
 }
 

@@ -3,7 +3,6 @@
 #include "core/FolderListing.h"
 #include "core/FolderSort.h"
 #include "core/ListingPool.h"
-#include "core/PersistenceController.h"
 #include "platform/FileUrl.h"
 #include "platform/Log.h"
 
@@ -24,9 +23,8 @@ void releaseElsewhere(FileList&& list) {
 
 } // namespace
 
-FileBrowserModel::FileBrowserModel(ManagedObjectContext* context, QObject* parent)
-    : QObject(parent),
-      m_context(context ? context : &PersistenceController::shared().viewContext()) {
+FileBrowserModel::FileBrowserModel(ManagedObjectContext& context, QObject* parent)
+    : QObject(parent), m_context(&context) {
     fetchFavorites();
 }
 

@@ -41,8 +41,8 @@ class FileBrowserModel : public QObject {
                    failureMessageChanged)
 
 public:
-    // Favourites live in `context`; the shared store's when none is given.
-    explicit FileBrowserModel(ManagedObjectContext* context = nullptr, QObject* parent = nullptr);
+    // Favourites live in `context`.
+    explicit FileBrowserModel(ManagedObjectContext& context, QObject* parent = nullptr);
 
     const QString& searchText() const { return m_searchText; }
     void setSearchText(const QString& text);

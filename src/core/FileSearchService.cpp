@@ -4,39 +4,26 @@
 #include "core/FileSearch.h"
 #include "core/PathHelpers.h"
 #include "core/TypedPathLookup.h"
+#include "platform/Installed.h"
 #include "platform/Log.h"
 #include "platform/store/ManagedObjectContext.h"
 
 #include "platform/index/FileIndex.h"
 
 FileSearchService& FileSearchService::shared() {
-    // Lives for the whole program; never destroyed, so no exit-order questions.
-    static auto* service = new FileSearchService(&FileIndex::shared());
-    return *service;
+    return Installed<FileSearchService>::instance();
 }
 
-FileSearchService::FileSearchService(FileIndex* index, QObject* parent)
-    : QObject(parent), m_query(index), m_index(index), m_typedPaths(&TypedPathLookup::shared()) {
-    if (m_index) {
-        syncIndexRules();
-        m_searchFiltersSettings.observe(this, [this] { syncIndexRules(); });
-    }
-}
+FileSearchService::FileSearchService(FileIndex* index, TypedPathLookup& typedPaths, QObject* parent)
+    : QObject(parent), m_query(index), m_typedPaths(&typedPaths) {}
 
 FileSearchService::~FileSearchService() {
     if (m_searchTask)
         m_searchTask->cancel();
 }
 
-void FileSearchService::setTypedPathLookup(TypedPathLookup* lookup) {
-    m_typedPaths = lookup ? lookup : &TypedPathLookup::shared();
-}
-
-void FileSearchService::syncIndexRules() {
-    QList<IndexRule> rules;
-    for (const PathRule& rule : m_searchFiltersSettings.wrappedValue().pathRules)
-        rules << IndexRule{expandTilde(rule.path), rule.isIncluded};
-    m_index->setRules(rules);
+void FileSearchService::setTypedPathLookup(TypedPathLookup& lookup) {
+    m_typedPaths = &lookup;
 }
 
 QCoro::Task<> FileSearchService::search(QString text, QPointer<FileBrowserModel> model,
@@ -171,20 +158,4 @@ void FileSearchService::recordSearch(const QString& text, ManagedObjectContext& 
     if (auto error = context.save())
         printLine(QStringLiteral("Failed to manage file search records: ") +
                   error->localizedDescription());
-}
-
-namespace {
-FileSearchService*& fileSearchServiceOverride() {
-    static FileSearchService* service = nullptr;
-    return service;
-}
-} // namespace
-
-FileSearchService& fileSearchService() {
-    FileSearchService* service = fileSearchServiceOverride();
-    return service ? *service : FileSearchService::shared();
-}
-
-void setFileSearchService(FileSearchService* service) {
-    fileSearchServiceOverride() = service;
 }

@@ -24,9 +24,9 @@ class FileSearchService : public QObject {
     Q_OBJECT
 public:
     static FileSearchService& shared();
-    // A service searching `index`, whose crawl rules it keeps following the stored
-    // path rules. Without an index every metadata search ends empty.
-    explicit FileSearchService(FileIndex* index, QObject* parent = nullptr);
+    // A service searching `index` and listing typed paths through `typedPaths`. Without
+    // an index every metadata search ends empty.
+    FileSearchService(FileIndex* index, TypedPathLookup& typedPaths, QObject* parent = nullptr);
     ~FileSearchService() override;
 
     // Runs one search into the model; calls `completion` exactly once, when done or
@@ -51,21 +51,14 @@ public:
     void recordSearch(const QString& text, ManagedObjectContext& context, qint64 limit);
 
     FileSystemQuery& query() { return m_query; }
-    // Where typed paths are listed: the shared lookup unless another is set.
-    void setTypedPathLookup(TypedPathLookup* lookup);
+    // Where typed paths are listed from now on.
+    void setTypedPathLookup(TypedPathLookup& lookup);
 
 private:
-    void syncIndexRules();
-
     CodableAppStorage<SearchSettingsData> m_searchSettings;
     CodableAppStorage<SearchFiltersSettingsData> m_searchFiltersSettings;
     CodableAppStorage<FileSystemSettingsData> m_fileSystemSettings;
     std::optional<SearchTask> m_searchTask;
     FileSystemQuery m_query;
-    FileIndex* m_index;
     TypedPathLookup* m_typedPaths;
 };
-
-// The search service views reach: the shared one unless another was set.
-FileSearchService& fileSearchService();
-void setFileSearchService(FileSearchService* service); // none restores the shared one

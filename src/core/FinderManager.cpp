@@ -4,6 +4,7 @@
 #include "core/ListingPool.h"
 #include "platform/FileManagerScripting.h"
 #include "platform/FileUrl.h"
+#include "platform/Installed.h"
 #include "platform/Log.h"
 
 #include <QCoro/QCoroFuture>
@@ -100,8 +101,7 @@ const QString FinderManager::CLOSE_ALL_WINDOWS_SCRIPT =
 FinderManager::FinderManager(QDBusConnection bus) : m_bus(std::move(bus)) {}
 
 FinderManager& FinderManager::shared() {
-    static FinderManager manager;
-    return manager;
+    return Installed<FinderManager>::instance();
 }
 
 FinderManager& finderManager() {

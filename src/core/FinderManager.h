@@ -23,7 +23,7 @@ public:
     FinderManager(const FinderManager&) = delete;
     FinderManager& operator=(const FinderManager&) = delete;
 
-    // The one instance, on the session bus, made on first use.
+    // The one instance, the application delegate's.
     static FinderManager& shared();
 
     // The file manager's selection, in its order.

@@ -2,21 +2,16 @@
 
 #include "core/Favorite.h"
 #include "core/FileSearch.h"
+#include "platform/Installed.h"
 #include "platform/store/AppPaths.h"
 
-namespace {
-PersistenceController* sharedController = nullptr;
-} // namespace
-
 PersistenceController& PersistenceController::shared() {
-    static PersistenceController controller(defaultStorePath());
-    sharedController = &controller;
-    return controller;
+    return Installed<PersistenceController>::instance();
 }
 
 void PersistenceController::closeShared() {
-    if (sharedController)
-        sharedController->container().close();
+    if (Installed<PersistenceController>::isInstalled())
+        shared().container().close();
 }
 
 PersistenceController::PersistenceController(const QString& filePath)

@@ -11,7 +11,7 @@
 class PersistenceController {
 public:
     static PersistenceController& shared();
-    // Closes the shared store's file if it was ever opened (for an exit that runs no
+    // Closes the shared store's file if one is installed (for an exit that runs no
     // destructors); nothing otherwise.
     static void closeShared();
     // A store at the given file, for tests and tools.

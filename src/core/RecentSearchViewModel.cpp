@@ -1,11 +1,10 @@
 #include "core/RecentSearchViewModel.h"
 
-#include "core/PersistenceController.h"
 #include "platform/Log.h"
+#include "platform/store/ManagedObjectContext.h"
 
-RecentSearchViewModel::RecentSearchViewModel(ManagedObjectContext* context, QObject* parent)
-    : QObject(parent),
-      m_context(context ? context : &PersistenceController::shared().viewContext()) {
+RecentSearchViewModel::RecentSearchViewModel(ManagedObjectContext& context, QObject* parent)
+    : QObject(parent), m_context(&context) {
     seedDefaultSearches();
 }
 

@@ -13,9 +13,8 @@ class RecentSearchViewModel : public QObject {
     Q_PROPERTY(FileSearchList fileSearches READ fileSearches NOTIFY fileSearchesChanged)
 
 public:
-    // Searches live in `context`; the shared store's when none is given.
-    explicit RecentSearchViewModel(ManagedObjectContext* context = nullptr,
-                                   QObject* parent = nullptr);
+    // Searches live in `context`.
+    explicit RecentSearchViewModel(ManagedObjectContext& context, QObject* parent = nullptr);
 
     const FileSearchList& fileSearches() const { return m_fileSearches; }
 

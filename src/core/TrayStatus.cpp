@@ -1,8 +1,9 @@
 #include "core/TrayStatus.h"
 
+#include "platform/Installed.h"
+
 TrayStatus& TrayStatus::shared() {
-    static TrayStatus* instance = new TrayStatus;
-    return *instance;
+    return Installed<TrayStatus>::instance();
 }
 
 void TrayStatus::setMissing(bool missing) {

@@ -3,6 +3,7 @@
 #include "core/FolderListing.h"
 #include "core/FolderSort.h"
 #include "core/ListingPool.h"
+#include "platform/Installed.h"
 
 #include <QCoro/QCoroSignal>
 #include <QFutureWatcher>
@@ -19,9 +20,7 @@ QString listingKey(const QString& text, SortOption order) {
 } // namespace
 
 TypedPathLookup& TypedPathLookup::shared() {
-    // Lives for the whole program, like the listing threads it feeds.
-    static auto* lookup = new TypedPathLookup;
-    return *lookup;
+    return Installed<TypedPathLookup>::instance();
 }
 
 TypedPathLookup::TypedPathLookup(Reader reader, std::chrono::milliseconds timeout, QObject* parent)

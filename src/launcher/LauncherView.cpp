@@ -51,7 +51,7 @@ QVBoxLayout* column(QWidget* page) {
 
 LauncherView::LauncherView(LauncherEnvironment environment, QWidget* parent)
     : QWidget(parent), m_environment(std::move(environment)),
-      m_model(std::make_unique<FileBrowserModel>(m_environment.managedObjectContext)),
+      m_model(std::make_unique<FileBrowserModel>(*m_environment.managedObjectContext)),
       m_focus(new FocusState(this)) {
     setObjectName(QStringLiteral("LauncherView"));
     auto* outer = new QVBoxLayout(this);

@@ -2,26 +2,29 @@
 
 #include "core/AppSettings.h"
 #include "core/FileAccessManager.h"
-#include "core/FileSearchService.h"
-#include "core/FinderManager.h"
-#include "core/PersistenceController.h"
 #include "core/PreviewPanelManager.h"
 #include "launcher/LauncherView.h"
 #include "launcher/ThemeBackgroundModifier.h"
+#include "platform/store/AppPaths.h"
 #include "settings/OnboardingMainView.h"
 #include "shell/FloatingPanel.h"
 #include "shell/LauncherScreens.h"
-#include "shell/updates/UpdateStatusManager.h"
 #include "shell/updates/UpdaterController.h"
 
 #include <QGuiApplication>
 #include <QTimer>
 
 BrindlequayAppDelegate::BrindlequayAppDelegate()
-    : m_fileAccessManager(std::make_unique<FileAccessManager>(false)),
-      m_settings(std::make_unique<AppSettings>()) {
-    UpdateStatusManager::shared(); // the updater reports to it from the start
-    m_updaterController = std::make_unique<UpdaterController>();
+    : m_fileIndex(AppPaths::cacheDir() + QStringLiteral("/index.sqlite")),
+      m_indexRules(*m_fileIndex), m_persistence(PersistenceController::defaultStorePath()),
+      m_fileSearchService(m_fileIndex.get(), *m_typedPaths),
+      m_fileAccessManager(std::make_unique<FileAccessManager>(false)),
+      m_settings(std::make_unique<AppSettings>()),
+      m_updaterController(std::make_unique<UpdaterController>()) {
+    // The index's changes are saved when the program quits, if that fits in a third of
+    // the 300 ms a Quit may take.
+    connect(qApp, &QCoreApplication::aboutToQuit, m_fileIndex.get(),
+            [index = m_fileIndex.get()] { index->close(std::chrono::milliseconds(100)); });
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this, previous = qApp->applicationState()](Qt::ApplicationState state) mutable {
                 if (previous == Qt::ApplicationActive && state != Qt::ApplicationActive)
@@ -53,12 +56,11 @@ QWidget* BrindlequayAppDelegate::makeLauncherRootView() {
     LauncherEnvironment environment;
     environment.fileAccessManager = m_fileAccessManager.get();
     environment.settings = m_settings.get();
-    environment.updateStatusManager = &UpdateStatusManager::shared();
+    environment.updateStatusManager = m_updateStatus.get();
     environment.updaterController = m_updaterController.get();
-    environment.fileSearchService = &fileSearchService();
-    environment.finderManager = &finderManager();
-    environment.managedObjectContext = &PersistenceController::shared().viewContext();
-    environment.appDelegate = this;
+    environment.fileSearchService = m_fileSearchService.get();
+    environment.finderManager = m_finderManager.get();
+    environment.managedObjectContext = &m_persistence->viewContext();
     environment.previewPanelManager = [this]() -> PreviewPanelManager& {
         return launcher().previewPanelManager();
     };
@@ -78,9 +80,6 @@ void BrindlequayAppDelegate::applicationWillFinishLaunching() {
 }
 
 void BrindlequayAppDelegate::applicationDidFinishLaunching() {
-    // The file index keeps itself complete and fresh from launch on, in the background,
-    // so the first search finds everything.
-    FileSearchService::shared();
     if (m_settings->appSettings().onboarding != OnboardingStep::done)
         showLauncher();
 }

@@ -1,5 +1,15 @@
 #pragma once
 
+#include "core/FileSearchService.h"
+#include "core/FinderManager.h"
+#include "core/IndexRulesSync.h"
+#include "core/PersistenceController.h"
+#include "core/TrayStatus.h"
+#include "core/TypedPathLookup.h"
+#include "platform/Installed.h"
+#include "platform/index/FileIndex.h"
+#include "shell/updates/UpdateStatusManager.h"
+
 #include <QObject>
 #include <memory>
 
@@ -9,9 +19,11 @@ class FloatingPanel;
 class UpdaterController;
 class QWidget;
 
-// Owns the shell's long-lived objects and the launcher panel, shows the panel at
+// Owns the program's long-lived objects and the launcher panel, shows the panel at
 // launch while onboarding is unfinished, hides it when the program loses the
-// active state, and shows it again when the program is launched once more.
+// active state, and shows it again when the program is launched once more. Each
+// long-lived object is built here, after those it uses, and is what its `shared()`
+// returns while the delegate lives.
 class BrindlequayAppDelegate : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +52,17 @@ public:
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
 
 private:
+    // The file index keeps itself complete and fresh from launch on, in the background,
+    // so the first search finds everything.
+    Installed<FileIndex> m_fileIndex;
+    IndexRulesSync m_indexRules;
+    Installed<PersistenceController> m_persistence;
+    Installed<TypedPathLookup> m_typedPaths;
+    Installed<FileSearchService> m_fileSearchService;
+    Installed<FinderManager> m_finderManager;
+    Installed<TrayStatus> m_trayStatus;
+    // Before the updater, which reports to it from the start.
+    Installed<UpdateStatusManager> m_updateStatus;
     std::unique_ptr<FileAccessManager> m_fileAccessManager;
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<UpdaterController> m_updaterController;

@@ -14,8 +14,8 @@
 
 void installActionScreens(LauncherView& root) {
     const LauncherEnvironment& environment = root.environment();
-    auto* updates = qobject_cast<UpdateStatusManager*>(environment.updateStatusManager);
-    auto* updater = qobject_cast<UpdaterController*>(environment.updaterController);
+    UpdateStatusManager* updates = environment.updateStatusManager;
+    UpdaterController* updater = environment.updaterController;
     HotkeyNames::registerAll();
 
     ActionsContext context{root.model(),
@@ -23,7 +23,7 @@ void installActionScreens(LauncherView& root) {
                            root.focusState(),
                            *environment.fileSearchService,
                            *environment.finderManager,
-                           environment.managedObjectContext,
+                           *environment.managedObjectContext,
                            environment.previewPanelManager,
                            {},
                            {},

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QObject>
 #include <functional>
 
 class AppSettings;
@@ -9,20 +8,20 @@ class FileSearchService;
 class FinderManager;
 class ManagedObjectContext;
 class PreviewPanelManager;
+class UpdateStatusManager;
+class UpdaterController;
 
 // What the launcher's screens receive from the application delegate, in one place. The
-// shell's own objects (update status, updater controller, the delegate) come as the
-// QObjects they are, since the screens sit below the shell; their signals and
-// properties are what a screen may use.
+// shell's own objects (update status, updater controller) are only named here: the
+// screens sit below the shell, and only the shell's own screens use them.
 struct LauncherEnvironment {
     FileAccessManager* fileAccessManager = nullptr;
     AppSettings* settings = nullptr;
-    QObject* updateStatusManager = nullptr;
-    QObject* updaterController = nullptr;
+    UpdateStatusManager* updateStatusManager = nullptr;
+    UpdaterController* updaterController = nullptr;
     FileSearchService* fileSearchService = nullptr;
     FinderManager* finderManager = nullptr;
     ManagedObjectContext* managedObjectContext = nullptr;
-    QObject* appDelegate = nullptr;
     // The launcher panel's preview controller, reached when needed: the panel builds
     // the root view before the delegate holds the panel.
     std::function<PreviewPanelManager&()> previewPanelManager;

@@ -29,6 +29,7 @@ QStringList identities(const QList<ActionBarView::Button>& buttons) {
 
 class ActionBarViewTest : public QObject {
     Q_OBJECT
+    PersistenceController m_store{PersistenceController::defaultStorePath()};
 
     std::unique_ptr<ActionsFixture> f;
     QListWidget* list = nullptr;
@@ -55,7 +56,7 @@ class ActionBarViewTest : public QObject {
 private slots:
     void init() {
         rowRuns = 0;
-        f = std::make_unique<ActionsFixture>();
+        f = std::make_unique<ActionsFixture>(m_store.viewContext());
         list = new QListWidget(&f->window);
         f->layout->addWidget(list);
         f->focus->registerArea(list, FocusArea::results);

@@ -1,5 +1,6 @@
 #include "actions/Action.h"
 #include "core/FileBrowserModel.h"
+#include "core/PersistenceController.h"
 #include "support/StdoutCapture.h"
 
 #include <QDir>
@@ -33,6 +34,7 @@ FilePtr makeFolder(const QString& name) {
 // The catalogue without a desktop session: its lists, and a copy that fails.
 class ActionTest : public QObject {
     Q_OBJECT
+    PersistenceController m_store{PersistenceController::defaultStorePath()};
 private slots:
     void catalogue() {
         const QList<Action>& actions = Action::allActions();
@@ -105,7 +107,7 @@ private slots:
         QFETCH(int, resultType);
         QFETCH(bool, root);
         QFETCH(QStringList, titles);
-        FileBrowserModel model;
+        FileBrowserModel model(m_store.viewContext());
         const FilePtr file =
             isFolder ? makeFolder(QStringLiteral("Folder"))
                      : File::make("notes.txt", QDir::home().filePath("notes.txt"), false, 3, {});
@@ -120,7 +122,7 @@ private slots:
 
     // A favourite stored under another text for the same folder does not count.
     void favouriteTestComparesExactPaths() {
-        FileBrowserModel model;
+        FileBrowserModel model(m_store.viewContext());
         const FilePtr folder = makeFolder(QStringLiteral("Exact"));
         model.toggleFavorite(folder);
         const FilePtr sameWithSlash =
@@ -133,7 +135,7 @@ private slots:
     }
 
     void favouriteActionsToggle() {
-        FileBrowserModel model;
+        FileBrowserModel model(m_store.viewContext());
         const FilePtr folder = makeFolder(QStringLiteral("Toggled"));
         actionWithId("add_favorite").action(model, folder);
         QVERIFY(isFavorite(model, *folder));
@@ -142,7 +144,7 @@ private slots:
     }
 
     void quickLookAndMoreChangeNothing() {
-        FileBrowserModel model;
+        FileBrowserModel model(m_store.viewContext());
         const FilePtr file = File::make("a.txt", QDir::home().filePath("a.txt"), false, 1, {});
         model.setResults({file}, ResultType::search);
         const QString text = model.searchText();
@@ -158,7 +160,7 @@ private slots:
 
     // Without a desktop session the clipboard cannot be written.
     void failedCopyPrintsItsMessage() {
-        FileBrowserModel model;
+        FileBrowserModel model(m_store.viewContext());
         const FilePtr file = File::make("a.txt", QDir::home().filePath("a.txt"), false, 1, {});
         StdoutCapture out;
         actionWithId("copy").action(model, file);

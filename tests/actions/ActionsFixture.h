@@ -6,7 +6,9 @@
 #include "core/FileBrowserModel.h"
 #include "core/FileSearchService.h"
 #include "core/FinderManager.h"
+#include "core/PersistenceController.h"
 #include "core/PreviewPanelManager.h"
+#include "core/TypedPathLookup.h"
 #include "support/HomeFiles.h"
 #include "ui/FocusState.h"
 
@@ -19,14 +21,24 @@
 
 // A window standing in for the launcher: a search box on top, the screen under test
 // below, one model, one focus state and one selected home row, as the root view has.
+// Favourites and recent searches live in the given store.
 struct ActionsFixture {
+    explicit ActionsFixture(ManagedObjectContext& store) : store(store), model(store) {
+        searchBox->setObjectName(QStringLiteral("searchBox"));
+        layout->addWidget(searchBox);
+        focus->registerArea(searchBox, FocusArea::search);
+        window.resize(800, 500);
+    }
+
+    ManagedObjectContext& store;
     QWidget window;
     QVBoxLayout* layout = new QVBoxLayout(&window);
     QLineEdit* searchBox = new QLineEdit(&window);
     FileBrowserModel model;
     AppSettings settings;
     FocusState* focus = new FocusState(&window);
-    FileSearchService searchService{nullptr};
+    TypedPathLookup typedPaths;
+    FileSearchService searchService{nullptr, typedPaths};
     // No session bus in the tests: the file manager answers nothing.
     FinderManager finder{QDBusConnection(QStringLiteral("none"))};
     // The one to use instead, when a test runs a file manager of its own.
@@ -38,16 +50,9 @@ struct ActionsFixture {
     int updateChecks = 0;
     std::optional<KeyboardShortcut> finderWindowsHotkey;
 
-    ActionsFixture() {
-        searchBox->setObjectName(QStringLiteral("searchBox"));
-        layout->addWidget(searchBox);
-        focus->registerArea(searchBox, FocusArea::search);
-        window.resize(800, 500);
-    }
-
     ActionsContext context() {
         FinderManager& finderManager = finderOverride ? *finderOverride : finder;
-        ActionsContext c{model, settings, *focus, searchService, finderManager, nullptr};
+        ActionsContext c{model, settings, *focus, searchService, finderManager, store};
         c.previewPanelManager = [this]() -> PreviewPanelManager& { return previewManager; };
         c.updateAvailable = [this] { return updateAvailable; };
         c.newVersion = [this] { return newVersion; };

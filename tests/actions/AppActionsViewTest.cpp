@@ -38,6 +38,7 @@ QStringList titles(const QList<AppAction>& rows) {
 
 class AppActionsViewTest : public QObject {
     Q_OBJECT
+    PersistenceController m_store{PersistenceController::defaultStorePath()};
 
     std::unique_ptr<ActionsFixture> f;
     AppActionsView* home = nullptr;
@@ -63,8 +64,8 @@ class AppActionsViewTest : public QObject {
     void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(f->focusWidget(), Qt::Key(key), modifiers);
     }
-    static void deleteRecentSearches() {
-        ManagedObjectContext& context = PersistenceController::shared().viewContext();
+    void deleteRecentSearches() {
+        ManagedObjectContext& context = m_store.viewContext();
         for (const FileSearchPtr& search :
              context.fetchAs<FileSearch>(FileSearch::fetchRequest()).value)
             context.deleteObject(search);
@@ -86,7 +87,7 @@ class AppActionsViewTest : public QObject {
 
 private slots:
     void init() {
-        f = std::make_unique<ActionsFixture>();
+        f = std::make_unique<ActionsFixture>(m_store.viewContext());
         makeHome();
     }
     void cleanup() {
@@ -94,7 +95,7 @@ private slots:
         f->settings.setSearchHistoryCount(5);
         f.reset();
         deleteRecentSearches();
-        FileBrowserModel model;
+        FileBrowserModel model(m_store.viewContext());
         const FavoriteList favorites = model.favorites();
         for (const FavoritePtr& favorite : favorites)
             model.toggleFavorite(File::make("x", *favorite->path(), true, {}, {}));
@@ -161,7 +162,7 @@ private slots:
         deleteRecentSearches();
         f->finderWindowsHotkey = KeyboardShortcut{QStringLiteral("f"), KeyEvent::Option};
         const QString longTitle = QString(300, u'w');
-        f->searchService.recordSearch(longTitle, PersistenceController::shared().viewContext(), 5);
+        f->searchService.recordSearch(longTitle, m_store.viewContext(), 5);
         f->model.toggleFavorite(ActionsFixture::makeFile(
             QStringLiteral("Projects/Clients/Northwind/Quarterly Reports/2026/Drafts/Final/"
                            "Archive/Figures/Deep"),
@@ -232,7 +233,7 @@ private slots:
     // A count Settings never offers, written into the settings file by hand, makes the
     // record unreadable: the home screen lists the default five of many stored searches.
     void storedCountBeyondItsControlListsTheDefault() {
-        ManagedObjectContext& context = PersistenceController::shared().viewContext();
+        ManagedObjectContext& context = m_store.viewContext();
         const QDateTime start = QDateTime::currentDateTimeUtc(); // after the seeded two
         for (int i = 0; i < 30; ++i) {
             FileSearchPtr search = context.insert<FileSearch>(FileSearch::entityName);
@@ -356,7 +357,7 @@ private slots:
         press(Qt::Key_Enter, Qt::KeypadModifier);
         QCOMPARE(f->model.searchText(), first.title);
         // The search ran again and is the newest recent search.
-        RecentSearchViewModel searches;
+        RecentSearchViewModel searches(m_store.viewContext());
         searches.fetchRecentSearches(0);
         QCOMPARE(searches.fileSearches().value(0)->searchText(), std::optional(first.title));
         QCOMPARE(f->focus->focusedArea(), FocusArea::results);

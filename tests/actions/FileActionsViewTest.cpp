@@ -30,6 +30,7 @@ QList<QUrl> clipboardUrls() {
 
 class FileActionsViewTest : public QObject {
     Q_OBJECT
+    PersistenceController m_store{PersistenceController::defaultStorePath()};
 
     std::unique_ptr<ActionsFixture> f;
     FileActionsView* palette = nullptr;
@@ -56,7 +57,7 @@ class FileActionsViewTest : public QObject {
 
 private slots:
     void init() {
-        f = std::make_unique<ActionsFixture>();
+        f = std::make_unique<ActionsFixture>(m_store.viewContext());
         // The launcher hides the search screen while the palette is up.
         f->searchBox->hide();
         palette = new FileActionsView(f->context());

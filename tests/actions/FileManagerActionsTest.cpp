@@ -1,10 +1,10 @@
 #include "ActionsFixture.h"
-
 #include "actions/Action.h"
 #include "actions/ActionBarView.h"
 #include "actions/AppActionsView.h"
 #include "actions/FileActionResultsView.h"
 #include "actions/FileActionsView.h"
+#include "platform/Installed.h"
 #include "support/FakeFileManager.h"
 #include "support/PrivateSessionBus.h"
 
@@ -15,10 +15,13 @@
 // (a fake file manager on a bus of the test's own).
 class FileManagerActionsTest : public QObject {
     Q_OBJECT
+    PersistenceController m_store{PersistenceController::defaultStorePath()};
 
 private:
     std::unique_ptr<PrivateSessionBus> m_bus;
     std::unique_ptr<FakeFileManager> m_fileManager;
+    // The one the close actions reach, on the test's bus.
+    std::unique_ptr<Installed<FinderManager>> m_finder;
     std::unique_ptr<ActionsFixture> f;
     RecordingApplication m_opened;
     FilePtr m_first, m_second;
@@ -53,10 +56,12 @@ private slots:
         QVERIFY2(m_bus->isRunning(), "dbus-daemon did not start");
         m_bus->makeSessionBus();
         m_fileManager = std::make_unique<FakeFileManager>(m_bus->address());
+        m_finder = std::make_unique<Installed<FinderManager>>();
         m_first = ActionsFixture::makeFile(QStringLiteral("First"), true);
         m_second = ActionsFixture::makeFile(QStringLiteral("Second"), true);
     }
     void cleanupTestCase() {
+        m_finder.reset();
         m_fileManager.reset();
         m_bus.reset();
     }
@@ -67,7 +72,7 @@ private slots:
             {{QStringLiteral("/org/example/Files/window/1"), {m_first->url().toString()}},
              {QStringLiteral("/org/example/Files/window/2"), {m_second->url().toString()}}});
         m_opened.clear();
-        f = std::make_unique<ActionsFixture>();
+        f = std::make_unique<ActionsFixture>(m_store.viewContext());
         f->finderOverride = &FinderManager::shared();
     }
     void cleanup() {

@@ -1,6 +1,7 @@
 #include "core/FinderManager.h"
 #include "core/File.h"
 #include "core/FolderListing.h"
+#include "platform/Installed.h"
 #include "support/FakeFileManager.h"
 #include "support/PrivateSessionBus.h"
 #include "support/StdoutCapture.h"
@@ -303,6 +304,7 @@ private slots:
     }
 
     void sharedInstanceIsTheEnvironmentValue() {
+        Installed<FinderManager> installed;
         QCOMPARE(&finderManager(), &FinderManager::shared());
     }
 };

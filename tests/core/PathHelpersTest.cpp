@@ -276,8 +276,8 @@ void PathHelpersTest::typedTildeWithANameIsThatUsersHome() {
 }
 
 void PathHelpersTest::typedPathRunsOffTheMainThread() {
-    const std::optional<FileList> files =
-        QCoro::waitFor(TypedPathLookup::shared().lookup(QStringLiteral("/")));
+    TypedPathLookup lookup;
+    const std::optional<FileList> files = QCoro::waitFor(lookup.lookup(QStringLiteral("/")));
     QVERIFY(files);
     QVERIFY(!files->isEmpty());
     for (const FilePtr& f : *files) {

@@ -3,6 +3,7 @@
 #include "core/FileSearchService.h"
 #include "core/PersistenceController.h"
 #include "core/RecentSearchViewModel.h"
+#include "core/TypedPathLookup.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,7 +38,8 @@ class RecentSearchTest : public QObject {
 
     // A service that does not touch the index; recording needs only the store.
     FileSearchService& service() {
-        static FileSearchService s(nullptr);
+        static TypedPathLookup typedPaths;
+        static FileSearchService s(nullptr, typedPaths);
         return s;
     }
 

@@ -3,8 +3,10 @@
 // search, and the index's crawl rules following the stored path rules.
 #include "core/FileBrowserModel.h"
 #include "core/FileSearchService.h"
+#include "core/IndexRulesSync.h"
 #include "core/PathHelpers.h"
 #include "core/PersistenceController.h"
+#include "core/TypedPathLookup.h"
 #include "platform/IndexFixture.h"
 #include "support/FileNames.h"
 
@@ -21,6 +23,8 @@ class SearchServiceTest : public QObject {
     IndexFixture f;
     std::unique_ptr<PersistenceController> m_store;
     std::unique_ptr<FileBrowserModel> m_model;
+    TypedPathLookup m_typedPaths;
+    std::unique_ptr<IndexRulesSync> m_indexRules;
     std::unique_ptr<FileSearchService> m_service;
     int m_number = 0;
 
@@ -66,10 +70,12 @@ private slots:
         m_store = std::make_unique<PersistenceController>(
             f.temp.filePath(QStringLiteral("store%1.sqlite").arg(++m_number)));
         m_model = std::make_unique<FileBrowserModel>(&m_store->viewContext());
-        m_service = std::make_unique<FileSearchService>(f.index.get());
+        m_indexRules = std::make_unique<IndexRulesSync>(*f.index);
+        m_service = std::make_unique<FileSearchService>(f.index.get(), m_typedPaths);
     }
     void cleanup() {
         m_service.reset();
+        m_indexRules.reset();
         m_model.reset();
         m_store.reset();
         CodableAppStorage<SearchSettingsData>().setWrappedValue({});

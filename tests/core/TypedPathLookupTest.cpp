@@ -26,6 +26,7 @@ class TypedPathLookupTest : public QObject {
     std::unique_ptr<FileBrowserModel> m_model;
     std::unique_ptr<FileSearchService> m_service;
     std::unique_ptr<TypedPathLookup> m_lookup;
+    TypedPathLookup m_realLookup;
     QSemaphore m_mount; // released: the hung mount answers
     QAtomicInt m_hungReads = 0;
 
@@ -44,7 +45,7 @@ private slots:
         m_store =
             std::make_unique<PersistenceController>(m_dir.filePath(QStringLiteral("s.sqlite")));
         m_model = std::make_unique<FileBrowserModel>(&m_store->viewContext());
-        m_service = std::make_unique<FileSearchService>(nullptr);
+        m_service = std::make_unique<FileSearchService>(nullptr, m_realLookup);
         // Paths under "/hung" never answer until the mount is released; a short time-out
         // keeps the test quick.
         m_lookup = std::make_unique<TypedPathLookup>(
@@ -58,7 +59,7 @@ private slots:
                 return filesForTypedPathNow(text);
             },
             20ms);
-        m_service->setTypedPathLookup(m_lookup.get());
+        m_service->setTypedPathLookup(*m_lookup);
     }
     void cleanup() {
         m_mount.release();
@@ -101,7 +102,7 @@ private slots:
                         .open(QIODevice::WriteOnly));
         QVERIFY(QFile(folder.filePath(QStringLiteral("notes.pdf"))).open(QIODevice::WriteOnly));
         AppSettings().setSortContents(order);
-        m_service->setTypedPathLookup(nullptr); // the real lookup; its late result shows too
+        m_service->setTypedPathLookup(m_realLookup); // the real lookup; its late result shows too
 
         QVERIFY(searchCompletes(folder.path() + typed));
         QTRY_COMPARE(fileNames(m_model->files()), shown);

@@ -9,8 +9,10 @@
 #include "core/FileBrowserModel.h"
 #include "core/FileSearchService.h"
 #include "core/FinderManager.h"
+#include "core/IndexRulesSync.h"
 #include "core/PersistenceController.h"
 #include "core/PreviewPanelManager.h"
+#include "core/TypedPathLookup.h"
 #include "launcher/FileBrowserView.h"
 #include "launcher/FileSearchView.h"
 #include "launcher/LauncherView.h"
@@ -49,6 +51,8 @@ struct LauncherFixture {
     std::unique_ptr<FakeFileManager> fileManager;
     std::unique_ptr<FinderManager> finder;
     std::unique_ptr<PersistenceController> store;
+    TypedPathLookup typedPaths;
+    std::unique_ptr<IndexRulesSync> indexRules;
     std::unique_ptr<FileSearchService> service;
     FakePreviewPanel preview;
     PreviewPanelManager manager;
@@ -80,7 +84,8 @@ struct LauncherFixture {
         static int number = 0;
         store = std::make_unique<PersistenceController>(
             tree.temp.filePath(QStringLiteral("store%1.sqlite").arg(++number)));
-        service = std::make_unique<FileSearchService>(tree.index.get());
+        indexRules = std::make_unique<IndexRulesSync>(*tree.index);
+        service = std::make_unique<FileSearchService>(tree.index.get(), typedPaths);
         settings = std::make_unique<AppSettings>();
         settings->setOnboarding(OnboardingStep::done);
         settings->setStartupBehavior(behavior);
@@ -105,6 +110,7 @@ struct LauncherFixture {
     void tearDown() {
         view.reset();
         service.reset();
+        indexRules.reset();
         store.reset();
         settings.reset();
         KeyboardMonitor::shared().appLevelHandler = nullptr;

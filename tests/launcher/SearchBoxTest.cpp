@@ -229,12 +229,12 @@ private slots:
                 return filesForTypedPathNow(typed);
             },
             std::chrono::hours(1));
-        f.service->setTypedPathLookup(&lookup);
+        f.service->setTypedPathLookup(lookup);
         const auto answer = qScopeGuard([&] {
             mount.release();
             listingPool().waitForDone();
             QCoreApplication::sendPostedEvents();
-            f.service->setTypedPathLookup(nullptr);
+            f.service->setTypedPathLookup(f.typedPaths);
         });
 
         f.model().setSearchText(text);

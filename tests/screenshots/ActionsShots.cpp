@@ -40,7 +40,7 @@ Launcher makeLauncher() {
     LauncherEnvironment environment;
     environment.settings = settings;
     environment.updateStatusManager = updates;
-    environment.fileSearchService = &fileSearchService();
+    environment.fileSearchService = &FileSearchService::shared();
     environment.finderManager = &finderManager();
     environment.managedObjectContext = &PersistenceController::shared().viewContext();
     environment.previewPanelManager = []() -> PreviewPanelManager& { return previewManager; };

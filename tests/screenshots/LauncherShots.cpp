@@ -6,8 +6,10 @@
 #include "core/FileBrowserModel.h"
 #include "core/FileSearchService.h"
 #include "core/FinderManager.h"
+#include "core/IndexRulesSync.h"
 #include "core/PersistenceController.h"
 #include "core/PreviewPanelManager.h"
+#include "core/TypedPathLookup.h"
 #include "launcher/FileBrowserView.h"
 #include "launcher/FileDetailsView.h"
 #include "launcher/LauncherView.h"
@@ -60,6 +62,8 @@ void writeReport(const QString& relative) {
 // The tree the screens show, indexed once.
 struct World {
     std::unique_ptr<FileIndex> index;
+    TypedPathLookup typedPaths;
+    std::unique_ptr<IndexRulesSync> indexRules;
     std::unique_ptr<FileSearchService> service;
     std::unique_ptr<AppSettings> settings;
     PreviewPanelManager manager;
@@ -82,7 +86,8 @@ struct World {
         settings->setOnboarding(OnboardingStep::done);
         settings->setPathRules({{QDir::homePath(), true}});
         index = std::make_unique<FileIndex>(QDir::home().filePath(".cache-shots/index.sqlite"));
-        service = std::make_unique<FileSearchService>(index.get());
+        indexRules = std::make_unique<IndexRulesSync>(*index);
+        service = std::make_unique<FileSearchService>(index.get(), typedPaths);
         QEventLoop loop;
         QObject::connect(index.get(), &FileIndex::crawlFinished, &loop, &QEventLoop::quit);
         QTimer::singleShot(20000, &loop, &QEventLoop::quit);

@@ -4,6 +4,13 @@
 // real windows' run (real-windows.sh) captures them.
 #include "Shot.h"
 
+#include "core/FileSearchService.h"
+#include "core/FinderManager.h"
+#include "core/PersistenceController.h"
+#include "core/TrayStatus.h"
+#include "core/TypedPathLookup.h"
+#include "platform/Installed.h"
+#include "shell/updates/UpdateStatusManager.h"
 #include "ui/ReadablePalette.h"
 
 #include <QApplication>
@@ -113,6 +120,13 @@ int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brindlequay"));
+    // What the application delegate owns in the program, for the screens that reach it.
+    Installed<PersistenceController> store(PersistenceController::defaultStorePath());
+    Installed<TypedPathLookup> typedPaths;
+    Installed<FileSearchService> search(nullptr, *typedPaths);
+    Installed<FinderManager> finder;
+    Installed<TrayStatus> tray;
+    Installed<UpdateStatusManager> updates;
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s OUTPUT_FOLDER [NAME_FILTER]\n", argv[0]);
         return 2;

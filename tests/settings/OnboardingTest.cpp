@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "core/FileAccessManager.h"
+#include "core/PersistenceController.h"
 #include "launcher/LauncherView.h"
 #include "platform/hotkeys/GlobalHotkeyService.h"
 #include "platform/hotkeys/HotkeyNames.h"
@@ -309,9 +310,11 @@ private slots:
 
     // The root view shows the onboarding until it is done, then the search screen.
     void rootViewShowsTheSearchScreenWhenDone() {
+        PersistenceController store(PersistenceController::defaultStorePath());
         LauncherEnvironment environment;
         environment.settings = settings.get();
         environment.fileAccessManager = access.get();
+        environment.managedObjectContext = &store.viewContext();
         LauncherView root(environment);
         auto* onboarding = new OnboardingMainView(*settings, *access);
         root.setOnboardingView(onboarding);

@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "core/FileSearchService.h"
+#include "core/IndexRulesSync.h"
 #include "core/PathHelpers.h"
 #include "platform/IndexFixture.h"
 #include "platform/store/UserDefaults.h"
@@ -330,7 +331,7 @@ private slots:
         fixture.make("second/bravo.txt");
         settings->setPathRules(rules({fixture.at("first") + "+"}));
         fixture.open({{fixture.at("first"), true}});
-        FileSearchService service(fixture.index.get());
+        IndexRulesSync indexRules(*fixture.index);
         QCOMPARE(fixture.search("bravo"), QStringList());
 
         QSignalSpy crawled(fixture.index.get(), &FileIndex::crawlFinished);

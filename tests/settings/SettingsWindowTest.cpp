@@ -1,8 +1,8 @@
 #include "settings/SettingsWindow.h"
-
 #include "core/AppSettings.h"
 #include "core/FileAccessManager.h"
 #include "core/TrayStatus.h"
+#include "platform/Installed.h"
 #include "platform/LoginItem.h"
 #include "platform/hotkeys/GlobalHotkeyService.h"
 #include "platform/hotkeys/HotkeyNames.h"
@@ -32,6 +32,7 @@ Q_DECLARE_METATYPE(SettingsTab)
 
 class SettingsWindowTest : public QObject {
     Q_OBJECT
+    Installed<TrayStatus> m_installedTrayStatus;
 
     std::unique_ptr<AppSettings> settings;
     FileAccessManager access;

@@ -1,5 +1,6 @@
 #include "shell/updates/CheckForUpdatesView.h"
 #include "core/AppSettings.h"
+#include "platform/Installed.h"
 #include "platform/TestHttpServer.h"
 #include "platform/store/UserDefaults.h"
 #include "platform/updates/Updater.h"
@@ -35,6 +36,7 @@ QStringList visibleTexts(const QMenu& menu) {
 
 class TestCheckForUpdatesView : public QObject {
     Q_OBJECT
+    Installed<UpdateStatusManager> m_installedUpdateStatusManager;
 
     TestHttpServer server;
 

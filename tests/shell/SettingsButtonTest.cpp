@@ -1,6 +1,8 @@
 #include "settings/SettingsButton.h"
 #include "core/AppSettings.h"
 #include "core/FileAccessManager.h"
+#include "core/TrayStatus.h"
+#include "platform/Installed.h"
 #include "platform/store/UserDefaults.h"
 #include "settings/SettingsScene.h"
 #include "settings/SettingsWindow.h"
@@ -13,6 +15,7 @@ Q_DECLARE_METATYPE(SettingsTab)
 
 class TestSettingsButton : public QObject {
     Q_OBJECT
+    Installed<TrayStatus> m_installedTrayStatus;
 private slots:
     void init() {
         SettingsScene::declare(

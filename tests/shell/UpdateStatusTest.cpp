@@ -1,3 +1,4 @@
+#include "platform/Installed.h"
 #include "shell/updates/UpdateStatusManager.h"
 
 #include <QSignalSpy>
@@ -17,6 +18,7 @@ AppcastItem update(const QString& display) {
 
 class TestUpdateStatus : public QObject {
     Q_OBJECT
+    Installed<UpdateStatusManager> m_installedUpdateStatusManager;
 
 private slots:
     void transitionsHappenOnTheMainQueue() {

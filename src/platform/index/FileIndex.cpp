@@ -7,6 +7,8 @@
 #include "platform/index/ResultItems.h"
 #include "platform/store/AppPaths.h"
 
+#include "platform/Installed.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -15,16 +17,7 @@
 #include <malloc.h>
 
 FileIndex& FileIndex::shared() {
-    static FileIndex* index = [] {
-        auto* created = new FileIndex(AppPaths::cacheDir() + QStringLiteral("/index.sqlite"));
-        // Lives for the whole program; its changes are saved when the program quits, if
-        // that fits in a third of the 300 ms a Quit may take.
-        if (auto* app = QCoreApplication::instance())
-            QObject::connect(app, &QCoreApplication::aboutToQuit, created,
-                             [created] { created->close(std::chrono::milliseconds(100)); });
-        return created;
-    }();
-    return *index;
+    return Installed<FileIndex>::instance();
 }
 
 FileIndex::FileIndex(const QString& databasePath, QObject* parent)

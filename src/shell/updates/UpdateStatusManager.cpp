@@ -1,11 +1,12 @@
 #include "shell/updates/UpdateStatusManager.h"
 
+#include "platform/Installed.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 
 UpdateStatusManager& UpdateStatusManager::shared() {
-    static UpdateStatusManager* instance = new UpdateStatusManager();
-    return *instance;
+    return Installed<UpdateStatusManager>::instance();
 }
 
 UpdateStatusManager::UpdateStatusManager(QObject* parent) : QObject(parent) {
