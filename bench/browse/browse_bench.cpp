@@ -67,7 +67,7 @@ void selectLongFolder(const QString& flat, LatencyProbe& probe, ManagedObjectCon
     }
     std::vector<double> first, all, worst, sort;
     for (int run = 0; run < 5; ++run) {
-        FileBrowserModel model(&context);
+        FileBrowserModel model(context);
         const FilePtr folder = makeFile(FileUrl::fromPathText(flat));
         QElapsedTimer clock;
         qint64 firstAt = -1, allAt = -1;
@@ -150,7 +150,7 @@ void broadSearch(const QString& tree, const QString& work, LatencyProbe& probe,
     TypedPathLookup typedPaths;
     FileSearchService service(&index, typedPaths);
     for (const QString& text : {QStringLiteral("a"), QStringLiteral("e"), QStringLiteral("re")}) {
-        FileBrowserModel model(&context);
+        FileBrowserModel model(context);
         model.setSearchText(text);
         int batches = 0;
         bool done = false;
@@ -169,7 +169,7 @@ void broadSearch(const QString& tree, const QString& work, LatencyProbe& probe,
 }
 
 void favourites(const QString& tree, LatencyProbe& probe, ManagedObjectContext& context) {
-    FileBrowserModel model(&context);
+    FileBrowserModel model(context);
     QStringList paths;
     QDirIterator it(tree, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext() && paths.size() < 300)
@@ -199,7 +199,7 @@ void favourites(const QString& tree, LatencyProbe& probe, ManagedObjectContext& 
 }
 
 void blockedFolder(const QString& tree, LatencyProbe& probe, ManagedObjectContext& context) {
-    FileBrowserModel model(&context);
+    FileBrowserModel model(context);
     QSemaphore mount;
     model.folderReader().setLister(
         [&](const FilePtr& folder, const auto& cancelled, const auto& firstEntries) {

@@ -5,6 +5,7 @@
 #include "core/ListingPool.h"
 #include "platform/FileUrl.h"
 #include "platform/Log.h"
+#include "platform/store/ManagedObjectContext.h"
 
 #include <QFutureWatcher>
 #include <QThreadPool>

@@ -108,7 +108,7 @@ private slots:
         QFETCH(SortOption, sort);
         QFETCH(QStringList, expected);
         setSorts(sort, SortOption::name);
-        FileBrowserModel model(&m_store->viewContext());
+        FileBrowserModel model(m_store->viewContext());
         model.setSearchText(QStringLiteral("query"));
         model.setShowActions(true);
         model.setResults(
@@ -133,7 +133,7 @@ private slots:
     }
 
     void emptyResultsAreNotTheHomeScreen() {
-        FileBrowserModel model(&m_store->viewContext());
+        FileBrowserModel model(m_store->viewContext());
         model.setShowActions(true);
         model.setResults({}, ResultType::search);
         QCOMPARE(model.searchStatus(), SearchStatus::results(0));
@@ -146,7 +146,7 @@ private slots:
     }
 
     void selectionStaysWithinTheList() {
-        FileBrowserModel model(&m_store->viewContext());
+        FileBrowserModel model(m_store->viewContext());
         model.selectNext(); // nothing selected: nothing happens
         model.selectPrevious();
         QVERIFY(!model.selectedFile());
@@ -166,7 +166,7 @@ private slots:
     }
 
     void browsingWalkInAndBackOut() {
-        FileBrowserModel model(&m_store->viewContext());
+        FileBrowserModel model(m_store->viewContext());
         model.setSearchText(QStringLiteral("stuff"));
         model.setResults({real("F"), real("X.txt")}, ResultType::search);
         const FilePtr f = model.selectedFile();
@@ -212,7 +212,7 @@ private slots:
     }
 
     void aBlockedFolderReadLeavesTheModelFreeAndIsDroppedOnceLeft() {
-        FileBrowserModel model(&m_store->viewContext());
+        FileBrowserModel model(m_store->viewContext());
         QSemaphore unblock;
         QAtomicInt slowReads = 0;
         model.folderReader().setLister(
@@ -251,7 +251,7 @@ private slots:
 
     void aLongFolderShowsItsFirstEntriesThenAllOfThem() {
         setSorts(SortOption::relevance, SortOption::name);
-        FileBrowserModel model(&m_store->viewContext());
+        FileBrowserModel model(m_store->viewContext());
         QSemaphore rest;
         model.folderReader().setLister(
             [&](const FilePtr& folder, const auto& cancelled, const auto& firstEntries) {
@@ -290,7 +290,7 @@ private slots:
     }
     void enteringAFileOrAnEmptyFolderDoesNothing() {
         QFETCH(QString, entry);
-        FileBrowserModel model(&m_store->viewContext());
+        FileBrowserModel model(m_store->viewContext());
         model.setResults({real(entry)}, ResultType::search);
         drainTasks();
         const FileList files = model.files();
@@ -315,7 +315,7 @@ private slots:
         QFETCH(SortOption, sort);
         QFETCH(QStringList, expected);
         setSorts(SortOption::relevance, sort);
-        FileBrowserModel model(&m_store->viewContext());
+        FileBrowserModel model(m_store->viewContext());
         model.setResults({real("kinds")}, ResultType::search);
         drainTasks();
         QCOMPARE(names(model.details()), expected);
@@ -344,7 +344,7 @@ private slots:
     }
 
     void favoritesToggleAndRenumber() {
-        FileBrowserModel model(&m_store->viewContext());
+        FileBrowserModel model(m_store->viewContext());
         const QStringList relatives{"fav/one.txt", "fav/two", "fav/three.txt"};
         for (const QString& r : relatives)
             model.toggleFavorite(real(r));
@@ -361,7 +361,7 @@ private slots:
         QCOMPARE(orders(model.favorites()), (QList<qint32>{1, 0}));
 
         // Stored, not only in memory.
-        FileBrowserModel other(&m_store->viewContext());
+        FileBrowserModel other(m_store->viewContext());
         QCOMPARE(favoritePaths(other.favorites()), favoritePaths(model.favorites()));
         QCOMPARE(model.searchStatus(), SearchStatus::noResults()); // not shown as the list
     }
@@ -370,7 +370,7 @@ private slots:
     // nothing, the panel's line says why, and nothing of it lands later with another save.
     void favouriteChangesOnAFullDiskAreRolledBack() {
         const QString file = m_tree.filePath(QStringLiteral("store%1.sqlite").arg(m_storeNumber));
-        FileBrowserModel model(&m_store->viewContext());
+        FileBrowserModel model(m_store->viewContext());
         model.toggleFavorite(real("fav/one.txt"));
         model.toggleFavorite(real("fav/three.txt"));
         const QStringList before{at("fav/three.txt"), at("fav/one.txt")};
@@ -395,7 +395,7 @@ private slots:
         QCOMPARE(favoritePaths(model.favorites()), expected);
         QCOMPARE(orders(model.favorites()), (QList<qint32>{2, 1, 0}));
         m_store = std::make_unique<PersistenceController>(file);
-        FileBrowserModel reopened(&m_store->viewContext());
+        FileBrowserModel reopened(m_store->viewContext());
         QCOMPARE(favoritePaths(reopened.favorites()), expected);
         QCOMPARE(orders(reopened.favorites()), (QList<qint32>{2, 1, 0}));
     }
@@ -415,7 +415,7 @@ private slots:
         QFETCH(QList<int>, sources);
         QFETCH(int, destination);
         QFETCH(QStringList, expected);
-        FileBrowserModel model(&m_store->viewContext());
+        FileBrowserModel model(m_store->viewContext());
         for (const char* name : {"d", "c", "b", "a"}) // a ends up first
             model.toggleFavorite(fileNamed(QString::fromLatin1(name)));
         model.moveFavorites(sources, destination);
@@ -427,7 +427,7 @@ private slots:
     }
 
     void favoritesShownAsTheListLeaveOutMissingFiles() {
-        FileBrowserModel model(&m_store->viewContext());
+        FileBrowserModel model(m_store->viewContext());
         model.toggleFavorite(real("fav/one.txt"));
         model.toggleFavorite(fileNamed("gone.txt"));
         model.toggleFavorite(real("fav/two"));
@@ -449,7 +449,7 @@ private slots:
     }
 
     void failedFavoriteSavePrintsAndKeepsTheList() {
-        FileBrowserModel model(&m_store->viewContext());
+        FileBrowserModel model(m_store->viewContext());
         model.toggleFavorite(real("fav/one.txt"));
         {
             sqlite3* db = nullptr;

@@ -85,7 +85,7 @@ private slots:
                                          dir.filePath(QStringLiteral("later")), false, {}, {});
         {
             PersistenceController first(file);
-            FileBrowserModel model(&first.viewContext());
+            FileBrowserModel model(first.viewContext());
             model.toggleFavorite(kept);
         }
         std::unique_ptr<FileLock> other;
@@ -110,14 +110,14 @@ private slots:
                 out << f->path().value_or(QString()).section(u'/', -1);
             return out;
         };
-        FileBrowserModel model(&store->viewContext());
+        FileBrowserModel model(store->viewContext());
         model.toggleFavorite(later);
         QCOMPARE(paths(model.favorites()), (QStringList{"later", "kept"}));
         QVERIFY(model.failureMessage().isEmpty());
         model.toggleFavorite(later);
         QCOMPARE(paths(model.favorites()), QStringList{"kept"});
         model.toggleFavorite(later);
-        QCOMPARE(paths(FileBrowserModel(&store->viewContext()).favorites()),
+        QCOMPARE(paths(FileBrowserModel(store->viewContext()).favorites()),
                  (QStringList{"later", "kept"}));
 
         // Quitting ends them; the file never changed.
@@ -127,7 +127,7 @@ private slots:
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
         PersistenceController reopened(file);
-        QCOMPARE(paths(FileBrowserModel(&reopened.viewContext()).favorites()), QStringList{"kept"});
+        QCOMPARE(paths(FileBrowserModel(reopened.viewContext()).favorites()), QStringList{"kept"});
     }
 };
 

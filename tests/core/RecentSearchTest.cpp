@@ -51,7 +51,7 @@ private slots:
 
     void emptyHistoryIsSeededOnce() {
         const QDateTime before = QDateTime::currentDateTimeUtc();
-        RecentSearchViewModel first(&context());
+        RecentSearchViewModel first(context());
         QCOMPARE(first.fileSearches().size(), 2);
         QStringList seeded = texts(first.fileSearches());
         seeded.sort();
@@ -62,7 +62,7 @@ private slots:
             QVERIFY(!s->isTemporary()); // saved
         }
         // A later model finds them and stores nothing more, and fetches nothing yet.
-        RecentSearchViewModel second(&context());
+        RecentSearchViewModel second(context());
         QVERIFY(second.fileSearches().isEmpty());
         QCOMPARE(context().count(FileSearch::entityName).value, 2);
     }
@@ -70,7 +70,7 @@ private slots:
     void existingHistoryIsNotSeeded() {
         store(context(), QStringLiteral("mine"), QDateTime::currentDateTimeUtc());
         QVERIFY(!context().save());
-        RecentSearchViewModel model(&context());
+        RecentSearchViewModel model(context());
         QVERIFY(model.fileSearches().isEmpty());
         QCOMPARE(stored(context()), QStringList{"mine"});
     }
@@ -88,7 +88,7 @@ private slots:
         for (int i : {3, 1, 5, 2, 4})
             store(context(), QStringLiteral("s%1").arg(i), now.addSecs(i));
         QVERIFY(!context().save());
-        RecentSearchViewModel model(&context());
+        RecentSearchViewModel model(context());
         model.fetchRecentSearches(limit);
         QCOMPARE(texts(model.fileSearches()), expected);
     }

@@ -10,6 +10,8 @@
 #include "platform/IndexFixture.h"
 #include "support/FileNames.h"
 
+#include <QSignalSpy>
+
 namespace {
 
 QStringList names(const FileList& files) {
@@ -69,7 +71,7 @@ private slots:
     void init() {
         m_store = std::make_unique<PersistenceController>(
             f.temp.filePath(QStringLiteral("store%1.sqlite").arg(++m_number)));
-        m_model = std::make_unique<FileBrowserModel>(&m_store->viewContext());
+        m_model = std::make_unique<FileBrowserModel>(m_store->viewContext());
         m_indexRules = std::make_unique<IndexRulesSync>(*f.index);
         m_service = std::make_unique<FileSearchService>(f.index.get(), m_typedPaths);
     }
@@ -259,6 +261,18 @@ private slots:
         searchToEnd(QStringLiteral("homeonly"));
         QCOMPARE(names(model().files()), QStringList{"homeonly-file.txt"});
         storeRules({{f.root(), true}, {f.at(QStringLiteral("skip")), false}});
+    }
+
+    // A harness that sets its own rules keeps its index as it is when it makes a service:
+    // the stored rules (another tree) are not the service's to apply.
+    void aServiceLeavesItsIndexRulesAlone() {
+        IndexFixture own;
+        own.make(QStringLiteral("own-file.txt"));
+        own.open();
+        QSignalSpy crawled(own.index.get(), &FileIndex::crawlFinished);
+        FileSearchService service(own.index.get(), m_typedPaths);
+        QVERIFY(!crawled.wait(5000));
+        QCOMPARE(own.search(QStringLiteral("own-file")), QStringList{"own-file.txt"});
     }
 };
 

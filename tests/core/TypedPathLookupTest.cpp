@@ -44,7 +44,7 @@ private slots:
         UserDefaults::standard().remove(FileSystemSettingsData::key); // contents by name
         m_store =
             std::make_unique<PersistenceController>(m_dir.filePath(QStringLiteral("s.sqlite")));
-        m_model = std::make_unique<FileBrowserModel>(&m_store->viewContext());
+        m_model = std::make_unique<FileBrowserModel>(m_store->viewContext());
         m_service = std::make_unique<FileSearchService>(nullptr, m_realLookup);
         // Paths under "/hung" never answer until the mount is released; a short time-out
         // keeps the test quick.

@@ -282,7 +282,7 @@ private slots:
         QVERIFY(rows.canDropMimeData(mime.get(), Qt::CopyAction, 2, 0, {}));
         rows.dropMimeData(mime.get(), Qt::CopyAction, 2, 0, {});
         QTRY_COMPARE(f.browser().listModel()->fileAt(1)->fileName(), firstBefore);
-        FileBrowserModel reread(&f.store->viewContext());
+        FileBrowserModel reread(f.store->viewContext());
         QCOMPARE(reread.favorites().last()->path(), f.tree.at(firstBefore));
     }
 
@@ -295,7 +295,7 @@ private slots:
         FileListModel& rows = *f.browser().listModel();
         QTRY_COMPARE(rows.rowCount(), 2);
         const auto stored = [this] {
-            const FileBrowserModel reread(&f.store->viewContext());
+            const FileBrowserModel reread(f.store->viewContext());
             QStringList paths;
             for (const FavoritePtr& favorite : reread.favorites())
                 paths << favorite->path().value_or(QString());

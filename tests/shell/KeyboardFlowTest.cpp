@@ -94,7 +94,7 @@ class KeyboardFlowTest : public QObject {
         return root->findChild<ActionBarView*>()->findChild<QPushButton*>(identity);
     }
     static QStringList storedFavorites() {
-        const FileBrowserModel reread(&PersistenceController::shared().viewContext());
+        const FileBrowserModel reread(PersistenceController::shared().viewContext());
         QStringList paths;
         for (const FavoritePtr& favorite : reread.favorites())
             paths << favorite->path().value_or(QString());
