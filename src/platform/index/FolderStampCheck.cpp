@@ -19,10 +19,55 @@ constexpr uint64_t kLookupsWorthAnOpen = 8;
 // The folders to check and their ancestors, as a tree of their own.
 struct Node {
     uint32_t id;
+    uint32_t parent = kNone;
     uint32_t firstChild = kNone;
     uint32_t nextSibling = kNone;
     uint32_t foldersBelow = 0;
     bool checked = false;
+};
+
+// The nodes, with a small open-addressing table of them by store id: an array over all
+// the store's ids would cost more to fault in than the rest of the plan.
+class Tree {
+public:
+    std::vector<Node> nodes;
+
+    explicit Tree(size_t expected) : m_cells(1024, kNone) {
+        nodes.reserve(expected);
+        while (m_cells.size() < expected * 2)
+            m_cells.resize(m_cells.size() * 2);
+        std::fill(m_cells.begin(), m_cells.end(), kNone);
+    }
+    // The node of `id`, added when there is none yet.
+    uint32_t nodeFor(uint32_t id, bool* added) {
+        size_t at = cellOf(id);
+        for (; m_cells[at] != kNone; at = (at + 1) & (m_cells.size() - 1))
+            if (nodes[m_cells[at]].id == id) {
+                *added = false;
+                return m_cells[at];
+            }
+        *added = true;
+        m_cells[at] = uint32_t(nodes.size());
+        nodes.push_back({id});
+        if (nodes.size() * 2 > m_cells.size())
+            grow();
+        return uint32_t(nodes.size() - 1);
+    }
+
+private:
+    size_t cellOf(uint32_t id) const {
+        return size_t((uint64_t(id) * 0x9e3779b97f4a7c15ull) >> 32) & (m_cells.size() - 1);
+    }
+    void grow() {
+        m_cells.assign(m_cells.size() * 2, kNone);
+        for (uint32_t n = 0; n < nodes.size(); ++n) {
+            size_t at = cellOf(nodes[n].id);
+            while (m_cells[at] != kNone)
+                at = (at + 1) & (m_cells.size() - 1);
+            m_cells[at] = n;
+        }
+    }
+    std::vector<uint32_t> m_cells;
 };
 
 uint32_t components(const QByteArray& path) {
@@ -49,37 +94,48 @@ void FolderStampCheck::plan(const std::vector<uint32_t>& folders, uint64_t versi
     m_version = version;
     m_generation = m_store.generation();
 
-    std::vector<uint32_t> nodeOf(m_store.count(), kNone);
-    std::vector<Node> nodes;
+    Tree tree(folders.size() + folders.size() / 4);
+    std::vector<Node>& nodes = tree.nodes;
     std::vector<uint32_t> roots;
     const auto nodeFor = [&](uint32_t id, bool* created) {
-        *created = nodeOf[id] == kNone;
-        if (*created) {
-            nodeOf[id] = uint32_t(nodes.size());
-            nodes.push_back({id});
-            if (m_store.isRoot(id))
-                roots.push_back(nodeOf[id]);
-        }
-        return nodeOf[id];
+        const uint32_t node = tree.nodeFor(id, created);
+        if (*created && m_store.isRoot(id))
+            roots.push_back(node);
+        return node;
     };
     for (uint32_t folder : folders) {
         bool created;
         uint32_t child = nodeFor(folder, &created);
-        if (nodes[child].checked)
-            continue;
         nodes[child].checked = true;
-        for (uint32_t at = m_store.parent(folder); at != kNone; at = m_store.parent(at)) {
-            const bool linkChild = created;
+        // Up to the first ancestor met before: the store's arrays are large, and a walk to
+        // the root for every folder would miss the cache at each step.
+        for (uint32_t at = m_store.parent(folder); created && at != kNone;
+             at = m_store.parent(at)) {
             const uint32_t node = nodeFor(at, &created);
-            ++nodes[node].foldersBelow;
-            if (linkChild) {
-                nodes[child].nextSibling = nodes[node].firstChild;
-                nodes[node].firstChild = child;
-            }
+            nodes[child].parent = node;
+            nodes[child].nextSibling = nodes[node].firstChild;
+            nodes[node].firstChild = child;
             child = node;
         }
     }
+    // A parent precedes its children here, so the counts add up from the end.
+    std::vector<uint32_t> order;
+    order.reserve(nodes.size());
+    for (uint32_t root : roots) {
+        order.push_back(root);
+        for (size_t i = order.size() - 1; i < order.size(); ++i)
+            for (uint32_t c = nodes[order[i]].firstChild; c != kNone; c = nodes[c].nextSibling)
+                order.push_back(c);
+    }
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        const Node& n = nodes[*it];
+        if (n.parent != kNone)
+            nodes[n.parent].foldersBelow += n.foldersBelow + (n.checked ? 1 : 0);
+    }
 
+    // Kept from plan to plan: memory new to the process costs a page fault per page.
+    m_steps.reserve(nodes.size() + nodes.size() / 4);
+    m_paths.reserve(folders.size() * 16);
     // Depth first, so that an ancestor opened serves all the folders below it at once.
     std::vector<uint32_t> chain;   // from the root down to the folder at hand
     std::vector<uint32_t> depths;  // path components of each
@@ -95,10 +151,6 @@ void FolderStampCheck::plan(const std::vector<uint32_t>& folders, uint64_t versi
         chain.push_back(n.id);
         depths.push_back(at == 0 ? components(m_store.path(n.id)) : depths.back() + 1);
         const size_t from = anchorsAt.empty() ? 0 : anchorsAt.back() + 1;
-        if (n.checked) {
-            m_steps.push_back({n.id, uint32_t(m_paths.size()), uint16_t(anchorsAt.size()), false});
-            addPath(chain, from, at);
-        }
         bool anchor = false;
         if (n.firstChild != kNone && anchorsAt.size() < 0xffff) {
             const uint64_t lookupsSaved =
@@ -111,6 +163,14 @@ void FolderStampCheck::plan(const std::vector<uint32_t>& folders, uint64_t versi
             addPath(chain, from, at);
             anchorsAt.push_back(at);
             ++m_opens;
+        }
+        if (n.checked) {
+            // An ancestor just opened is looked at through its descriptor.
+            m_steps.push_back({n.id, uint32_t(m_paths.size()), uint16_t(anchorsAt.size()), false});
+            if (anchor)
+                m_paths += '\0';
+            else
+                addPath(chain, from, at);
         }
         frames.push_back({n.firstChild, anchor});
     };
@@ -131,8 +191,6 @@ void FolderStampCheck::plan(const std::vector<uint32_t>& folders, uint64_t versi
             depths.pop_back();
         }
     }
-    m_steps.shrink_to_fit();
-    m_paths.shrink_to_fit();
     m_next = m_steps.size();
 }
 
@@ -199,7 +257,9 @@ void FolderStampCheck::run(const std::function<bool()>& sliceLeft,
             continue;
         }
         struct stat st;
-        if (::fstatat(dir, path, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
+        const int failed =
+            *path == 0 ? ::fstat(dir, &st) : ::fstatat(dir, path, &st, AT_SYMLINK_NOFOLLOW);
+        if (failed != 0 || !S_ISDIR(st.st_mode))
             found(step.folder, Outcome::Gone);
         else if (folderStamp(st) != m_store.size(step.folder))
             found(step.folder, Outcome::Moved);
