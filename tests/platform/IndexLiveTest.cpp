@@ -215,8 +215,8 @@ private slots:
         utimbuf later{2000000, 2000000};
         QCOMPARE(::utime(QFile::encodeName(own.root()).constData(), &later), 0);
         own.index->checkUnwatchedFolders();
-        QTRY_COMPARE_WITH_TIMEOUT(own.search(QStringLiteral("file5")), QStringList{}, 10000);
-        QCOMPARE(own.index->status().unwatchedFolders, quint64(10));
+        QTRY_COMPARE_WITH_TIMEOUT(own.index->status().unwatchedFolders, quint64(10), 10000);
+        QCOMPARE(own.search(QStringLiteral("file5")), QStringList{});
     }
 
     // Each check looks a folder up by its path as it is then: under a folder replaced by
@@ -250,7 +250,8 @@ private slots:
         own.index->checkUnwatchedFolders();
         QTRY_COMPARE_WITH_TIMEOUT(own.search(QStringLiteral("replacement")),
                                   QStringList{"top/mid/sub3/leaf/replacement.txt"}, 10000);
-        QCOMPARE(own.search(QStringLiteral("file3")), QStringList{"old-mid/sub3/leaf/file3.txt"});
+        QTRY_COMPARE_WITH_TIMEOUT(own.search(QStringLiteral("file3")),
+                                  QStringList{"old-mid/sub3/leaf/file3.txt"}, 10000);
     }
 };
 
