@@ -2,6 +2,7 @@
 
 #include "platform/store/Sqlite.h"
 
+#include <QList>
 #include <algorithm>
 #include <cstring>
 #include <sqlite3.h>
