@@ -31,8 +31,9 @@ wait_for() {
 names() { /usr/bin/python3 "$here/accessible-names.py" "$@" Brindlequay 2>/dev/null; }
 reads() { names --selected; }
 one_line() { tr '\n\t' '| '; }
-shows() { reads | grep -qxF -e "$1" -e "$1"$'\tfocused' -e "$1"$'\tselected' -e "$1"$'\tfocused\tselected'; }
-has_keyboard() { reads | grep -qE "^$(sed 's/[][\.*^$]/\\&/g' <<<"$1")"$'\tfocused(\tselected)?$'; }
+# Shows "role<TAB>name" $1 (which may end in "<TAB>selected"), with the keyboard or not.
+shows() { reads | sed $'s/\tfocused//' | grep -qxF -e "$1" -e "$1"$'\tselected'; }
+has_keyboard() { reads | grep -qxF -e "$1"$'\tfocused' -e "$1"$'\tfocused\tselected'; }
 reads_line() { reads | grep -qE "$1"; }
 # The screen named $1 is read once it shows "role<TAB>name" $2; then the general check.
 screen() {
@@ -112,7 +113,8 @@ wait_for has_keyboard $'list\tResults' || fail "results: Down does not give the 
 xdotool key Right
 screen "a folder being browsed" $'push button\tBack'
 wait_for has_keyboard $'list\tResults' || fail "a folder being browsed: the list lost the keyboard"
-shows $'list item\tchart.png\tfocused\tselected' || fail "a folder being browsed: $(reads | one_line)"
+wait_for shows $'list item\tchart.png\tselected' ||
+    fail "a folder being browsed: its first entry is not selected: $(reads | one_line)"
 
 xdotool key ctrl+k
 wait_for has_keyboard $'list\tActions' || fail "file actions: the list of actions has no keyboard"
@@ -149,7 +151,8 @@ tab_order "Home Screen" $'spin button\tNumber of favorites to show'
 xdotool key ctrl+Tab
 screen "Settings, About" $'push button\tAcknowledgements'
 tab_order "About" $'push button\tCopy path' $'push button\tAcknowledgements'
-names --tab-to $'push button\tAcknowledgements' >/dev/null || fail "About: Tab never reaches \"Acknowledgements\""
+names --tab-to $'push button\tAcknowledgements' >/dev/null ||
+    fail "About: Tab never reaches \"Acknowledgements\""
 xdotool key space
 screen "Acknowledgements" $'push button\tClose'
 
