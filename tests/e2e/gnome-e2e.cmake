@@ -1,7 +1,7 @@
 # The real program in a headless GNOME Shell on Wayland, one fresh session per case;
 # `ctest -L gnome` runs them alone.
 if(TARGET brindlequay)
-  foreach(case recorded refocused taken quit overview)
+  foreach(case recorded refocused taken quit overview opened revealed preview)
     add_test(NAME test_gnome_e2e_${case}
              COMMAND ${PROJECT_SOURCE_DIR}/tests/run-isolated.sh
                      ${PROJECT_SOURCE_DIR}/tests/support/with-gnome.sh
