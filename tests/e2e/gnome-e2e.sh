@@ -158,18 +158,24 @@ select_work_file() {
     return 1
 }
 
+# The key $1 (Return, Ctrl+Return) on the selected file gives the window titled $2 the
+# keyboard, above the panel, which hides; $3 is the record of what that window's program
+# was asked to show.
+comes_to_front() {
+    keys "${1,,}"
+    wait_until title_focused "$2" && pass "$1: \"$2\" has the keyboard" ||
+        fail "$1: the keyboard is with $(focused_title) (record: $(cat "$3" 2>/dev/null))"
+    state "$1"
+    above_panel "$2" && pass "$1: \"$2\" stands above the panel" || fail "$1: \"$2\" is below the panel"
+    wait_until panel_hidden && pass "$1: the panel hides" || fail "$1: the panel stays up"
+}
+
 case $case_name in
 opened)
     make_work_files
     record_hotkey
     select_work_file zebra-rep zebra-report.txt
-    keys return
-    wait_until title_focused opened && pass "Return: the opened application has the keyboard" ||
-        fail "Return: the keyboard is with $(focused_title) (record: $(cat "$opened" 2>/dev/null))"
-    state "Return"
-    above_panel opened && pass "Return: its window stands above the panel" ||
-        fail "Return: its window is below the panel"
-    wait_until panel_hidden && pass "Return: the panel hides" || fail "Return: the panel stays up"
+    comes_to_front Return opened "$opened"
     ;;
 revealed)
     make_work_files
@@ -177,13 +183,7 @@ revealed)
     in_background file-manager "$support/revealed-window.py" "$work/revealed"
     wait_until grep -qx ready "$work/file-manager.log" || fail "the file manager did not come up"
     select_work_file zebra-rep zebra-report.txt
-    keys ctrl+return
-    wait_until title_focused revealed && pass "Ctrl+Return: the file manager has the keyboard" ||
-        fail "Ctrl+Return: the keyboard is with $(focused_title) (record: $(cat "$work/revealed" 2>/dev/null))"
-    state "Ctrl+Return"
-    above_panel revealed && pass "Ctrl+Return: its window stands above the panel" ||
-        fail "Ctrl+Return: its window is below the panel"
-    wait_until panel_hidden && pass "Ctrl+Return: the panel hides" || fail "Ctrl+Return: the panel stays up"
+    comes_to_front Ctrl+Return revealed "$work/revealed"
     ;;
 preview)
     make_work_files

@@ -86,7 +86,10 @@ def main():
         else:
             press(sys.argv[1:])
     finally:
-        call(session, SESSION, "Stop")
+        try:
+            call(session, SESSION, "Stop")
+        except GLib.Error:
+            pass  # the session ended with the shell
 
 
 if __name__ == "__main__":
