@@ -2,8 +2,8 @@
 #include "platform/Log.h"
 #include "platform/QuitSignals.h"
 #include "shell/BrindlequayApp.h"
-#include "shell/QtPlatformChoice.h"
 #include "shell/SingleInstance.h"
+#include "shell/windowing/QtPlatformChoice.h"
 #include "ui/ReadablePalette.h"
 #include "ui/SingleFocusAccessibility.h"
 

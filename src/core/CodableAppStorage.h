@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/SettingsRecords.h"
-#include "platform/UserDefaults.h"
+#include "platform/store/UserDefaults.h"
 
 #include <QObject>
 #include <functional>

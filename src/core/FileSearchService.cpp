@@ -5,7 +5,7 @@
 #include "core/PathHelpers.h"
 #include "core/TypedPathLookup.h"
 #include "platform/Log.h"
-#include "platform/ManagedObjectContext.h"
+#include "platform/store/ManagedObjectContext.h"
 
 #include "platform/index/FileIndex.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/Favorite.h"
 #include "core/FileSearch.h"
-#include "platform/AppPaths.h"
+#include "platform/store/AppPaths.h"
 
 namespace {
 PersistenceController* sharedController = nullptr;

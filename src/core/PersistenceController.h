@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ManagedObjectContext.h"
-#include "platform/ObjectStore.h"
+#include "platform/store/ManagedObjectContext.h"
+#include "platform/store/ObjectStore.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 #include "core/File.h"
 #include "core/SearchStatus.h"
-#include "platform/KeyEvent.h"
+#include "platform/keys/KeyEvent.h"
 #include "ui/FocusArea.h"
 #include "ui/LauncherEnvironment.h"
 

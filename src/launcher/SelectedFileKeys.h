@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/File.h"
-#include "platform/KeyEvent.h"
+#include "platform/keys/KeyEvent.h"
 
 class PreviewPanelManager;
 

@@ -1,6 +1,6 @@
 #include "settings/AboutSettingsView.h"
 
-#include "platform/BundleInfo.h"
+#include "platform/updates/BundleInfo.h"
 #include "settings/AcknowledgementsSheet.h"
 #include "settings/LinkButton.h"
 #include "ui/Colors.h"

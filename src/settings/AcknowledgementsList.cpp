@@ -1,7 +1,7 @@
 #include "settings/AcknowledgementsList.h"
 
 #include "platform/Log.h"
-#include "platform/PropertyList.h"
+#include "platform/updates/PropertyList.h"
 #include "ui/TextStyles.h"
 
 #include <QFile>

@@ -2,8 +2,8 @@
 
 #include "core/AppSettings.h"
 #include "core/TrayStatus.h"
-#include "platform/HotkeyNames.h"
-#include "platform/Updater.h"
+#include "platform/hotkeys/HotkeyNames.h"
+#include "platform/updates/Updater.h"
 #include "settings/LoginItemToggle.h"
 #include "settings/SettingsLayout.h"
 #include "settings/ShortcutRecorder.h"

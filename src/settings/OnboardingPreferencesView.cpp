@@ -1,7 +1,7 @@
 #include "settings/OnboardingPreferencesView.h"
 
 #include "core/AppSettings.h"
-#include "platform/HotkeyNames.h"
+#include "platform/hotkeys/HotkeyNames.h"
 #include "settings/FileAccessView.h"
 #include "settings/LoginItemToggle.h"
 #include "settings/ShortcutRecorder.h"

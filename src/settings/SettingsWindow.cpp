@@ -1,7 +1,7 @@
 #include "settings/SettingsWindow.h"
 
 #include "core/AppSettings.h"
-#include "platform/BundleInfo.h"
+#include "platform/updates/BundleInfo.h"
 #include "settings/AboutSettingsView.h"
 #include "settings/FileSystemSettingsView.h"
 #include "settings/GeneralSettingsView.h"

@@ -1,8 +1,8 @@
 #include "settings/ShortcutRecorder.h"
 
-#include "platform/GlobalHotkeyService.h"
-#include "platform/HotkeyNames.h"
-#include "platform/KeyEvent.h"
+#include "platform/hotkeys/GlobalHotkeyService.h"
+#include "platform/hotkeys/HotkeyNames.h"
+#include "platform/keys/KeyEvent.h"
 #include "ui/ShortcutText.h"
 
 #include <QAccessibleWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/HotkeyProblem.h"
-#include "platform/Shortcut.h"
+#include "platform/hotkeys/HotkeyProblem.h"
+#include "platform/keys/Shortcut.h"
 
 #include <QPointer>
 #include <QWidget>

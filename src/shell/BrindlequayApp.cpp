@@ -2,21 +2,21 @@
 
 #include "core/AppSettings.h"
 #include "core/TrayStatus.h"
-#include "platform/GlobalHotkeyService.h"
-#include "platform/HotkeyNames.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
+#include "platform/hotkeys/GlobalHotkeyService.h"
+#include "platform/hotkeys/HotkeyNames.h"
 #include "platform/widgets/PreviewPanelWindow.h"
 #include "settings/SettingsButton.h"
 #include "settings/SettingsScene.h"
 #include "settings/SettingsWindow.h"
 #include "shell/BrindlequayAppDelegate.h"
-#include "shell/CheckForUpdatesView.h"
 #include "shell/FloatingPanel.h"
 #include "shell/TrayHostWatcher.h"
 #include "shell/TrayMenu.h"
-#include "shell/UpdaterController.h"
-#include "shell/WindowActivation.h"
+#include "shell/updates/CheckForUpdatesView.h"
+#include "shell/updates/UpdaterController.h"
+#include "shell/windowing/WindowActivation.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -12,8 +12,8 @@
 #include "settings/OnboardingMainView.h"
 #include "shell/FloatingPanel.h"
 #include "shell/LauncherScreens.h"
-#include "shell/UpdateStatusManager.h"
-#include "shell/UpdaterController.h"
+#include "shell/updates/UpdateStatusManager.h"
+#include "shell/updates/UpdaterController.h"
 
 #include <QGuiApplication>
 #include <QTimer>

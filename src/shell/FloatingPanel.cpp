@@ -5,10 +5,10 @@
 #include "platform/NotificationCenter.h"
 #include "platform/widgets/PreviewPanelWindow.h"
 #include "shell/BrindlequayAppDelegate.h"
-#include "shell/ElsewhereWatcher.h"
-#include "shell/MainScreen.h"
-#include "shell/PanelWindowHints.h"
-#include "shell/WindowActivation.h"
+#include "shell/windowing/ElsewhereWatcher.h"
+#include "shell/windowing/MainScreen.h"
+#include "shell/windowing/PanelWindowHints.h"
+#include "shell/windowing/WindowActivation.h"
 #include "ui/KeyboardMonitor.h"
 
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "shell/LaunchRequest.h"
 
 #include "handover/LaunchChannel.h"
-#include "platform/HotkeyNames.h"
+#include "platform/hotkeys/HotkeyNames.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -5,12 +5,12 @@
 #include "actions/FileActionsView.h"
 #include "actions/SelectedFilesView.h"
 #include "launcher/LauncherView.h"
-#include "platform/GlobalHotkeyService.h"
-#include "platform/HotkeyNames.h"
-#include "platform/Updater.h"
+#include "platform/hotkeys/GlobalHotkeyService.h"
+#include "platform/hotkeys/HotkeyNames.h"
+#include "platform/updates/Updater.h"
 #include "shell/GlobalShortcut.h"
-#include "shell/UpdateStatusManager.h"
-#include "shell/UpdaterController.h"
+#include "shell/updates/UpdateStatusManager.h"
+#include "shell/updates/UpdaterController.h"
 
 void installActionScreens(LauncherView& root) {
     const LauncherEnvironment& environment = root.environment();

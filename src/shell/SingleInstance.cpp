@@ -1,8 +1,8 @@
 #include "shell/SingleInstance.h"
 
 #include "handover/LaunchChannel.h"
-#include "platform/FileLock.h"
 #include "platform/Log.h"
+#include "platform/store/FileLock.h"
 
 #include <QDeadlineTimer>
 #include <QLocalServer>

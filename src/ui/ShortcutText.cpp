@@ -1,7 +1,7 @@
 #include "ui/ShortcutText.h"
 
-#include "platform/KeyEvent.h"
-#include "platform/KeyNames.h"
+#include "platform/keys/KeyEvent.h"
+#include "platform/keys/KeyNames.h"
 
 namespace ShortcutText {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Shortcut.h"
+#include "platform/keys/Shortcut.h"
 
 #include <QKeySequence>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/KeyEvent.h"
+#include "platform/keys/KeyEvent.h"
 
 class FileBrowserModel;
 class FileSearchService;

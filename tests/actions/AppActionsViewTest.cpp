@@ -8,7 +8,7 @@
 #include "core/PersistenceController.h"
 #include "core/RecentSearchViewModel.h"
 #include "platform/NotificationCenter.h"
-#include "platform/UserDefaults.h"
+#include "platform/store/UserDefaults.h"
 #include "support/Texts.h"
 #include "ui/Colors.h"
 #include "ui/ElidedLabel.h"

@@ -4,7 +4,7 @@
 #include "core/Favorite.h"
 #include "core/FileBrowserModel.h"
 #include "core/PersistenceController.h"
-#include "platform/FileLock.h"
+#include "platform/store/FileLock.h"
 #include "support/Unprivileged.h"
 
 #include <QDir>

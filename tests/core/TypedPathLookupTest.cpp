@@ -8,7 +8,7 @@
 #include "core/ListingPool.h"
 #include "core/PathHelpers.h"
 #include "core/PersistenceController.h"
-#include "platform/UserDefaults.h"
+#include "platform/store/UserDefaults.h"
 #include "support/FileNames.h"
 
 #include <QSemaphore>

@@ -1,6 +1,6 @@
-#include "platform/GlobalHotkeyService.h"
-#include "platform/KeyEvent.h"
-#include "platform/UserDefaults.h"
+#include "platform/hotkeys/GlobalHotkeyService.h"
+#include "platform/keys/KeyEvent.h"
+#include "platform/store/UserDefaults.h"
 #include "support/StdoutCapture.h"
 
 #include <QSignalSpy>

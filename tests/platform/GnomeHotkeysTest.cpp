@@ -1,6 +1,6 @@
-#include "platform/GnomeAccelerator.h"
-#include "platform/GnomeHotkeyBackend.h"
-#include "platform/KeyEvent.h"
+#include "platform/hotkeys/GnomeAccelerator.h"
+#include "platform/hotkeys/GnomeHotkeyBackend.h"
+#include "platform/keys/KeyEvent.h"
 
 #include <QSignalSpy>
 #include <QTest>

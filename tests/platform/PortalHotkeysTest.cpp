@@ -1,5 +1,5 @@
-#include "platform/KeyEvent.h"
-#include "platform/PortalHotkeyBackend.h"
+#include "platform/hotkeys/PortalHotkeyBackend.h"
+#include "platform/keys/KeyEvent.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>

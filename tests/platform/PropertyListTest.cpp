@@ -1,4 +1,4 @@
-#include "platform/PropertyList.h"
+#include "platform/updates/PropertyList.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,8 +1,8 @@
-#include "platform/Updater.h"
+#include "platform/updates/Updater.h"
 #include "TestHttpServer.h"
-#include "platform/Appcast.h"
-#include "platform/UserDefaults.h"
-#include "platform/VersionComparator.h"
+#include "platform/store/UserDefaults.h"
+#include "platform/updates/Appcast.h"
+#include "platform/updates/VersionComparator.h"
 
 #include "support/RecordingApplication.h"
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 // The settings file: anything else in its place is moved aside unread.
-#include "platform/UserDefaults.h"
+#include "platform/store/UserDefaults.h"
 #include "../core/StreamCapture.h"
-#include "platform/AppPaths.h"
+#include "platform/store/AppPaths.h"
 
 #include <QDir>
 #include <QFileInfo>

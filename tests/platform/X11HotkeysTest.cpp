@@ -1,7 +1,7 @@
-#include "platform/GlobalHotkeyService.h"
-#include "platform/KeyEvent.h"
-#include "platform/UserDefaults.h"
-#include "platform/X11HotkeyBackend.h"
+#include "platform/hotkeys/GlobalHotkeyService.h"
+#include "platform/hotkeys/X11HotkeyBackend.h"
+#include "platform/keys/KeyEvent.h"
+#include "platform/store/UserDefaults.h"
 
 #include <QGuiApplication>
 #include <QProcess>

@@ -1,6 +1,6 @@
 brindlequay_test(test_content_type SOURCES ${CMAKE_CURRENT_LIST_DIR}/ContentTypeTest.cpp LIBS bq_platform)
 brindlequay_test(test_natural_order SOURCES ${CMAKE_CURRENT_LIST_DIR}/NaturalOrderTest.cpp LIBS bq_platform)
-brindlequay_test(test_sqlite SOURCES ${CMAKE_CURRENT_LIST_DIR}/SqliteTest.cpp LIBS bq_platform SQLite::SQLite3)
+brindlequay_test(test_sqlite SOURCES ${CMAKE_CURRENT_LIST_DIR}/SqliteTest.cpp LIBS bq_platform_store SQLite::SQLite3)
 brindlequay_test(test_regular_file SOURCES ${CMAKE_CURRENT_LIST_DIR}/RegularFileTest.cpp LIBS bq_platform)
-brindlequay_test(test_user_defaults SOURCES ${CMAKE_CURRENT_LIST_DIR}/UserDefaultsTest.cpp LIBS bq_platform)
+brindlequay_test(test_user_defaults SOURCES ${CMAKE_CURRENT_LIST_DIR}/UserDefaultsTest.cpp LIBS bq_platform_store)
 brindlequay_test(test_quit_signals SOURCES ${CMAKE_CURRENT_LIST_DIR}/QuitSignalsTest.cpp LIBS bq_platform)

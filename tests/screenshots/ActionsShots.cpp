@@ -13,9 +13,9 @@
 #include "core/PersistenceController.h"
 #include "core/PreviewPanelManager.h"
 #include "launcher/LauncherView.h"
-#include "platform/Appcast.h"
+#include "platform/updates/Appcast.h"
 #include "shell/LauncherScreens.h"
-#include "shell/UpdateStatusManager.h"
+#include "shell/updates/UpdateStatusManager.h"
 #include "support/HomeFiles.h"
 #include "ui/FocusState.h"
 

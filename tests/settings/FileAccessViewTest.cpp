@@ -2,7 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "core/FileAccessManager.h"
-#include "platform/UserDefaults.h"
+#include "platform/store/UserDefaults.h"
 #include "settings/FullDiskAccessView.h"
 #include "support/Unprivileged.h"
 #include "ui/Colors.h"

@@ -4,7 +4,7 @@
 #include "core/FileSearchService.h"
 #include "core/PathHelpers.h"
 #include "platform/IndexFixture.h"
-#include "platform/UserDefaults.h"
+#include "platform/store/UserDefaults.h"
 #include "settings/PathRuleRow.h"
 
 #include <QAbstractItemModel>

@@ -1,9 +1,9 @@
 // The recorder on a real X server, where the desktop (or another program) holds
 // combinations with passive grabs of its own: while it listens, every key reaches it.
-#include "platform/GlobalHotkeyService.h"
-#include "platform/KeyEvent.h"
-#include "platform/UserDefaults.h"
-#include "platform/X11HotkeyBackend.h"
+#include "platform/hotkeys/GlobalHotkeyService.h"
+#include "platform/hotkeys/X11HotkeyBackend.h"
+#include "platform/keys/KeyEvent.h"
+#include "platform/store/UserDefaults.h"
 #include "settings/ShortcutRecorder.h"
 
 #include <QLineEdit>

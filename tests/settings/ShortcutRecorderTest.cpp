@@ -1,7 +1,7 @@
 #include "settings/ShortcutRecorder.h"
-#include "platform/GlobalHotkeyService.h"
-#include "platform/KeyEvent.h"
-#include "platform/UserDefaults.h"
+#include "platform/hotkeys/GlobalHotkeyService.h"
+#include "platform/keys/KeyEvent.h"
+#include "platform/store/UserDefaults.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,9 +1,9 @@
-#include "shell/CheckForUpdatesView.h"
+#include "shell/updates/CheckForUpdatesView.h"
 #include "core/AppSettings.h"
 #include "platform/TestHttpServer.h"
-#include "platform/Updater.h"
-#include "platform/UserDefaults.h"
-#include "shell/UpdateStatusManager.h"
+#include "platform/store/UserDefaults.h"
+#include "platform/updates/Updater.h"
+#include "shell/updates/UpdateStatusManager.h"
 
 #include <QApplication>
 #include <QLabel>

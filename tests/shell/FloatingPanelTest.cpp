@@ -3,7 +3,7 @@
 #include "core/FakePreviewPanel.h"
 #include "core/PreviewPanelManager.h"
 #include "platform/NotificationCenter.h"
-#include "platform/UserDefaults.h"
+#include "platform/store/UserDefaults.h"
 #include "platform/widgets/PreviewPanelWindow.h"
 #include "shell/BrindlequayAppDelegate.h"
 #include "ui/Colors.h"

@@ -1,8 +1,8 @@
 #include "shell/GlobalShortcut.h"
-#include "platform/GlobalHotkeyService.h"
-#include "platform/HotkeyNames.h"
-#include "platform/KeyEvent.h"
-#include "platform/UserDefaults.h"
+#include "platform/hotkeys/GlobalHotkeyService.h"
+#include "platform/hotkeys/HotkeyNames.h"
+#include "platform/keys/KeyEvent.h"
+#include "platform/store/UserDefaults.h"
 
 #include <QTest>
 

@@ -11,7 +11,7 @@
 #include "launcher/FileBrowserView.h"
 #include "launcher/FileSearchView.h"
 #include "launcher/LauncherView.h"
-#include "platform/UserDefaults.h"
+#include "platform/store/UserDefaults.h"
 #include "platform/widgets/PreviewPanelWindow.h"
 #include "settings/SettingsScene.h"
 #include "settings/SettingsWindow.h"

@@ -1,4 +1,4 @@
-#include "shell/MainScreen.h"
+#include "shell/windowing/MainScreen.h"
 #include "shell/BrindlequayAppDelegate.h"
 #include "shell/FloatingPanel.h"
 

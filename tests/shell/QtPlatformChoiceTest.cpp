@@ -1,4 +1,4 @@
-#include "shell/QtPlatformChoice.h"
+#include "shell/windowing/QtPlatformChoice.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #include "settings/SettingsButton.h"
 #include "core/AppSettings.h"
 #include "core/FileAccessManager.h"
-#include "platform/UserDefaults.h"
+#include "platform/store/UserDefaults.h"
 #include "settings/SettingsScene.h"
 #include "settings/SettingsWindow.h"
 

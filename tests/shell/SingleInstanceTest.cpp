@@ -1,5 +1,5 @@
 #include "shell/SingleInstance.h"
-#include "platform/FileLock.h"
+#include "platform/store/FileLock.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "shell/UpdateDialog.h"
-#include "shell/UpdateDialogDriver.h"
+#include "shell/updates/UpdateDialog.h"
+#include "shell/updates/UpdateDialogDriver.h"
 
 #include <QPushButton>
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "shell/UpdateStatusManager.h"
+#include "shell/updates/UpdateStatusManager.h"
 
 #include <QSignalSpy>
 #include <QTest>

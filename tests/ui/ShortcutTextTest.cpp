@@ -1,6 +1,6 @@
 #include "ui/ShortcutText.h"
 
-#include "platform/KeyEvent.h"
+#include "platform/keys/KeyEvent.h"
 
 #include <QTest>
 

@@ -3,10 +3,10 @@
 #include "platform/ContentType.h"
 #include "platform/Log.h"
 #include "platform/RegularFile.h"
-#include "platform/Sqlite.h"
 #include "platform/index/Fold.h"
 #include "platform/index/IndexDatabase.h"
 #include "platform/index/IndexStore.h"
+#include "platform/store/Sqlite.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "platform/index/ContentReaders.h"
 
-#include "platform/Sqlite.h"
+#include "platform/store/Sqlite.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>

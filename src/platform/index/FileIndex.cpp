@@ -1,11 +1,11 @@
 #include "platform/index/FileIndex.h"
 
-#include "platform/AppPaths.h"
 #include "platform/index/ContentReaders.h"
 #include "platform/index/IndexQuery.h"
 #include "platform/index/IndexStore.h"
 #include "platform/index/IndexWorker.h"
 #include "platform/index/ResultItems.h"
+#include "platform/store/AppPaths.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,10 +1,10 @@
 #include "platform/index/IndexDatabase.h"
 
-#include "platform/FileLock.h"
 #include "platform/Log.h"
 #include "platform/RegularFile.h"
-#include "platform/Sqlite.h"
 #include "platform/index/IndexStore.h"
+#include "platform/store/FileLock.h"
+#include "platform/store/Sqlite.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,5 @@
 #include "platform/index/IndexQuery.h"
 
-#include "platform/Sqlite.h"
 #include "platform/index/ContentReaders.h"
 #include "platform/index/FileIndex.h"
 #include "platform/index/Fold.h"
@@ -8,6 +7,7 @@
 #include "platform/index/QueryRun.h"
 #include "platform/index/ResultItems.h"
 #include "platform/index/Substring.h"
+#include "platform/store/Sqlite.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "platform/index/IndexStore.h"
 
-#include "platform/Sqlite.h"
 #include "platform/index/Fold.h"
+#include "platform/store/Sqlite.h"
 
 #include <algorithm>
 #include <cstring>
