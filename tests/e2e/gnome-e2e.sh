@@ -180,7 +180,11 @@ opened)
 revealed)
     make_work_files
     record_hotkey
-    in_background file-manager "$support/revealed-window.py" "$work/revealed"
+    # Through Xwayland, where the window manager weighs the identifier by its time. A
+    # native Wayland client hands it over as an activation token, which mutter honours
+    # only once it has read the identifier's announcement from Xwayland: a file manager
+    # already running, answering at once, may come before it on a busy machine.
+    GDK_BACKEND=x11 in_background file-manager "$support/revealed-window.py" "$work/revealed"
     wait_until grep -qx ready "$work/file-manager.log" || fail "the file manager did not come up"
     select_work_file zebra-rep zebra-report.txt
     comes_to_front Ctrl+Return revealed "$work/revealed"
