@@ -210,6 +210,9 @@ preview)
         wait_until panel_focused && pass "$closing in the preview: the panel has the keyboard" ||
             fail "$closing in the preview: the keyboard is with $(focused_title)"
         state "$closing in the preview"
+        # The list keeps its file, and takes the keys again.
+        [[ $closing == letter ]] || wait_until eval '[[ $(copied_file) == */work/zebra-report.txt* ]]' ||
+            fail "$closing in the preview: the list lost its file"
     done
     # "s" made "~/work/zebra-res", whose one row is the other file.
     keys down
