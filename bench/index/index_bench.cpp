@@ -375,7 +375,7 @@ int idleBench(const QString& work) {
                     fileSize(wal) / 1e6, fileSize(db) / 1e6);
         cpuUntilQuiet(tid);
         std::vector<double> checks;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 5; ++i) {
             const quint64 rescans = index.status().rescans;
             index.checkUnwatchedFolders();
             checks.push_back(cpuUntilQuiet(tid));

@@ -7,7 +7,7 @@
 #include "core/AppSettings.h"
 #include "core/FileBrowserModel.h"
 #include "core/FileSearchService.h"
-#include "core/PathHelpers.h"
+#include "core/FolderListing.h"
 #include "launcher/FileBrowserView.h"
 #include "launcher/FileDetailsView.h"
 #include "launcher/FileListModel.h"

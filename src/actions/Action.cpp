@@ -1,9 +1,9 @@
 #include "actions/Action.h"
 
+#include "core/File.h"
 #include "core/FileBrowserModel.h"
 #include "core/FinderManager.h"
 #include "core/FinderResults.h"
-#include "core/PathHelpers.h"
 #include "platform/Log.h"
 #include "platform/Workspace.h"
 

@@ -43,3 +43,11 @@ QMimeData* File::makeMimeData() const {
     mime->setText(m_url.toString());
     return mime;
 }
+
+std::optional<Error> copyToClipboard(const File& file) {
+    Pasteboard::clearContents();
+    if (!Pasteboard::writeFileUrls({file.url()}))
+        return Error{QStringLiteral("ClipboardError"), 2,
+                     QStringLiteral("Failed to write to clipboard.")};
+    return std::nullopt;
+}

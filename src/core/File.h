@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ContentType.h"
+#include "platform/Error.h"
 
 #include <QList>
 #include <QString>
@@ -58,3 +59,6 @@ private:
     FileList m_children;
     std::weak_ptr<File> m_parent;
 };
+
+// Puts the file's URL on the clipboard; fails with "ClipboardError" code 2.
+std::optional<Error> copyToClipboard(const File& file);

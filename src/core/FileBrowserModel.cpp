@@ -1,8 +1,8 @@
 #include "core/FileBrowserModel.h"
 
+#include "core/FolderListing.h"
 #include "core/FolderSort.h"
 #include "core/ListingPool.h"
-#include "core/PathHelpers.h"
 #include "core/PersistenceController.h"
 #include "platform/FileUrl.h"
 #include "platform/Log.h"

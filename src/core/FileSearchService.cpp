@@ -172,3 +172,19 @@ void FileSearchService::recordSearch(const QString& text, ManagedObjectContext& 
         printLine(QStringLiteral("Failed to manage file search records: ") +
                   error->localizedDescription());
 }
+
+namespace {
+FileSearchService*& fileSearchServiceOverride() {
+    static FileSearchService* service = nullptr;
+    return service;
+}
+} // namespace
+
+FileSearchService& fileSearchService() {
+    FileSearchService* service = fileSearchServiceOverride();
+    return service ? *service : FileSearchService::shared();
+}
+
+void setFileSearchService(FileSearchService* service) {
+    fileSearchServiceOverride() = service;
+}

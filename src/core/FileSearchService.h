@@ -65,3 +65,7 @@ private:
     FileIndex* m_index;
     TypedPathLookup* m_typedPaths;
 };
+
+// The search service views reach: the shared one unless another was set.
+FileSearchService& fileSearchService();
+void setFileSearchService(FileSearchService* service); // none restores the shared one

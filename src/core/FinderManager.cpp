@@ -1,7 +1,7 @@
 #include "core/FinderManager.h"
 
+#include "core/FolderListing.h"
 #include "core/ListingPool.h"
-#include "core/PathHelpers.h"
 #include "platform/FileManagerScripting.h"
 #include "platform/FileUrl.h"
 #include "platform/Log.h"

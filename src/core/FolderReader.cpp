@@ -1,8 +1,8 @@
 #include "core/FolderReader.h"
 
+#include "core/FolderListing.h"
 #include "core/FolderSort.h"
 #include "core/ListingPool.h"
-#include "core/PathHelpers.h"
 #include "platform/NaturalOrder.h"
 
 #include <QFutureWatcher>

@@ -1,8 +1,8 @@
 #include "core/TypedPathLookup.h"
 
+#include "core/FolderListing.h"
 #include "core/FolderSort.h"
 #include "core/ListingPool.h"
-#include "core/PathHelpers.h"
 
 #include <QCoro/QCoroSignal>
 #include <QFutureWatcher>

@@ -34,9 +34,13 @@ AcknowledgementsList::AcknowledgementsList(const QString& title, const QString& 
     m_text->setLineWrapMode(QTextEdit::NoWrap);
     for (const Entry& entry : m_entries)
         m_titles->addItem(entry.title);
+    // Both take the keyboard: a screen reader names the list by the sheet and the text
+    // by the entry it shows.
+    m_titles->setAccessibleName(title);
     connect(m_titles, &QListWidget::currentRowChanged, this, [this](int row) {
-        m_text->setPlainText(row >= 0 && row < m_entries.size() ? m_entries[row].license
-                                                                : QString());
+        const bool shown = row >= 0 && row < m_entries.size();
+        m_text->setPlainText(shown ? m_entries[row].license : QString());
+        m_text->setAccessibleName(shown ? m_entries[row].title : QString());
     });
     if (!m_entries.isEmpty())
         m_titles->setCurrentRow(0);

@@ -5,7 +5,6 @@
 #include "ui/Symbols.h"
 #include "ui/TextStyles.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,7 +19,8 @@ AcknowledgementsSheet::AcknowledgementsSheet(QWidget* parent)
     setWindowModality(Qt::WindowModal);
     setMinimumSize(kMinimumSize, kMinimumSize);
 
-    auto* header = new QFrame(this);
+    // A plain widget: a frame would read as a window inside the sheet.
+    auto* header = new QWidget(this);
     header->setFixedHeight(kHeaderHeight);
     header->setAutoFillBackground(true);
     header->setBackgroundRole(QPalette::AlternateBase);

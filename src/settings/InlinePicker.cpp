@@ -29,6 +29,13 @@ InlinePicker::InlinePicker(const QString& title, const QList<Choice>& choices, Q
     }
     label->setBuddy(m_group->buttons().value(0));
     connect(m_group, &QButtonGroup::idClicked, this, &InlinePicker::chosen);
+    // Tab enters the choices at the chosen one, as the arrows leave it; Qt would enter at
+    // the first until one of them had the keyboard once.
+    connect(m_group, &QButtonGroup::buttonToggled, this, [this] {
+        QAbstractButton* chosen = m_group->checkedButton();
+        for (QAbstractButton* button : m_group->buttons())
+            button->setFocusPolicy(!chosen || button == chosen ? Qt::StrongFocus : Qt::ClickFocus);
+    });
 }
 
 int InlinePicker::selectedTag() const {

@@ -4,7 +4,6 @@
 #include "core/FileAccessManager.h"
 #include "core/FileSearchService.h"
 #include "core/FinderManager.h"
-#include "core/PathHelpers.h"
 #include "core/PersistenceController.h"
 #include "core/PreviewPanelManager.h"
 #include "launcher/LauncherView.h"

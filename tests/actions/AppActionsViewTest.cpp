@@ -3,6 +3,7 @@
 #include "actions/ActionList.h"
 #include "actions/ActionRowWidget.h"
 #include "actions/AppActionsView.h"
+#include "core/FolderListing.h"
 #include "core/ListingPool.h"
 #include "core/PathHelpers.h"
 #include "core/PersistenceController.h"

@@ -1,8 +1,8 @@
 // The browsing model: showing results, selection, folder walks, sorts, favourites.
 #include "StreamCapture.h"
 #include "core/FileBrowserModel.h"
+#include "core/FolderListing.h"
 #include "core/ListingPool.h"
-#include "core/PathHelpers.h"
 #include "core/PersistenceController.h"
 #include "platform/FileUrl.h"
 #include "platform/NaturalOrder.h"

@@ -1,4 +1,4 @@
-#include "core/PathHelpers.h"
+#include "core/File.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "core/FinderManager.h"
 #include "core/File.h"
-#include "core/PathHelpers.h"
+#include "core/FolderListing.h"
 #include "support/FakeFileManager.h"
 #include "support/PrivateSessionBus.h"
 #include "support/StdoutCapture.h"

@@ -1,5 +1,6 @@
 #include "core/PathHelpers.h"
 #include "core/File.h"
+#include "core/FolderListing.h"
 #include "core/TypedPathLookup.h"
 #include "support/FileNames.h"
 

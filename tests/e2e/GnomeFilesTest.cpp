@@ -1,6 +1,6 @@
 #include "core/File.h"
 #include "core/FinderManager.h"
-#include "core/PathHelpers.h"
+#include "core/FolderListing.h"
 #include "support/PrivateSessionBus.h"
 
 #include <QDBusConnectionInterface>

@@ -4,6 +4,7 @@
 #include "LauncherFixture.h"
 
 #include "core/FileSearch.h"
+#include "core/FolderListing.h"
 #include "core/ListingPool.h"
 #include "core/PathHelpers.h"
 #include "core/TypedPathLookup.h"

@@ -209,6 +209,49 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(own.search(QStringLiteral("unheard-of")),
                                   QStringList{"folder3/unheard-of.txt"}, 10000);
         QCOMPARE(own.index->status().rescans, rescans + 1);
+
+        // A folder removed is no longer counted among those without a watch.
+        QVERIFY(QDir(own.at(QStringLiteral("folder5"))).removeRecursively());
+        utimbuf later{2000000, 2000000};
+        QCOMPARE(::utime(QFile::encodeName(own.root()).constData(), &later), 0);
+        own.index->checkUnwatchedFolders();
+        QTRY_COMPARE_WITH_TIMEOUT(own.index->status().unwatchedFolders, quint64(10), 10000);
+        QCOMPARE(own.search(QStringLiteral("file5")), QStringList{});
+    }
+
+    // Each check looks a folder up by its path as it is then: under a folder replaced by
+    // another of the same name, what the new one holds is found.
+    void checkLooksBelowAReplacedFolder() {
+        IndexFixture own;
+        for (int i = 0; i < 6; ++i)
+            own.make(QStringLiteral("top/mid/sub%1/leaf/file%1.txt").arg(i));
+        own.procRoot = own.temp.filePath(QStringLiteral("proc"));
+        makeWatchProc(own.procRoot, 1000, 1000);
+        StreamCapture capture(stderr, own.temp.filePath(QStringLiteral("stderr.txt")));
+        own.open();
+        // Times surely unlike those read, however coarse the clock.
+        const auto touch = [&](const QString& folder, time_t time) {
+            utimbuf times{time, time};
+            QCOMPARE(::utime(QFile::encodeName(own.at(folder)).constData(), &times), 0);
+        };
+        // A check before the change, as the one five minutes earlier.
+        own.make(QStringLiteral("top/earlier.txt"));
+        touch(QStringLiteral("top"), 1000000);
+        own.index->checkUnwatchedFolders();
+        QTRY_COMPARE_WITH_TIMEOUT(own.search(QStringLiteral("earlier")),
+                                  QStringList{"top/earlier.txt"}, 10000);
+
+        QVERIFY(
+            QDir().rename(own.at(QStringLiteral("top/mid")), own.at(QStringLiteral("old-mid"))));
+        own.make(QStringLiteral("top/mid/sub3/leaf/replacement.txt"));
+        touch(QStringLiteral("top/mid/sub3/leaf"), 1000000);
+        touch(QStringLiteral("top"), 2000000);
+        touch(QString(), 2000000);
+        own.index->checkUnwatchedFolders();
+        QTRY_COMPARE_WITH_TIMEOUT(own.search(QStringLiteral("replacement")),
+                                  QStringList{"top/mid/sub3/leaf/replacement.txt"}, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(own.search(QStringLiteral("file3")),
+                                  QStringList{"old-mid/sub3/leaf/file3.txt"}, 10000);
     }
 };
 

@@ -5,5 +5,5 @@ foreach(suite Query Crawl Live Content Storage)
 endforeach()
 brindlequay_test(test_index_store SOURCES IndexStoreTest.cpp LIBS bq_index)
 brindlequay_test(test_index_odd_trees SOURCES IndexOddTreesTest.cpp IndexFixture.h LIBS bq_index)
-# The C library's inotify_init1 stood in for: no instance left.
+# The C library's inotify calls stood in for: no instance or watch left.
 brindlequay_test(test_index_no_inotify SOURCES IndexNoInotifyTest.cpp IndexFixture.h LIBS bq_index)

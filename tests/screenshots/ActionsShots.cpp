@@ -9,7 +9,7 @@
 #include "core/FileBrowserModel.h"
 #include "core/FileSearchService.h"
 #include "core/FinderManager.h"
-#include "core/PathHelpers.h"
+#include "core/FolderListing.h"
 #include "core/PersistenceController.h"
 #include "core/PreviewPanelManager.h"
 #include "launcher/LauncherView.h"

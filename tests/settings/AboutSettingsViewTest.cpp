@@ -8,6 +8,7 @@
 #include "ui/TextStyles.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -145,6 +146,13 @@ private slots:
         QVERIFY(sheet->list()->text()->toPlainText().contains("GNU LESSER GENERAL PUBLIC LICENSE"));
         sheet->list()->titles()->setCurrentRow(2);
         QVERIFY(sheet->list()->text()->toPlainText().contains("public domain"));
+        // A screen reader names both parts that take the keyboard, and meets no window
+        // inside the sheet.
+        QCOMPARE(sheet->list()->titles()->accessibleName(), QStringLiteral("Acknowledgements"));
+        QCOMPARE(sheet->list()->text()->accessibleName(), QStringLiteral("SQLite"));
+        for (QWidget* part : sheet->findChildren<QWidget*>())
+            QVERIFY2(QAccessible::queryAccessibleInterface(part)->role() != QAccessible::Border,
+                     part->metaObject()->className());
         // Every licence keeps its own line breaks: each line of its text is one line on
         // screen, however narrow the sheet.
         for (int row = 0; row < sheet->list()->titles()->count(); ++row) {

@@ -20,10 +20,12 @@
 #include "ui/TooltipModifier.h"
 
 #include <QAccessibleValueInterface>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -259,6 +261,46 @@ private slots:
             CopyableText* email = window->page(tab)->findChild<CopyableText*>();
             QVERIFY(TabOrder::chain(window.get()).contains(email->copyButton()));
         }
+    }
+
+    // Tab enters a picker at its chosen choice, also after a choice made elsewhere; the
+    // arrows move on from there.
+    void tabEntersAPickerAtItsChoice_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("changedTo");
+        QTest::newRow("first stored") << "Start new search"
+                                      << "";
+        QTest::newRow("second stored") << "Restore previous session"
+                                       << "";
+        QTest::newRow("first, then the second set") << "Start new search"
+                                                    << "Restore previous session";
+    }
+    void tabEntersAPickerAtItsChoice() {
+        QFETCH(QString, stored);
+        QFETCH(QString, changedTo);
+        storeRaw("searchSettings",
+                 QStringLiteral(R"({"startupBehavior":"%1","searchHistoryCount":5,)"
+                                R"("searchByContent":false,"sortResults":{"relevance":{}}})")
+                     .arg(stored)
+                     .toUtf8());
+        open();
+        window->tabWidget()->setCurrentWidget(window->page(SettingsTab::search));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        if (!changedTo.isEmpty())
+            settings->setStartupBehavior(changedTo == QLatin1String("Start new search")
+                                             ? StartupBehavior::newSearch
+                                             : StartupBehavior::restorePreviousSession);
+        const QString chosen = changedTo.isEmpty() ? stored : changedTo;
+        window->tabWidget()->tabBar()->setFocus();
+        QRadioButton* radio = nullptr;
+        for (int i = 0; i < 3 && !radio; ++i) { // past the help buttons of choices not chosen
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            radio = qobject_cast<QRadioButton*>(QApplication::focusWidget());
+        }
+        QVERIFY(radio);
+        QCOMPARE(radio->text(), chosen);
+        QVERIFY(radio->isChecked());
     }
 
     void pickersStoreOneFieldOfTheirRecord() {

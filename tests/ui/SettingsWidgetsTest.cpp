@@ -1,15 +1,19 @@
 #include "ui/Color.h"
 #include "ui/Colors.h"
+#include "ui/Divider.h"
 #include "ui/NiceButton.h"
 #include "ui/NiceButtonStyle.h"
 #include "ui/SettingsSection.h"
 #include "ui/TooltipModifier.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
+
+Q_DECLARE_METATYPE(DividerStyle)
 
 class SettingsWidgetsTest : public QObject {
     Q_OBJECT
@@ -96,6 +100,19 @@ private slots:
         button.show();
         QTest::keyClick(&button, Qt::Key_Return);
         QTRY_COMPARE(clicks, 1);
+    }
+
+    // A divider is a separator to a screen reader, not a window inside the window.
+    void dividerIsASeparator_data() {
+        QTest::addColumn<DividerStyle>("style");
+        QTest::newRow("hairline") << DividerStyle::Hairline;
+        QTest::newRow("etched") << DividerStyle::Etched;
+    }
+    void dividerIsASeparator() {
+        QFETCH(DividerStyle, style);
+        QWidget window;
+        QFrame* divider = makeDivider(&window, style);
+        QCOMPARE(QAccessible::queryAccessibleInterface(divider)->role(), QAccessible::Separator);
     }
 
     void sectionShowsItsTitleAboveTheContent() {

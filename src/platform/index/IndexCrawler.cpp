@@ -15,7 +15,7 @@
 IndexCrawler::IndexCrawler(IndexStore& store, LiveChanges& live, ContentPass& content,
                            const std::atomic<bool>& closing, QObject* parent)
     : QObject(parent), m_store(store), m_live(live), m_content(content), m_closing(closing),
-      m_scan(store, m_rules, m_mounts, closing) {
+      m_scan(store, m_rules, m_mounts, closing), m_unwatchedCheck(store) {
     m_readers.setMaxThreadCount(3);
     readMountsFrom(m_mountsPath);
 }
@@ -134,18 +134,20 @@ void IndexCrawler::verifyFolder(uint32_t id) {
         return;
     const QByteArray path = m_store.path(id);
     struct stat st;
-    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        if (m_store.isRoot(id))
-            markDirty(id, false);
-        else
-            m_live.queueChange(m_store.parent(id), id);
-        return;
-    }
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return folderGone(id);
     if (!(m_store.flags(id) & IndexStore::Listed))
         m_pending.push_back(id);
     else if (folderStamp(st) != m_store.size(id))
         markDirty(id, false);
     m_live.watch(id, path);
+}
+
+void IndexCrawler::folderGone(uint32_t id) {
+    if (m_store.isRoot(id))
+        markDirty(id, false);
+    else
+        m_live.queueChange(m_store.parent(id), id);
 }
 
 void IndexCrawler::markDirty(uint32_t folder, bool recursive) {
@@ -161,12 +163,39 @@ void IndexCrawler::markRootsDirty() {
         markDirty(root, true);
 }
 
-void IndexCrawler::checkFolders(const std::vector<uint32_t>& folders) {
-    m_verify.insert(m_verify.end(), folders.begin(), folders.end());
+void IndexCrawler::checkUnwatchedFolders() {
+    const auto unwatched = [this] {
+        std::vector<uint32_t> folders;
+        for (uint32_t i = 0; i < m_store.count(); ++i) {
+            const uint8_t f = m_store.flags(i);
+            if ((f & IndexStore::Unwatched) && !(f & IndexStore::Deleted))
+                folders.push_back(i);
+        }
+        return folders;
+    };
+    // Watches freed since are given out again; each folder given one is checked once more
+    // as at a start, since it may have changed before its watch.
+    if (m_live.watchesFree()) {
+        for (uint32_t folder : unwatched()) {
+            if (!m_live.watchesFree())
+                break;
+            if (!(m_store.flags(folder) & IndexStore::Listed))
+                continue;
+            m_live.watch(folder, m_store.path(folder));
+            if (m_store.flags(folder) & IndexStore::Watched)
+                m_verify.push_back(folder);
+        }
+    }
+    // Folders still to be read for the first time are skipped by the pass, but planned
+    // for: they carry the mark already and are listed before the next check.
+    if (!m_unwatchedCheck.planFits(m_live.unwatchedMarks()))
+        m_unwatchedCheck.plan(unwatched(), m_live.unwatchedMarks(), IndexStore::Unwatched);
+    m_unwatchedCheck.start();
 }
 
 bool IndexCrawler::hasWork() const {
-    return !m_pending.empty() || !m_dirty.isEmpty() || !m_verify.empty();
+    return !m_pending.empty() || !m_dirty.isEmpty() || !m_verify.empty() ||
+           m_unwatchedCheck.running();
 }
 
 bool IndexCrawler::namesWaiting() const {
@@ -180,6 +209,13 @@ bool IndexCrawler::work(const std::function<bool()>& sliceLeft) {
         verifyFolder(m_verify.front());
         m_verify.pop_front();
     }
+    if (m_unwatchedCheck.running() && sliceLeft())
+        m_unwatchedCheck.run(sliceLeft, [this](uint32_t folder, FolderStampCheck::Outcome outcome) {
+            if (outcome == FolderStampCheck::Outcome::Moved)
+                markDirty(folder, false);
+            else
+                folderGone(folder);
+        });
     if (!readNewFolders(sliceLeft))
         return false;
     while (!m_dirty.isEmpty() && sliceLeft()) {
@@ -361,11 +397,6 @@ void IndexCrawler::removeEntries(const std::vector<uint32_t>& ids) {
         std::unique_lock lock(m_store.lock);
         folders = m_store.remove(ids);
     }
-    bool watched = false;
-    for (uint32_t folder : folders)
-        if (m_store.flags(folder) & IndexStore::Watched)
-            watched = true;
-    if (watched)
-        m_live.dropWatchesOfRemovedFolders();
+    m_live.foldersRemoved(folders);
     m_content.deleteContent(paths, true);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/index/FolderScan.h"
+#include "platform/index/FolderStampCheck.h"
 #include "platform/index/IndexRules.h"
 #include "platform/index/MountTable.h"
 
@@ -37,8 +38,8 @@ public:
     void applyRules(const IndexRules& rules, bool verifyLoaded, bool unchanged);
     void markDirty(uint32_t folder, bool recursive);
     void markRootsDirty();
-    // Re-reads those of `folders` whose time moved since they were last read.
-    void checkFolders(const std::vector<uint32_t>& folders);
+    // Re-reads the folders without a watch whose time moved since they were last read.
+    void checkUnwatchedFolders();
     // Looks at one name in a folder again: added, updated or removed.
     void applyChange(uint32_t folder, const QByteArray& name);
 
@@ -58,6 +59,7 @@ public:
 private:
     void verifyLoadedFolders();
     void verifyFolder(uint32_t id);
+    void folderGone(uint32_t id);
     void addRoots(const QList<QByteArray>& roots, const QSet<QByteArray>& present);
     void rereadAbove(const QList<QByteArray>& candidates);
     bool readNewFolders(const std::function<bool()>& sliceLeft);
@@ -83,6 +85,7 @@ private:
     std::deque<uint32_t> m_pending; // folders to read for the first time
     QHash<uint32_t, bool> m_dirty;  // folders to re-read; true = with subfolders
     std::deque<uint32_t> m_verify;  // loaded folders to compare with the disk
+    FolderStampCheck m_unwatchedCheck;
     quint64 m_unreadable = 0;
     quint64 m_skippedNames = 0;
     quint64 m_skippedLongPaths = 0;

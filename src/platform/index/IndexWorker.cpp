@@ -58,7 +58,8 @@ void IndexWorker::open() {
                 for (uint32_t folder : folders)
                     m_crawler->markDirty(folder, recursive);
             });
-    connect(m_live, &LiveChanges::foldersToCheck, m_crawler, &IndexCrawler::checkFolders);
+    connect(m_live, &LiveChanges::unwatchedCheckDue, m_crawler,
+            &IndexCrawler::checkUnwatchedFolders);
 
     m_database->open();
     publishStatus();

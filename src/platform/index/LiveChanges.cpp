@@ -80,6 +80,10 @@ LiveChanges::LiveChanges(IndexStore& store, QObject* parent) : QObject(parent), 
     m_unwatchedTimer->start();
 
     readWatchesFrom(QStringLiteral("/proc"));
+    openInotify();
+}
+
+void LiveChanges::openInotify() {
     m_inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (m_inotify >= 0) {
         m_notifier = new QSocketNotifier(m_inotify, QSocketNotifier::Read, this);
@@ -117,6 +121,7 @@ void LiveChanges::watch(uint32_t folder, const QByteArray& path) {
     if (m_store.flags(folder) & IndexStore::Unwatched)
         return;
     ++m_unwatched;
+    ++m_unwatchedMarks;
     std::unique_lock lock(m_store.lock);
     m_store.setFlags(folder, m_store.flags(folder) | IndexStore::Unwatched);
 }
@@ -142,20 +147,34 @@ void LiveChanges::readWatchesFrom(const QString& procRoot) {
     // Leave at least as many watches to other programs as the index takes.
     const quint64 limit = readWatchLimit(procRoot);
     const quint64 held = readHeldWatches(procRoot);
-    m_watchBudget = (limit > held ? limit - held : 0) / 2;
+    m_budgetRead = m_watchBudget = (limit > held ? limit - held : 0) / 2;
 }
 
 void LiveChanges::checkUnwatched() {
     if (m_unwatched == 0)
         return;
-    std::vector<uint32_t> folders;
-    for (uint32_t i = 0; i < m_store.count(); ++i) {
-        const uint8_t f = m_store.flags(i);
-        if ((f & IndexStore::Unwatched) && (f & IndexStore::Listed) && !(f & IndexStore::Deleted))
-            folders.push_back(i);
-    }
-    emit foldersToCheck(folders);
+    // Watches or an instance another program has given back since are taken up again;
+    // while none is free, this costs a refused call.
+    if (m_inotify < 0)
+        openInotify();
+    m_watchBudget = m_budgetRead;
+    emit unwatchedCheckDue();
     emit workWaiting();
+}
+
+void LiveChanges::foldersRemoved(const std::vector<uint32_t>& folders) {
+    bool watched = false;
+    for (uint32_t folder : folders) {
+        const uint8_t flags = m_store.flags(folder);
+        watched = watched || (flags & IndexStore::Watched);
+        if (!(flags & IndexStore::Unwatched))
+            continue;
+        --m_unwatched;
+        std::unique_lock lock(m_store.lock);
+        m_store.setFlags(folder, flags & ~IndexStore::Unwatched);
+    }
+    if (watched)
+        dropWatchesOfRemovedFolders();
 }
 
 void LiveChanges::dropWatchesOfRemovedFolders() {

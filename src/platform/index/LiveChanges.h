@@ -24,13 +24,18 @@ public:
     // `procRoot`: the budget is half of what they leave.
     void readWatchesFrom(const QString& procRoot);
     void watch(uint32_t folder, const QByteArray& path);
-    // Called after entries were removed: their folders' watches go.
-    void dropWatchesOfRemovedFolders();
+    // True while a folder without a watch could be given one.
+    bool watchesFree() const { return m_inotify >= 0 && m_watchCount < m_watchBudget; }
+    // Called after entries were removed: their folders' watches go, and those without
+    // one are no longer counted.
+    void foldersRemoved(const std::vector<uint32_t>& folders);
     // After compaction: watches follow their folders' new ids (kNone: dropped).
     void renumber(const std::vector<uint32_t>& map);
     void stop();
     // Has the folders without a watch looked at now (it is done every five minutes).
     void checkUnwatched();
+    // Grows whenever a folder is left without a watch.
+    uint64_t unwatchedMarks() const { return m_unwatchedMarks; }
 
     // A name in `folder` to look at again (once, however often it is reported).
     void queueChange(uint32_t folder, const QByteArray& name);
@@ -47,14 +52,16 @@ signals:
     void workWaiting();
     // These folders must be re-read (with their subfolders when `recursive`).
     void foldersStale(const std::vector<uint32_t>& folders, bool recursive);
-    // These folders hear of no change: each is to be re-read if its time moved.
-    void foldersToCheck(const std::vector<uint32_t>& folders);
+    // The folders without a watch are to be re-read where their time moved.
+    void unwatchedCheckDue();
     // The kernel dropped events: everything may be stale.
     void overflowed();
 
 private:
+    void openInotify();
     void readEvents();
     void addWatch(uint32_t folder, int wd);
+    void dropWatchesOfRemovedFolders();
 
     IndexStore& m_store;
     int m_inotify = -1;
@@ -64,7 +71,9 @@ private:
     std::vector<uint32_t> m_folderByWd; // by watch descriptor
     quint64 m_watchCount = 0;
     quint64 m_watchBudget = 0;
+    quint64 m_budgetRead = 0; // before the kernel refused a watch
     quint64 m_unwatched = 0;
+    uint64_t m_unwatchedMarks = 0;
     bool m_reportedWatchShortage = false;
     // Names that inotify reported changed, applied one by one after a short delay.
     std::deque<std::pair<uint32_t, QByteArray>> m_changes;

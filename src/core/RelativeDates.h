@@ -1,0 +1,6 @@
+#pragma once
+
+#include "platform/RelativeDateFormatter.h"
+
+// The one shared relative-date formatter, abbreviated units.
+const RelativeDateFormatter& relativeDateFormatter();
