@@ -52,7 +52,6 @@ public:
     void onSearchBoxArrowUp();
 
     QListWidget* list() const { return m_list; }
-    RecentSearchViewModel* recentSearchViewModel() const { return m_recentSearches.get(); }
 
 public slots:
     // Draws the rows again; the launcher calls it when the update state or a recorded

@@ -13,26 +13,16 @@ public:
     explicit AppSettings(QObject* parent = nullptr);
 
     AppSettingsData appSettings() const { return m_appSettings.wrappedValue(); }
-    void setAppSettings(const AppSettingsData& v) { m_appSettings.setWrappedValue(v); }
     SearchSettingsData searchSettings() const { return m_searchSettings.wrappedValue(); }
     void setSearchSettings(const SearchSettingsData& v) { m_searchSettings.setWrappedValue(v); }
     SearchFiltersSettingsData searchFiltersSettings() const {
         return m_searchFiltersSettings.wrappedValue();
     }
-    void setSearchFiltersSettings(const SearchFiltersSettingsData& v) {
-        m_searchFiltersSettings.setWrappedValue(v);
-    }
     FileSystemSettingsData fileSystemSettings() const {
         return m_fileSystemSettings.wrappedValue();
     }
-    void setFileSystemSettings(const FileSystemSettingsData& v) {
-        m_fileSystemSettings.setWrappedValue(v);
-    }
     HomeScreenSettingsData homeScreenSettings() const {
         return m_homeScreenSettings.wrappedValue();
-    }
-    void setHomeScreenSettings(const HomeScreenSettingsData& v) {
-        m_homeScreenSettings.setWrappedValue(v);
     }
 
     bool showMenuBarIcon() const { return appSettings().showMenuBarIcon; }

@@ -95,7 +95,6 @@ QCoro::Task<> FileSearchService::spotlightSearch(QString text, QPointer<FileBrow
     MetadataQuery& query = m_query.query();
     query.setPredicate({text, settings.searchByContent});
     query.setSearchScopes(scopes);
-    query.setSortDescriptors({});
 
     const std::shared_ptr<FileSystemQuery::Stream> stream = m_query.results(filters.appliedFilters);
     // Cancelling ends the stream at once (and so stops the query) before the next

@@ -294,17 +294,17 @@ void FileBrowserView::searchBoxArrowUp() {
 
 std::optional<KeyEvent> FileBrowserView::handleKeyEvent(const KeyEvent& event) {
     const FilePtr selected = m_model.selectedFile();
-    if (selected && !handleStageOne(event, selected))
+    if (selected && !handlePreviewKeys(event, selected))
         return std::nullopt;
     const std::optional<KeyEvent> passed =
-        QuickLook::isVisible() ? handleStageTwo(event) : handleStageThree(event, selected);
+        QuickLook::isVisible() ? handleBrowsingInPreview(event) : handleListKeys(event, selected);
     if (!passed)
         return std::nullopt;
-    return handleStageFour(*passed);
+    return handleTypeToSearch(*passed);
 }
 
-std::optional<KeyEvent> FileBrowserView::handleStageOne(const KeyEvent& event,
-                                                        const FilePtr& selected) {
+std::optional<KeyEvent> FileBrowserView::handlePreviewKeys(const KeyEvent& event,
+                                                           const FilePtr& selected) {
     PreviewPanelManager& manager = m_environment.previewPanelManager();
     if (event.keyCode == KeyEvent::Space) {
         const bool option = event.modifiers() == KeyEvent::Option;
@@ -322,7 +322,7 @@ std::optional<KeyEvent> FileBrowserView::handleStageOne(const KeyEvent& event,
     return event;
 }
 
-std::optional<KeyEvent> FileBrowserView::handleStageTwo(const KeyEvent& event) {
+std::optional<KeyEvent> FileBrowserView::handleBrowsingInPreview(const KeyEvent& event) {
     if (event.modifiers() != KeyEvent::Option)
         return event;
     switch (event.keyCode) {
@@ -343,8 +343,8 @@ std::optional<KeyEvent> FileBrowserView::handleStageTwo(const KeyEvent& event) {
     }
 }
 
-std::optional<KeyEvent> FileBrowserView::handleStageThree(const KeyEvent& event,
-                                                          const FilePtr& selected) {
+std::optional<KeyEvent> FileBrowserView::handleListKeys(const KeyEvent& event,
+                                                        const FilePtr& selected) {
     const quint64 modifiers = event.modifiers();
     switch (event.keyCode) {
     case KeyEvent::W: {
@@ -407,6 +407,6 @@ std::optional<KeyEvent> FileBrowserView::handleStageThree(const KeyEvent& event,
     }
 }
 
-std::optional<KeyEvent> FileBrowserView::handleStageFour(const KeyEvent& event) {
+std::optional<KeyEvent> FileBrowserView::handleTypeToSearch(const KeyEvent& event) {
     return typeToSearch(event, m_model, m_focus, *m_environment.fileSearchService);
 }

@@ -65,7 +65,6 @@ public:
     FileDetailsView* detailsView() const { return m_detailsView; }
     // The shown page of the detail column: empty, folder entries or the details pane.
     QWidget* detailColumn() const;
-    QSplitter* splitter() const { return m_splitter; }
     // The line an empty list shows: "No Results", or why the file manager gave nothing;
     // empty while the list has rows or a search is still running.
     QString emptyText() const;
@@ -75,10 +74,15 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    std::optional<KeyEvent> handleStageOne(const KeyEvent& event, const FilePtr& selected);
-    std::optional<KeyEvent> handleStageTwo(const KeyEvent& event);
-    std::optional<KeyEvent> handleStageThree(const KeyEvent& event, const FilePtr& selected);
-    std::optional<KeyEvent> handleStageFour(const KeyEvent& event);
+    // The steps of handleKeyEvent, in order; each returns the event it does not consume.
+    // Space and Y show or close the preview of the selected file.
+    std::optional<KeyEvent> handlePreviewKeys(const KeyEvent& event, const FilePtr& selected);
+    // Option and an arrow browse while the preview is shown.
+    std::optional<KeyEvent> handleBrowsingInPreview(const KeyEvent& event);
+    // The list's own keys while no preview is shown.
+    std::optional<KeyEvent> handleListKeys(const KeyEvent& event, const FilePtr& selected);
+    // A letter or digit starts a new search.
+    std::optional<KeyEvent> handleTypeToSearch(const KeyEvent& event);
 
     void syncFiles();
     void syncSelection();

@@ -28,7 +28,6 @@ public:
     // The row of this very object; -1 when it is not listed.
     int rowOf(const FilePtr& file) const;
 
-    bool isReorderable() const { return m_reorderable; }
     void setReorderable(bool reorderable) { m_reorderable = reorderable; }
 
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -37,7 +37,6 @@ public:
     AboutSettingsView(const QVariantMap& info, const Configuration& configuration,
                       QWidget* parent = nullptr);
 
-    const QString& appName() const { return m_appName; }
     const QString& version() const { return m_version; }
     const QString& build() const { return m_build; }
     QString versionLine() const;

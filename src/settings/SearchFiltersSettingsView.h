@@ -11,8 +11,6 @@ class SearchFiltersSettingsView : public QWidget {
 public:
     explicit SearchFiltersSettingsView(AppSettings& settings, QWidget* parent = nullptr);
 
-    SearchFilterView* searchFilterView() const { return m_editor; }
-
 private:
     SearchFilterView* m_editor;
 };

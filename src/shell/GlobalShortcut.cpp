@@ -58,15 +58,7 @@ Qt::Key GlobalShortcut::keyEquivalent(quint16 keyCode) {
 }
 
 QKeySequence GlobalShortcut::keySequence(const Shortcut& shortcut) {
-    // Only these four count; Caps Lock, Function and device bits are ignored.
-    Qt::KeyboardModifiers modifiers;
-    if (shortcut.modifierFlags & KeyEvent::Command)
-        modifiers |= Qt::ControlModifier;
-    if (shortcut.modifierFlags & KeyEvent::Option)
-        modifiers |= Qt::AltModifier;
-    if (shortcut.modifierFlags & KeyEvent::Shift)
-        modifiers |= Qt::ShiftModifier;
-    if (shortcut.modifierFlags & KeyEvent::Control)
-        modifiers |= Qt::MetaModifier;
+    // Only the four modifiers count; Caps Lock, Function and device bits are ignored.
+    const Qt::KeyboardModifiers modifiers = KeyEvent::qtModifiersForFlags(shortcut.modifierFlags);
     return QKeySequence(QKeyCombination(modifiers, keyEquivalent(shortcut.keyCode)));
 }

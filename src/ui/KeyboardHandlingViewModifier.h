@@ -17,8 +17,6 @@ public:
     KeyboardHandlingViewModifier(QWidget* view, KeyboardHandling* handler);
     ~KeyboardHandlingViewModifier() override;
 
-    bool isFocused() const { return m_isFocused; }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

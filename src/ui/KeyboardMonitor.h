@@ -27,7 +27,6 @@ public:
 
     void startMonitoring();
     void stopMonitoring();
-    bool isMonitoring() const { return m_monitoring; }
 
     // Forgets the focused handler, but only when it is the view named `id`.
     void clearFocusedHandler(const QString& id);

@@ -56,7 +56,6 @@ class FileSystemQueryTest : public QObject {
                   const PathRules& rules = {}, int* notifications = nullptr) {
         q.query().setPredicate({text, false});
         q.query().setSearchScopes({f.root()});
-        q.query().setSortDescriptors({});
         q.query().setBatchSize(perNotification);
         Collected collected;
         consume(q.results(rules), &collected);

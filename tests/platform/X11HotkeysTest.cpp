@@ -153,14 +153,6 @@ private slots:
         press(QStringLiteral("ctrl+alt+k"));
         QTRY_COMPARE_WITH_TIMEOUT(pressed, 1, 10000);
     }
-
-    void keysymTable() {
-        QCOMPARE(X11HotkeyBackend::keysymForKeyCode(KeyEvent::Space), 0x20u);
-        QCOMPARE(X11HotkeyBackend::keysymForKeyCode(KeyEvent::S), quint32('s'));
-        QCOMPARE(X11HotkeyBackend::keysymForKeyCode(96), 0xffc2u);  // F5
-        QCOMPARE(X11HotkeyBackend::keysymForKeyCode(111), 0xffc9u); // F12
-        QCOMPARE(X11HotkeyBackend::keysymForKeyCode(200), std::nullopt);
-    }
 };
 
 QTEST_MAIN(TestX11Hotkeys)

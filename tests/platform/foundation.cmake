@@ -4,3 +4,4 @@ brindlequay_test(test_sqlite SOURCES ${CMAKE_CURRENT_LIST_DIR}/SqliteTest.cpp LI
 brindlequay_test(test_regular_file SOURCES ${CMAKE_CURRENT_LIST_DIR}/RegularFileTest.cpp LIBS bq_platform)
 brindlequay_test(test_user_defaults SOURCES ${CMAKE_CURRENT_LIST_DIR}/UserDefaultsTest.cpp LIBS bq_platform_store)
 brindlequay_test(test_quit_signals SOURCES ${CMAKE_CURRENT_LIST_DIR}/QuitSignalsTest.cpp LIBS bq_platform)
+brindlequay_test(test_keysym_names SOURCES ${CMAKE_CURRENT_LIST_DIR}/KeysymNamesTest.cpp LIBS bq_platform_keys)

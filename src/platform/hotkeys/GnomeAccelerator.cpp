@@ -1,8 +1,7 @@
 #include "platform/hotkeys/GnomeAccelerator.h"
 
-#include "platform/hotkeys/X11HotkeyBackend.h"
-#include "platform/keys/KeyEvent.h"
 #include "platform/keys/KeysymNames.h"
+#include "platform/keys/Modifiers.h"
 
 #include <QHash>
 
@@ -14,23 +13,21 @@ namespace {
 constexpr quint64 kForeign = quint64(1) << 40;
 
 const QHash<QString, quint64>& modifierNames() {
-    static const QHash<QString, quint64> names{
-        {QStringLiteral("primary"), KeyEvent::Command},
-        {QStringLiteral("control"), KeyEvent::Command},
-        {QStringLiteral("ctrl"), KeyEvent::Command},
-        {QStringLiteral("ctl"), KeyEvent::Command},
-        {QStringLiteral("alt"), KeyEvent::Option},
-        {QStringLiteral("mod1"), KeyEvent::Option},
-        {QStringLiteral("shift"), KeyEvent::Shift},
-        {QStringLiteral("shft"), KeyEvent::Shift},
-        {QStringLiteral("super"), KeyEvent::Control},
-        {QStringLiteral("mod4"), KeyEvent::Control},
-    };
+    static const QHash<QString, quint64> names = [] {
+        QHash<QString, quint64> spellings;
+        for (const Modifiers::Modifier& m : Modifiers::kTable) {
+            spellings.insert(QString::fromLatin1(m.gnome).toLower(), m.flag);
+            for (const QString& other :
+                 QString::fromLatin1(m.gnomeAlso).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                spellings.insert(other, m.flag);
+        }
+        return spellings;
+    }();
     return names;
 }
 
 QString keyName(quint16 keyCode) {
-    const auto keysym = X11HotkeyBackend::keysymForKeyCode(keyCode);
+    const auto keysym = keysymForKeyCode(keyCode);
     return keysym ? keysymName(*keysym) : QString();
 }
 
@@ -41,14 +38,9 @@ QString fromShortcut(const Shortcut& shortcut) {
     if (key.isEmpty())
         return {};
     QString text;
-    if (shortcut.modifierFlags & KeyEvent::Command)
-        text += QStringLiteral("<Control>");
-    if (shortcut.modifierFlags & KeyEvent::Option)
-        text += QStringLiteral("<Alt>");
-    if (shortcut.modifierFlags & KeyEvent::Shift)
-        text += QStringLiteral("<Shift>");
-    if (shortcut.modifierFlags & KeyEvent::Control)
-        text += QStringLiteral("<Super>");
+    for (const QString& name :
+         Modifiers::names(shortcut.modifierFlags, &Modifiers::Modifier::gnome))
+        text += QLatin1Char('<') + name + QLatin1Char('>');
     return text + key;
 }
 
@@ -66,7 +58,7 @@ bool matches(const QString& accelerator, const Shortcut& shortcut) {
     const QString key = accelerator.mid(at).trimmed();
     const QString ours = keyName(shortcut.keyCode);
     return !key.isEmpty() && !ours.isEmpty() &&
-           modifiers == (shortcut.modifierFlags & KeyEvent::ModifierMask) &&
+           modifiers == (shortcut.modifierFlags & Modifiers::ModifierMask) &&
            key.compare(ours, Qt::CaseInsensitive) == 0;
 }
 

@@ -2,9 +2,8 @@
 
 #include "platform/Log.h"
 #include "platform/hotkeys/HotkeyNames.h"
-#include "platform/hotkeys/X11HotkeyBackend.h"
-#include "platform/keys/KeyEvent.h"
 #include "platform/keys/KeysymNames.h"
+#include "platform/keys/Modifiers.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -79,20 +78,12 @@ std::optional<QStringList> answeredShortcuts(const QVariantMap& results, QString
 } // namespace
 
 QString PortalHotkeyBackend::triggerText(const Shortcut& shortcut) {
-    const auto keysym = X11HotkeyBackend::keysymForKeyCode(shortcut.keyCode);
+    const auto keysym = keysymForKeyCode(shortcut.keyCode);
     if (!keysym)
         return {};
-    QStringList parts;
-    if (shortcut.modifierFlags & KeyEvent::Command)
-        parts << QStringLiteral("CTRL");
-    if (shortcut.modifierFlags & KeyEvent::Option)
-        parts << QStringLiteral("ALT");
-    if (shortcut.modifierFlags & KeyEvent::Shift)
-        parts << QStringLiteral("SHIFT");
-    if (shortcut.modifierFlags & KeyEvent::Control)
-        parts << QStringLiteral("LOGO");
-    parts << keysymName(*keysym);
-    return parts.join(QLatin1Char('+'));
+    return (Modifiers::names(shortcut.modifierFlags, &Modifiers::Modifier::portal)
+            << keysymName(*keysym))
+        .join(QLatin1Char('+'));
 }
 
 std::unique_ptr<PortalHotkeyBackend> PortalHotkeyBackend::create(const QString& appId) {

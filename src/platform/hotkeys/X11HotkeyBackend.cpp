@@ -1,7 +1,7 @@
 #include "platform/hotkeys/X11HotkeyBackend.h"
 
-#include "platform/keys/KeyEvent.h"
 #include "platform/keys/KeysymNames.h"
+#include "platform/keys/Modifiers.h"
 
 #include <QGuiApplication>
 #include <QSocketNotifier>
@@ -16,23 +16,6 @@ constexpr quint8 kBadAccess = 10;
 constexpr quint32 kNumLockKeysym = 0xff7f;
 
 } // namespace
-
-std::optional<quint32> X11HotkeyBackend::keysymForKeyCode(quint16 keyCode) {
-    return ::keysymForKeyCode(keyCode);
-}
-
-quint16 X11HotkeyBackend::x11ModifiersForFlags(quint64 flags) {
-    quint16 mask = 0;
-    if (flags & KeyEvent::Shift)
-        mask |= XCB_MOD_MASK_SHIFT;
-    if (flags & KeyEvent::Command)
-        mask |= XCB_MOD_MASK_CONTROL;
-    if (flags & KeyEvent::Option)
-        mask |= XCB_MOD_MASK_1;
-    if (flags & KeyEvent::Control)
-        mask |= XCB_MOD_MASK_4;
-    return mask;
-}
 
 std::unique_ptr<X11HotkeyBackend> X11HotkeyBackend::create(const QString& displayName) {
     if (auto* x11 =
@@ -132,7 +115,7 @@ void X11HotkeyBackend::grabAll(const QString& name) {
         setTaken(name, false);
         return;
     }
-    const quint16 base = x11ModifiersForFlags(shortcut.modifierFlags);
+    const quint16 base = Modifiers::toX11(shortcut.modifierFlags);
     const std::array<quint16, 4> variants{base, quint16(base | m_numLockMask),
                                           quint16(base | kCapsLockMask),
                                           quint16(base | m_numLockMask | kCapsLockMask)};

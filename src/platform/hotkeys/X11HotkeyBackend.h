@@ -29,12 +29,6 @@ public:
     void bind(const QString& name, std::optional<Shortcut> shortcut) override;
     std::optional<HotkeyProblem> problem(const QString& name) const override;
 
-    // The X key symbol of a classic key code; none for codes without one.
-    static std::optional<quint32> keysymForKeyCode(quint16 keyCode);
-    // The core modifier mask of the modifier flags (Command is Control, Control is
-    // Super, Option is Alt).
-    static quint16 x11ModifiersForFlags(quint64 flags);
-
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:

@@ -89,6 +89,8 @@ public:
     void startQuery(const std::shared_ptr<QueryRun>& run);
 
 signals:
+    // Nothing in the program listens to these three: the tests and the benchmarks wait
+    // on them to know where the index thread has got to.
     void crawlFinished();           // names of every included folder are indexed
     void contentIndexingFinished(); // and the text content of every text file
     void indexChanged();            // live changes were applied

@@ -1,11 +1,8 @@
 #include "platform/index/IndexStore.h"
 
 #include "platform/index/Fold.h"
-#include "platform/store/Sqlite.h"
 
 #include <algorithm>
-#include <cstring>
-#include <sqlite3.h>
 
 uint32_t IndexStore::append(const NewEntry& e) {
     const uint32_t id = count();
@@ -34,7 +31,7 @@ uint32_t IndexStore::append(const NewEntry& e) {
     m_firstChild.push_back(kNone);
     m_nextSibling.push_back(kNone);
     link(id);
-    markUnsaved(id);
+    m_file.markUnsaved(id);
     setStat(id, e.mtime, e.size);
     if (e.parent != kNone) {
         const auto table = m_nameTables.find(e.parent);
@@ -74,34 +71,16 @@ void IndexStore::rebuildLinks() {
     }
 }
 
-void IndexStore::markUnsaved(uint32_t id) {
-    ++m_modifications;
-    const size_t chunk = id / kChunkEntries;
-    if (chunk >= m_unsaved.size())
-        m_unsaved.resize(chunk + 1, 0);
-    m_unsaved[chunk] = 1;
-}
-
-void IndexStore::markAllUnsaved() {
-    m_unsaved.assign(chunkCount(), 1);
-    m_unsavedTail = true;
-    ++m_modifications;
-}
-
-size_t IndexStore::unsavedChunks() const {
-    return size_t(std::count(m_unsaved.begin(), m_unsaved.end(), 1));
-}
-
 void IndexStore::setFlags(uint32_t id, uint8_t flags) {
     constexpr uint8_t kTransient = Watched | Unwatched;
     if ((m_flags[id] ^ flags) & ~kTransient)
-        markUnsaved(id);
+        m_file.markUnsaved(id);
     m_flags[id] = flags;
 }
 
 void IndexStore::setStat(uint32_t id, uint32_t mtime, uint64_t size) {
     if (m_mtime[id] != mtime || this->size(id) != size)
-        markUnsaved(id);
+        m_file.markUnsaved(id);
     m_mtime[id] = mtime;
     if (size >= kBigSize) {
         m_size[id] = kBigSize;
@@ -128,7 +107,7 @@ std::vector<uint32_t> IndexStore::remove(const std::vector<uint32_t>& ids) {
             if (m_flags[at] & Deleted)
                 continue;
             m_flags[at] |= Deleted;
-            markUnsaved(at);
+            m_file.markUnsaved(at);
             ++m_deleted;
             if (!(m_flags[at] & Dir))
                 continue;
@@ -208,8 +187,7 @@ void IndexStore::clear() {
     swapArrays(empty);
     m_deleted = 0;
     ++m_generation;
-    m_unsaved.clear();
-    m_unsavedTail = true;
+    m_file.markCleared();
 }
 
 void IndexStore::shrink() {
@@ -391,278 +369,65 @@ size_t IndexStore::memoryBytes() const {
            m_flags.capacity() + 32 * size_t(m_bigSizes.size()) + tables;
 }
 
-// --- persistence -------------------------------------------------------------------
-//
-// Format 3. Table `store`: "header" = "<version> <entries> <removed entries>", "rules" =
-// the rules key. Table `chunks`: one row per kChunkEntries entries (row id = chunk
-// number), each entry as parent u32, mtime u32, size u64, flags u8, folded length u16,
-// raw length u16 (kSameRaw: the raw name is the folded one), the folded bytes, the raw
-// bytes; then a u64 checksum of the chunk number and those bytes. Little-endian, as the
-// file never leaves the machine that wrote it.
-
-namespace {
-constexpr uint16_t kSameRaw = 0xffff;
-// The fixed part of an entry in a chunk: parent, mtime, size, flags and two lengths.
-constexpr uint64_t kEntryFixedBytes = 4 + 4 + 8 + 1 + 2 + 2;
-
-// A checksum that is the same in every process (Qt's hashes are seeded per process).
-uint64_t checksumOf(const char* p, size_t n, uint64_t hash) {
-    const size_t total = n;
-    for (; n >= 8; p += 8, n -= 8) {
-        uint64_t word;
-        std::memcpy(&word, p, 8);
-        hash = (hash ^ word) * 0x100000001b3ull;
-        hash ^= hash >> 29;
-    }
-    for (; n > 0; ++p, --n)
-        hash = (hash ^ uint8_t(*p)) * 0x100000001b3ull;
-    return hash ^ uint64_t(total);
-}
-
-template <typename T> void put(QByteArray& out, T value) {
-    out.append(reinterpret_cast<const char*>(&value), qsizetype(sizeof value));
-}
-
-struct Reader {
-    const char* at;
-    const char* end;
-    template <typename T> bool take(T* value) {
-        if (size_t(end - at) < sizeof(T))
-            return false;
-        std::memcpy(value, at, sizeof(T));
-        at += sizeof(T);
-        return true;
-    }
-    bool take(size_t n, std::string_view* bytes) {
-        if (size_t(end - at) < n)
-            return false;
-        *bytes = std::string_view(at, n);
-        at += n;
-        return true;
-    }
-};
-} // namespace
-
-QByteArray IndexStore::encodeChunk(uint32_t chunk) const {
-    QByteArray out;
-    const uint32_t first = chunk * kChunkEntries;
-    const uint32_t last = std::min(count(), first + kChunkEntries);
-    out.reserve(qsizetype(last - first) * 48);
-    for (uint32_t id = first; id < last; ++id) {
-        const std::string_view folded = foldedName(id);
-        const bool same = m_rawOff[id] == kNone;
-        const std::string_view raw =
-            same ? std::string_view() : std::string_view(m_raw.data() + m_rawOff[id]);
-        put(out, m_parent[id]);
-        put(out, m_mtime[id]);
-        put(out, uint64_t(size(id)));
-        put(out, uint8_t(m_flags[id] & ~(Watched | Unwatched)));
-        put(out, uint16_t(folded.size()));
-        put(out, same ? kSameRaw : uint16_t(raw.size()));
-        out.append(folded.data(), qsizetype(folded.size()));
-        out.append(raw.data(), qsizetype(raw.size()));
-    }
-    put(out, checksumOf(out.constData(), size_t(out.size()), 0xcbf29ce484222325ull ^ chunk));
-    return out;
-}
-
 bool IndexStore::save(sqlite3* db, const QByteArray& rulesKey) {
-    const uint32_t chunks = chunkCount();
-    m_unsaved.resize(chunks, 0);
-    // A failed save leaves no transaction open behind it; the chunks stay unsaved.
-    Sqlite::Transaction transaction(db);
-    if (!transaction.began())
-        return false;
-    bool ok = true;
-    {
-        Sqlite::Statement write(db, "INSERT OR REPLACE INTO chunks(id, value) VALUES(?, ?)");
-        ok = write.ok();
-        for (uint32_t chunk = 0; ok && chunk < chunks; ++chunk) {
-            if (!m_unsaved[chunk])
-                continue;
-            const QByteArray bytes = encodeChunk(chunk);
-            sqlite3_bind_int64(write.get(), 1, chunk);
-            sqlite3_bind_blob64(write.get(), 2, bytes.constData(), sqlite3_uint64(bytes.size()),
-                                SQLITE_STATIC);
-            ok = write.step() == SQLITE_DONE;
-            write.reset();
-        }
-        if (ok && m_unsavedTail) {
-            Sqlite::Statement drop(db, "DELETE FROM chunks WHERE id >= ?");
-            ok = drop.ok();
-            if (ok) {
-                sqlite3_bind_int64(drop.get(), 1, chunks);
-                ok = drop.step() == SQLITE_DONE;
-            }
-        }
-        Sqlite::Statement header(db, "INSERT OR REPLACE INTO store(key, value) VALUES(?, ?)");
-        ok = ok && header.ok();
-        const QByteArray head = QByteArray::number(kFormatVersion) + ' ' +
-                                QByteArray::number(count()) + ' ' + QByteArray::number(m_deleted);
-        for (const auto& [key, value] :
-             {std::pair<const char*, const QByteArray*>{"header", &head}, {"rules", &rulesKey}}) {
-            if (!ok)
-                break;
-            sqlite3_bind_text(header.get(), 1, key, -1, SQLITE_STATIC);
-            sqlite3_bind_blob64(header.get(), 2, value->constData(), sqlite3_uint64(value->size()),
-                                SQLITE_STATIC);
-            ok = header.step() == SQLITE_DONE;
-            header.reset();
-        }
-    }
-    if (!ok || !transaction.commit())
-        return false;
-    std::fill(m_unsaved.begin(), m_unsaved.end(), 0);
-    m_unsavedTail = false;
-    return true;
-}
-
-namespace {
-// The store table's header and rules key; false when it cannot be read.
-bool readStoreKeys(sqlite3* db, QByteArray* head, QByteArray* rules) {
-    Sqlite::Statement read(db, "SELECT key, value FROM store");
-    if (!read.ok())
-        return false;
-    while (read.step() == SQLITE_ROW) {
-        const QByteArray key(reinterpret_cast<const char*>(sqlite3_column_text(read.get(), 0)));
-        const QByteArray value(static_cast<const char*>(sqlite3_column_blob(read.get(), 1)),
-                               sqlite3_column_bytes(read.get(), 1));
-        if (key == "header")
-            *head = value;
-        else if (key == "rules")
-            *rules = value;
-    }
-    return true;
-}
-
-// The header is only a claim: a count its chunks cannot hold is damage, and must not
-// reserve memory for it.
-bool chunksCanHold(sqlite3* db, uint32_t expected) {
-    Sqlite::Statement chunks(db, "SELECT count(*), coalesce(sum(length(value)), 0) FROM chunks");
-    if (!chunks.ok() || chunks.step() != SQLITE_ROW)
-        return false;
-    const auto rows = uint64_t(sqlite3_column_int64(chunks.get(), 0));
-    const auto bytes = uint64_t(sqlite3_column_int64(chunks.get(), 1));
-    return expected <= rows * IndexStore::kChunkEntries && expected * kEntryFixedBytes <= bytes;
-}
-} // namespace
-
-bool IndexStore::decodeChunk(int64_t chunk, const char* bytes, size_t size, uint32_t expected,
-                             uint32_t* deleted) {
-    uint64_t sum = 0;
-    if (size < 8 || (std::memcpy(&sum, bytes + size - 8, 8),
-                     sum != checksumOf(bytes, size - 8, 0xcbf29ce484222325ull ^ uint64_t(chunk))))
-        return false;
-    Reader in{bytes, bytes + size - 8};
-    uint32_t entries = 0;
-    while (in.at < in.end) {
-        uint32_t parent, mtime;
-        uint64_t fileSize;
-        uint8_t flags;
-        uint16_t foldedLength, rawLength;
-        std::string_view folded, raw;
-        const bool ok =
-            in.take(&parent) && in.take(&mtime) && in.take(&fileSize) && in.take(&flags) &&
-            in.take(&foldedLength) && in.take(&rawLength) && in.take(foldedLength, &folded) &&
-            (rawLength == kSameRaw || in.take(rawLength, &raw)) &&
-            folded.find('\0') == std::string_view::npos &&
-            raw.find('\0') == std::string_view::npos &&
-            (parent == kNone
-                 ? rawLength != kSameRaw
-                 : parent < count() && (!(m_flags[parent] & Deleted) || (flags & Deleted))) &&
-            ++entries <= kChunkEntries;
-        if (!ok)
-            return false;
-        const uint32_t id = count();
-        m_nameOff.push_back(uint32_t(m_folded.size()));
-        m_folded.append(folded);
-        m_folded.push_back('\0');
-        if (rawLength == kSameRaw) {
-            m_rawOff.push_back(kNone);
-        } else {
-            m_rawOff.push_back(uint32_t(m_raw.size()));
-            m_raw.append(raw);
-            m_raw.push_back('\0');
-        }
-        m_parent.push_back(parent);
-        m_mtime.push_back(mtime);
-        m_size.push_back(0);
-        m_flags.push_back(flags);
-        setStat(id, mtime, fileSize);
-        if (flags & Deleted)
-            ++*deleted;
-    }
-    // Only the last chunk may hold fewer entries.
-    return entries == kChunkEntries || count() == expected;
+    const auto entry = [this](uint32_t id) {
+        SavedEntry saved{m_parent[id],   m_mtime[id],
+                         size(id),       uint8_t(m_flags[id] & ~(Watched | Unwatched)),
+                         foldedName(id), {}};
+        if (m_rawOff[id] != kNone)
+            saved.raw = std::string_view(m_raw.data() + m_rawOff[id]);
+        return saved;
+    };
+    return m_file.save(db, rulesKey, {count(), m_deleted, entry});
 }
 
 bool IndexStore::load(sqlite3* db, QByteArray* rulesKey, QString* damage) {
     clear();
-    const auto damaged = [&](const QString& what) {
-        if (damage)
-            *damage = what;
+    const auto reserve = [this](uint32_t entries) {
+        m_nameOff.reserve(entries);
+        m_rawOff.reserve(entries);
+        m_parent.reserve(entries);
+        m_mtime.reserve(entries);
+        m_size.reserve(entries);
+        m_flags.reserve(entries);
+    };
+    const auto deleted = [this] { return m_deleted; };
+    if (!m_file.load(db, {reserve, [this](const SavedEntry& e) { return addSaved(e); }, deleted},
+                     rulesKey, damage)) {
         clear();
         return false;
-    };
-    QByteArray head, rules;
-    if (!readStoreKeys(db, &head, &rules))
-        return damaged(QStringLiteral("its header cannot be read"));
-    if (head.isEmpty())
-        return false; // made, never saved
-    const QList<QByteArray> header = head.split(' ');
-    bool versionOk = false, ok = false, deletedOk = false;
-    const int version = header[0].toInt(&versionOk);
-    if (versionOk && version != kFormatVersion)
-        return false; // another version's file: no damage
-    const uint32_t expected = header.value(1).toUInt(&ok);
-    const uint32_t expectedDeleted = header.value(2).toUInt(&deletedOk);
-    if (header.size() != 3 || !versionOk || !ok || !deletedOk)
-        return damaged(QStringLiteral("its header is unreadable"));
-    if (!chunksCanHold(db, expected))
-        return damaged(QStringLiteral("its header counts %1 entries, more than its chunks hold")
-                           .arg(expected));
-    m_nameOff.reserve(expected);
-    m_rawOff.reserve(expected);
-    m_parent.reserve(expected);
-    m_mtime.reserve(expected);
-    m_size.reserve(expected);
-    m_flags.reserve(expected);
-
-    // Never trust the file: every chunk's checksum, every length and parent is checked.
-    uint32_t deleted = 0;
-    {
-        Sqlite::Statement read(db, "SELECT id, value FROM chunks ORDER BY id");
-        if (!read.ok())
-            return damaged(QStringLiteral("its chunks cannot be read"));
-        int64_t next = 0;
-        int rc;
-        while ((rc = read.step()) == SQLITE_ROW) {
-            const int64_t chunk = sqlite3_column_int64(read.get(), 0);
-            if (chunk != next)
-                return damaged(QStringLiteral("chunk %1 is missing").arg(next));
-            ++next;
-            if (!decodeChunk(chunk, static_cast<const char*>(sqlite3_column_blob(read.get(), 1)),
-                             size_t(sqlite3_column_bytes(read.get(), 1)), expected, &deleted))
-                return damaged(QStringLiteral("chunk %1 fails its check").arg(chunk));
-        }
-        if (rc != SQLITE_DONE)
-            return damaged(QStringLiteral("its chunks cannot be read"));
     }
-    if (count() != expected)
-        return damaged(QStringLiteral("it holds %1 entries where its header counts %2")
-                           .arg(count())
-                           .arg(expected));
-    if (deleted != expectedDeleted)
-        return damaged(QStringLiteral("it holds %1 deleted entries where its header counts %2")
-                           .arg(deleted)
-                           .arg(expectedDeleted));
-    m_deleted = deleted;
     rebuildLinks();
-    m_unsaved.assign(chunkCount(), 0);
-    m_unsavedTail = false;
     shrink();
     ++m_generation;
-    if (rulesKey)
-        *rulesKey = rules;
+    return true;
+}
+
+bool IndexStore::addSaved(const SavedEntry& e) {
+    // A root has its full path; any other entry a parent before it, live unless it is
+    // removed itself.
+    const bool fits = e.parent == kNone ? e.raw.has_value()
+                                        : e.parent < count() && (!(m_flags[e.parent] & Deleted) ||
+                                                                 (e.flags & Deleted));
+    if (!fits)
+        return false;
+    const uint32_t id = count();
+    m_nameOff.push_back(uint32_t(m_folded.size()));
+    m_folded.append(e.folded);
+    m_folded.push_back('\0');
+    if (e.raw) {
+        m_rawOff.push_back(uint32_t(m_raw.size()));
+        m_raw.append(*e.raw);
+        m_raw.push_back('\0');
+    } else {
+        m_rawOff.push_back(kNone);
+    }
+    m_parent.push_back(e.parent);
+    m_mtime.push_back(e.mtime);
+    m_size.push_back(0);
+    m_flags.push_back(e.flags);
+    setStat(id, e.mtime, e.size);
+    if (e.flags & Deleted)
+        ++m_deleted;
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/index/IndexStoreFile.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -99,36 +101,25 @@ public:
 
     size_t memoryBytes() const;
 
-    // Persistence in an SQLite database, in chunks of kChunkEntries entries: a save
-    // writes only the chunks that changed since the last one. load() returns false
-    // (leaving the store empty) for a missing, damaged or older-format file, and says
-    // in `damage` what damage it found.
+    // Persistence in an SQLite database (IndexStoreFile): a save writes only the chunks
+    // that changed since the last one. load() returns false (leaving the store empty) for
+    // a missing, damaged or older-format file, and says in `damage` what damage it found.
     bool save(sqlite3* db, const QByteArray& rulesKey);
     bool load(sqlite3* db, QByteArray* rulesKey, QString* damage = nullptr);
     // Chunks changed since the last save.
-    size_t unsavedChunks() const;
+    size_t unsavedChunks() const { return m_file.unsavedChunks(); }
     // For a new database file: the next save writes every chunk.
-    void markAllUnsaved();
+    void markAllUnsaved() { m_file.markAllUnsaved(count()); }
     // Grows with every change to what a save writes.
-    uint64_t modifications() const { return m_modifications; }
-
-    // 3: full case folding; 4: saved in chunks.
-    static constexpr int kFormatVersion = 4;
-    // Small enough that a hundred scattered changes rewrite well under a megabyte
-    // (a chunk is about 1.3 KB, a third of a database page).
-    static constexpr uint32_t kChunkEntries = 32;
+    uint64_t modifications() const { return m_file.modifications(); }
 
 private:
-    uint32_t chunkCount() const { return (count() + kChunkEntries - 1) / kChunkEntries; }
     // Exchanges every array with `other`'s.
     void swapArrays(IndexStore& other);
     void link(uint32_t id);
-    QByteArray encodeChunk(uint32_t chunk) const;
-    // Appends one saved chunk's entries, checking each; false at the first sign of damage.
-    bool decodeChunk(int64_t chunk, const char* bytes, size_t size, uint32_t expected,
-                     uint32_t* deleted);
-    void markUnsaved(uint32_t id);
     void rebuildLinks();
+    // Appends an entry as the file holds it; false when it does not fit the ones before.
+    bool addSaved(const SavedEntry& entry);
     // Open-addressing table of a large folder's children by raw name (kNone = empty);
     // removed children stay in it until it is rebuilt.
     struct NameTable {
@@ -151,9 +142,7 @@ private:
     std::vector<uint32_t> m_firstChild, m_nextSibling;
     std::vector<uint32_t> m_roots;
     std::unordered_map<uint32_t, NameTable> m_nameTables;
-    std::vector<uint8_t> m_unsaved; // per chunk
-    bool m_unsavedTail = false;     // chunks past the end are to be dropped
-    uint64_t m_modifications = 0;
+    IndexStoreFile m_file;
     uint32_t m_deleted = 0;
     uint64_t m_generation = 0;
 };

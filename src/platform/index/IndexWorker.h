@@ -50,7 +50,6 @@ private:
     bool closing() const;
     void applyQueuedChanges(const std::function<bool()>& sliceLeft);
     void finishedWork();
-    void markSaveDue();
     void save();
     void compactIfWorthIt();
     void publishStatus();

@@ -36,7 +36,6 @@ void MetadataQuery::setSearchScopes(const QStringList& scopes) {
 QStringList MetadataQuery::searchScopes() const {
     return d->scopes;
 }
-void MetadataQuery::setSortDescriptors(const QStringList&) {}
 
 void MetadataQuery::setBatchSize(int count) {
     d->batchSize = qMax(1, count);
@@ -89,9 +88,6 @@ void MetadataQuery::stop() {
     d->stopped = d->started;
 }
 
-bool MetadataQuery::isStarted() const {
-    return d->started;
-}
 bool MetadataQuery::isGathering() const {
     return d->gathering;
 }

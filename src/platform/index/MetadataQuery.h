@@ -40,8 +40,9 @@ struct MetadataPredicate {
 
 // A query over the file index, shaped like a desktop metadata query: configure,
 // start, watch `results()` grow through `gatheringProgress`, then
-// `didFinishGathering`. Signals are delivered on the thread that owns the query
-// (the main thread). After `stop()` nothing more is emitted.
+// `didFinishGathering`. Results come best first, the only order there is. Signals are
+// delivered on the thread that owns the query (the main thread). After `stop()` nothing
+// more is emitted.
 class MetadataQuery : public QObject {
     Q_OBJECT
 public:
@@ -54,15 +55,12 @@ public:
     // Folder paths, or kMetadataQueryLocalComputerScope.
     void setSearchScopes(const QStringList& scopes);
     QStringList searchScopes() const;
-    // Only the empty list is supported: results come best first.
-    void setSortDescriptors(const QStringList& descriptors);
     // How many results one gatheringProgress appends at most (default 100).
     void setBatchSize(int count);
     int batchSize() const;
 
     bool start();
     void stop();
-    bool isStarted() const;
     bool isGathering() const;
     bool isStopped() const;
 

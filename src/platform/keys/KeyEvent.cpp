@@ -87,29 +87,11 @@ int KeyEvent::qtKeyForKeyCode(quint16 keyCode) {
 }
 
 quint64 KeyEvent::flagsForQtModifiers(Qt::KeyboardModifiers modifiers) {
-    quint64 flags = 0;
-    if (modifiers & Qt::ShiftModifier)
-        flags |= Shift;
-    if (modifiers & Qt::MetaModifier)
-        flags |= Control;
-    if (modifiers & Qt::AltModifier)
-        flags |= Option;
-    if (modifiers & Qt::ControlModifier)
-        flags |= Command;
-    return flags;
+    return Modifiers::fromQt(modifiers);
 }
 
 Qt::KeyboardModifiers KeyEvent::qtModifiersForFlags(quint64 flags) {
-    Qt::KeyboardModifiers m;
-    if (flags & Shift)
-        m |= Qt::ShiftModifier;
-    if (flags & Control)
-        m |= Qt::MetaModifier;
-    if (flags & Option)
-        m |= Qt::AltModifier;
-    if (flags & Command)
-        m |= Qt::ControlModifier;
-    return m;
+    return Modifiers::toQt(flags);
 }
 
 std::optional<KeyEvent> KeyEvent::fromQt(const QKeyEvent& event) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/keys/Modifiers.h"
+
 #include <QString>
 #include <Qt>
 #include <optional>
@@ -8,15 +10,9 @@ class QKeyEvent;
 
 // A key press in the program's own terms: the classic virtual key codes of the ANSI
 // layout and the modifier flag bits, so that key tables read the same everywhere.
-// Command is Ctrl, Control is Meta (Super), Option is Alt.
+// The flags and their names follow the one modifier rule (Modifiers.h).
 struct KeyEvent {
-    enum Flag : quint64 {
-        Shift = 0x20000,
-        Control = 0x40000,
-        Option = 0x80000,
-        Command = 0x100000,
-        ModifierMask = 0x1E0000,
-    };
+    using enum Modifiers::Flag;
 
     enum Code : quint16 {
         A = 0,

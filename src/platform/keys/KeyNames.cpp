@@ -1,7 +1,7 @@
 #include "platform/keys/KeyNames.h"
 
-#include "platform/keys/KeyEvent.h"
 #include "platform/keys/KeysymNames.h"
+#include "platform/keys/Modifiers.h"
 
 namespace KeyNames {
 
@@ -11,16 +11,7 @@ QString keyName(quint16 keyCode) {
 }
 
 QStringList modifierNames(quint64 flags) {
-    QStringList names;
-    if (flags & KeyEvent::Command)
-        names << QStringLiteral("Ctrl");
-    if (flags & KeyEvent::Option)
-        names << QStringLiteral("Alt");
-    if (flags & KeyEvent::Control)
-        names << QStringLiteral("Super");
-    if (flags & KeyEvent::Shift)
-        names << QStringLiteral("Shift");
-    return names;
+    return Modifiers::displayNames(flags);
 }
 
 QString text(const Shortcut& shortcut) {

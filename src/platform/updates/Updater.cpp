@@ -164,42 +164,50 @@ void Updater::beginCheck(bool userInitiated) {
         guard(body->size());
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply, body, tooLarge, userInitiated] {
-        reply->deleteLater();
-        m_deadline.stop();
         if (!*tooLarge && reply->isOpen())
             body->append(reply->read(kMaxFeedBytes + 1 - body->size()));
-        m_defaults.setValue(kLastCheckKey, QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
-        setChecking(false);
-        if (*tooLarge || body->size() > kMaxFeedBytes) {
-            failed(QStringLiteral("The update feed is larger than an update feed can be."),
-                   userInitiated);
-        } else if (m_overdue) {
-            failed(QStringLiteral("The update feed took too long to load."), userInitiated);
-        } else if (reply->error() != QNetworkReply::NoError) {
-            failed(
-                QStringLiteral("The update feed could not be loaded: %1").arg(reply->errorString()),
-                userInitiated);
-        } else if (const auto items = Appcast::parse(*body); !items) {
-            failed(QStringLiteral("The update feed could not be read."), userInitiated);
-        } else {
-            const QString current = BundleInfo::string(m_info, QStringLiteral("CFBundleVersion"))
-                                        .value_or(QStringLiteral("0"));
-            const AppcastItem* best = nullptr;
-            for (const AppcastItem& item : *items) {
-                if (compareVersions(item.version, current) > 0 &&
-                    (!best || compareVersions(item.version, best->version) > 0))
-                    best = &item;
-            }
-            const bool skipped = best && !userInitiated && skippedVersion() &&
-                                 compareVersions(best->version, *skippedVersion()) <= 0;
-            if (best && !skipped)
-                foundUpdate(*best, userInitiated);
-            else
-                noUpdate(userInitiated);
-        }
-        scheduleNextCheck();
-        emit checkFinished();
+        finishCheck(reply, *body, *tooLarge, userInitiated);
     });
+}
+
+void Updater::finishCheck(QNetworkReply* reply, const QByteArray& body, bool tooLarge,
+                          bool userInitiated) {
+    reply->deleteLater();
+    m_deadline.stop();
+    m_defaults.setValue(kLastCheckKey, QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+    setChecking(false);
+    if (tooLarge || body.size() > kMaxFeedBytes) {
+        failed(QStringLiteral("The update feed is larger than an update feed can be."),
+               userInitiated);
+    } else if (m_overdue) {
+        failed(QStringLiteral("The update feed took too long to load."), userInitiated);
+    } else if (reply->error() != QNetworkReply::NoError) {
+        failed(QStringLiteral("The update feed could not be loaded: %1").arg(reply->errorString()),
+               userInitiated);
+    } else if (const auto items = Appcast::parse(body); !items) {
+        failed(QStringLiteral("The update feed could not be read."), userInitiated);
+    } else if (const AppcastItem* update = newestUpdate(*items, userInitiated)) {
+        foundUpdate(*update, userInitiated);
+    } else {
+        noUpdate(userInitiated);
+    }
+    scheduleNextCheck();
+    emit checkFinished();
+}
+
+const AppcastItem* Updater::newestUpdate(const QList<AppcastItem>& items,
+                                         bool userInitiated) const {
+    const QString current =
+        BundleInfo::string(m_info, QStringLiteral("CFBundleVersion")).value_or(QStringLiteral("0"));
+    const AppcastItem* best = nullptr;
+    for (const AppcastItem& item : items) {
+        if (compareVersions(item.version, current) > 0 &&
+            (!best || compareVersions(item.version, best->version) > 0))
+            best = &item;
+    }
+    const bool skipped = best && !userInitiated && skippedVersion() &&
+                         compareVersions(best->version, *skippedVersion()) <= 0;
+    return skipped ? nullptr : best;
 }
 
 void Updater::foundUpdate(const AppcastItem& item, bool userInitiated) {

@@ -35,7 +35,6 @@ public:
             UpdateUserDriverDelegate* delegate, QObject* parent = nullptr);
     ~Updater() override;
 
-    void setUserDriver(UpdateUserDriver* driver) { m_driver = driver; }
     // How long a whole check may take before it fails (60 s unless a test says otherwise).
     void setCheckDeadline(std::chrono::milliseconds deadline);
 
@@ -69,7 +68,11 @@ signals:
 
 private:
     void beginCheck(bool userInitiated);
-    void finishCheck(QNetworkReply* reply, bool userInitiated);
+    // Ends a check with what the feed delivered: an update, none, or why it failed.
+    void finishCheck(QNetworkReply* reply, const QByteArray& body, bool tooLarge,
+                     bool userInitiated);
+    // The newest item newer than this build; none when a scheduled check finds it skipped.
+    const AppcastItem* newestUpdate(const QList<AppcastItem>& items, bool userInitiated) const;
     void foundUpdate(const AppcastItem& item, bool userInitiated);
     void noUpdate(bool userInitiated);
     void failed(const QString& message, bool userInitiated);

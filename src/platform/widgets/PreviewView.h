@@ -36,7 +36,6 @@ public:
     // shown when they arrive; a newer item replaces one whose contents are still on their
     // way.
     void setPreviewItem(const std::optional<PreviewItem>& item);
-    const std::optional<PreviewItem>& previewItem() const { return m_item; }
     // None until the contents, read off the UI thread, are shown (contentChanged()).
     Kind kind() const { return m_kind; }
     // The widget that shows the contents now; none while empty.

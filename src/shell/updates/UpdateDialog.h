@@ -15,7 +15,6 @@ public:
                  QWidget* parent = nullptr);
 
     QPushButton* downloadButton() const { return m_download; }
-    QPushButton* remindLaterButton() const { return m_remindLater; }
     QPushButton* skipButton() const { return m_skip; }
 
 signals:
