@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Hotkey press to the panel shown with the keyboard, as the desktop sees it.
 
-    panel_latency.py gnome PROGRAM [RUNS]   inside tests/support/with-gnome.sh
+    panel_latency.py gnome PROGRAM [RUNS]   inside tests/support/with-gnome.sh (Wayland,
+                                            or Xorg with --x11)
     panel_latency.py x11 PROGRAM [RUNS]     inside tests/support/with-display.sh
     panel_latency.py kde PROGRAM [RUNS]     inside tests/support/with-kde.sh, with
                                             BQ_KWIN_KEYS naming the fake-input client
@@ -252,8 +253,11 @@ def main():
                 raise SystemExit("run %d: no panel with the keyboard" % i)
             times.append((now() - start) / 1e6)
             print("run %2d: %.1f ms" % (i + 1, times[-1]), flush=True)
+        label = mode
+        if mode == "gnome":
+            label += " " + os.environ.get("BQ_GNOME_SESSION", "wayland")
         print("%s: median %.1f ms over %d runs (min %.1f, max %.1f)"
-              % (mode, statistics.median(times), len(times), min(times), max(times)))
+              % (label, statistics.median(times), len(times), min(times), max(times)))
     finally:
         app.terminate()
         app.wait()

@@ -10,7 +10,10 @@ public:
     bool isVisible() const override { return m_visible; }
     void makeKeyAndOrderFront() override { m_visible = true; }
     void orderFrontRegardless() override { m_visible = true; }
-    void orderOut() override { m_visible = false; }
+    void orderOut() override {
+        m_visible = false;
+        m_fullScreen = false;
+    }
     int level() const override { return m_level; }
     void setLevel(int level) override { m_level = level; }
     void enterFullScreenMode() override {

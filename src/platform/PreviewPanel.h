@@ -65,6 +65,8 @@ public:
     virtual void makeKeyAndOrderFront() = 0;
     // Brings the panel to the front even while another program is active, without the keyboard.
     virtual void orderFrontRegardless() = 0;
+    // Hides the panel. Full-screen mode ends with it: the next showing is in a window
+    // unless it asks for full screen again.
     virtual void orderOut() = 0;
     virtual int level() const = 0;
     virtual void setLevel(int level) = 0;

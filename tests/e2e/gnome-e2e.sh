@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The real brindlequay in a headless GNOME Shell on Wayland (tests/support/with-gnome.sh),
-# used as a person would; CASE picks one scenario, each in a fresh GNOME session:
+# The real brindlequay in a headless GNOME Shell (tests/support/with-gnome.sh, on Wayland
+# or on Xorg), used as a person would; CASE picks one scenario, each in a fresh GNOME
+# session:
 #   recorded  a shortcut GNOME leaves free, recorded earlier, shows the panel with the
 #             keyboard, centred, and the panel hides when another window takes the focus
 #   refocused GNOME moves the focus to another window the moment the panel has it (as a
@@ -8,6 +9,13 @@
 #             the keyboard, twice in a row
 #   taken     the default Super+Space, which GNOME binds itself, is reported
 #   quit      the desktop entry's "Quit" action ends the running program
+#   opened    Return on a text file opens it in its default application (a GTK program,
+#             as editors are), whose window has the keyboard, the panel hidden
+#   revealed  Ctrl+Return on it shows it in the file manager, whose window has the
+#             keyboard, the panel hidden
+#   preview   Space previews it above the panel, with the keyboard; Space there, and
+#             Escape there, give the panel back the keyboard; a letter typed there
+#             searches anew
 #   overview  the hotkey pressed while the overview shows (GNOME refuses the panel the
 #             keyboard then), Escape: a click on the other window hides the panel, and
 #             the next hotkey brings it with the keyboard
@@ -21,6 +29,21 @@ support="$(dirname "$0")/../support"
 work_prefix=bq-gnome-e2e wait_seconds=40
 # shellcheck source=../support/e2e-harness.sh
 source "$support/e2e-harness.sh"
+
+# Keys as a keyboard presses them, through one RemoteDesktop session for the whole test
+# (a new session's first keys can miss the program on Xwayland).
+#   keys ctrl+alt+k [escape ...] | keys --type TEXT
+coproc gnome_keys { "$support/gnome-keys.py" --serve 2>"$work/gnome-keys.log"; }
+pids+=("$gnome_keys_PID")
+keys() {
+    local line
+    echo "$*" >&"${gnome_keys[1]}"
+    while read -r line <&"${gnome_keys[0]}"; do
+        [[ $line == done ]] && return 0
+    done
+    echo "the keyboard went: $(cat "$work/gnome-keys.log")"
+    exit 1
+}
 
 # GNOME Shell's own view of its windows (--unsafe-mode lets us ask).
 shell_eval() {
@@ -52,6 +75,11 @@ stacking() {
     shell_eval 'global.get_window_actors().filter(a => a.visible).map(a => a.meta_window.get_title()).join(" | ")'
 }
 state() { echo "state: after $1: focus $(focused_title) ($(focused_class)); stacking $(stacking)"; }
+title_focused() { [[ $(focused_title) == "\"$1\"" ]]; }
+# The shown window titled $1 stands above the panel, or the panel is not shown.
+above_panel() {
+    [[ $(shell_eval "let t = global.get_window_actors().filter(a => a.visible).map(a => a.meta_window.get_title()); t.lastIndexOf(\"$1\") > t.indexOf(\"Brindlequay\")") == true ]]
+}
 overview_shown() { [[ $(shell_eval 'Main.overview.visible') == true ]]; }
 elsewhere_shown() {
     [[ $(shell_eval 'global.get_window_actors().some(a => a.meta_window.get_title() === "elsewhere")') == true ]]
@@ -96,21 +124,113 @@ in_background elsewhere xmessage -name elsewhere -title elsewhere "another progr
 # A key press first: GNOME weighs focus requests against the user's last input, as on a
 # desktop in use.
 wait_until elsewhere_shown || { echo "no other window in GNOME"; exit 1; }
-"$support/gnome-keys.py" escape >/dev/null
+keys escape
 wait_until elsewhere_focused || { echo "the other window has no focus"; exit 1; }
 
+# Two text files in ~/work, and a default application for them, as a user's editor.
+make_work_files() {
+    mkdir -p "$HOME/work"
+    printf 'Q3 figures\n' >"$HOME/work/zebra-report.txt"
+    printf 'notes\n' >"$HOME/work/zebra-rest.txt"
+    opened="$work/opened"
+    install_default_editor "$opened"
+}
+# The file the selected row holds: the copy command puts it on the clipboard.
+copied_file() {
+    keys ctrl+c
+    sleep 0.2
+    xclip -o -selection clipboard -t text/uri-list 2>/dev/null
+}
+# Shows the panel with the keyboard, types "~/work/$1" and selects the first row, which
+# must be the file $2, once the list shows it.
+select_work_file() {
+    local attempt
+    panel_focused || keys ctrl+alt+k
+    wait_until panel_focused || { fail "no focused panel (focus: $(focused_title))"; return 1; }
+    for ((attempt = 0; attempt < 20; attempt++)); do
+        keys ctrl+f # the search box, its text selected
+        keys --type "~/work/$1"
+        sleep 0.5
+        keys down
+        [[ $(copied_file) == *"/work/$2"* ]] && return 0
+    done
+    fail "the list never showed $2"
+    return 1
+}
+
+# The key $1 (Return, Ctrl+Return) on the selected file gives the window titled $2 the
+# keyboard, above the panel, which hides; $3 is the record of what that window's program
+# was asked to show.
+comes_to_front() {
+    keys "${1,,}"
+    wait_until title_focused "$2" && pass "$1: \"$2\" has the keyboard" ||
+        fail "$1: the keyboard is with $(focused_title) (record: $(cat "$3" 2>/dev/null))"
+    state "$1"
+    above_panel "$2" && pass "$1: \"$2\" stands above the panel" || fail "$1: \"$2\" is below the panel"
+    wait_until panel_hidden && pass "$1: the panel hides" || fail "$1: the panel stays up"
+}
+
 case $case_name in
+opened)
+    make_work_files
+    record_hotkey
+    select_work_file zebra-rep zebra-report.txt
+    comes_to_front Return opened "$opened"
+    ;;
+revealed)
+    make_work_files
+    record_hotkey
+    # Through Xwayland, where the window manager weighs the identifier by its time. A
+    # native Wayland client hands it over as an activation token, which mutter honours
+    # only once it has read the identifier's announcement from Xwayland: a file manager
+    # already running, answering at once, may come before it on a busy machine.
+    GDK_BACKEND=x11 in_background file-manager "$support/revealed-window.py" "$work/revealed"
+    wait_until grep -qx ready "$work/file-manager.log" || fail "the file manager did not come up"
+    select_work_file zebra-rep zebra-report.txt
+    comes_to_front Ctrl+Return revealed "$work/revealed"
+    ;;
+preview)
+    make_work_files
+    record_hotkey
+    select_work_file zebra-re zebra-report.txt
+    preview="zebra-report.txt — Brindlequay" # the window system adds the program's name
+    for closing in space escape letter; do
+        keys space
+        wait_until title_focused "$preview" && pass "Space: the preview has the keyboard" ||
+            fail "Space: the keyboard is with $(focused_title)"
+        state "Space"
+        above_panel "$preview" && pass "Space: the preview stands above the panel" ||
+            fail "Space: the preview is below the panel"
+        if [[ $closing == letter ]]; then
+            keys s
+        else
+            keys "$closing"
+        fi
+        wait_until eval '! above_panel "$preview"' || fail "$closing in the preview left it up"
+        wait_until panel_focused && pass "$closing in the preview: the panel has the keyboard" ||
+            fail "$closing in the preview: the keyboard is with $(focused_title)"
+        state "$closing in the preview"
+        # The list keeps its file, and takes the keys again.
+        [[ $closing == letter ]] || wait_until eval '[[ $(copied_file) == */work/zebra-report.txt* ]]' ||
+            fail "$closing in the preview: the list lost its file"
+    done
+    # "s" made "~/work/zebra-res", whose one row is the other file.
+    keys down
+    wait_until eval '[[ $(copied_file) == */work/zebra-rest.txt* ]]' &&
+        pass "a letter typed in the preview searches anew" ||
+        fail "the list after a letter typed in the preview holds $(copied_file)"
+    ;;
 overview)
     record_hotkey
     # Out from under the panel, which comes up in the middle.
     xdotool windowmove "$(xdotool search --name '^elsewhere$' | head -n1)" 20 20
-    "$support/gnome-keys.py" super >/dev/null
+    keys super
     wait_until overview_shown || fail "Super did not show the overview"
-    "$support/gnome-keys.py" ctrl+alt+k >/dev/null
+    keys ctrl+alt+k
     wait_until panel_shown || fail "the hotkey in the overview showed no panel"
     sleep 1
     state "the hotkey in the overview"
-    "$support/gnome-keys.py" escape >/dev/null
+    keys escape
     wait_until eval '! overview_shown' || fail "Escape did not leave the overview"
     wait_until elsewhere_focused || fail "leaving the overview focused $(focused_title)"
     state "Escape"
@@ -120,7 +240,7 @@ overview)
     wait_until panel_hidden && pass "a click on another window hides the panel shown without the keyboard" ||
         fail "the panel stays up without the keyboard"
     state "the click"
-    "$support/gnome-keys.py" ctrl+alt+k >/dev/null
+    keys ctrl+alt+k
     wait_until panel_focused && pass "the next hotkey brings the panel with the keyboard" ||
         fail "the next hotkey: the keyboard is with $(focused_title)"
     state "the next hotkey"
@@ -130,7 +250,7 @@ recorded)
     [[ $(entry_of launchBrindlequay command) == "'$program launchBrindlequay'" ]] &&
         pass "its command is the program with the hotkey's name" ||
         fail "command is $(entry_of launchBrindlequay command)"
-    "$support/gnome-keys.py" ctrl+alt+k >/dev/null
+    keys ctrl+alt+k
     if wait_until panel_focused; then
         pass "Ctrl+Alt+K shows the panel with the keyboard"
         panel_centred && pass "panel centred" || fail "panel not centred"
@@ -147,7 +267,7 @@ refocused)
     for round in 1 2; do
         focus_elsewhere_when_panel_focused
         before=$(requests)
-        "$support/gnome-keys.py" ctrl+alt+k >/dev/null
+        keys ctrl+alt+k
         wait_until elsewhere_focused && wait_until panel_hidden &&
             pass "round $round: the panel leaves when GNOME moves the focus at once" ||
             fail "round $round: the panel stays (focus: $(focused_title))"
@@ -157,7 +277,7 @@ refocused)
             fail "round $round: the panel took the focus back (focus: $(focused_title))"
         (($(requests) - before == 1)) && pass "round $round: one activation request" ||
             fail "round $round: $(($(requests) - before)) activation requests for one hotkey"
-        "$support/gnome-keys.py" ctrl+alt+k >/dev/null
+        keys ctrl+alt+k
         wait_until panel_focused && pass "round $round: the hotkey brings the panel back with the keyboard" ||
             fail "round $round: no focused panel after the hotkey (focus: $(focused_title))"
         focus_elsewhere && wait_until panel_hidden || fail "round $round: the panel did not leave"

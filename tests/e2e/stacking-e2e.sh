@@ -4,9 +4,12 @@
 # from the window manager's _NET_CLIENT_LIST_STACKING and the focus from the server.
 #   Return on a file opens it in its default application (a GTK program, as editors
 #   are), whose window has the keyboard and stands above the panel, which hides;
-#   Space previews it above the panel; Escape in the preview gives the panel back the
-#   keyboard; Return on a file no application opens says so under the list and on
-#   standard error, and the panel stays.
+#   Ctrl+Return shows it in the file manager, whose window comes to the front the same
+#   way; Space previews it above the panel; Space, Escape or a letter in the preview
+#   give the panel back the keyboard, and the letter goes to the search; Return on a
+#   file no application opens says so under the list and on standard error, and the
+#   panel stays. After each action the focus and the stacking (bottom to top) are
+#   printed as "state:".
 set -uo pipefail
 
 program=$1
@@ -19,6 +22,7 @@ store_onboarding_done
 
 mkdir -p "$HOME/Work"
 printf 'Q3 figures\n' >"$HOME/Work/zebra-report.txt"
+printf 'notes\n' >"$HOME/Work/zebra-rest.txt"
 printf '\0\1\2\3\376\377' >"$HOME/Work/mystery data.bqx"
 
 opened="$work/opened"
@@ -39,6 +43,14 @@ stands_above() {
 window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1; }
 focused_is() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]; }
 focused_name() { xdotool getwindowfocus getwindowname 2>/dev/null; }
+state() {
+    local w names=()
+    for w in $(stacking); do
+        names+=("$(xdotool getwindowname "$w" 2>/dev/null)")
+    done
+    echo "state: after $1: focus $(focused_name); stacking $(IFS='|' && echo "${names[*]}")"
+}
+copied() { xclip -o -selection clipboard -t text/uri-list 2>/dev/null; }
 
 # Shows the panel with the keyboard and the file "$1" in ~/Work selected in the list: the
 # copy command puts the selected row's file on the clipboard once the list shows it.
@@ -52,8 +64,7 @@ select_in_panel() {
         sleep 0.5
         xdotool key Down ctrl+c
         sleep 0.2
-        [[ $(xclip -o -selection clipboard -t text/uri-list 2>/dev/null) == *"/Work/$1"* ]] &&
-            return 0
+        [[ $(copied) == *"/Work/$1"* ]] && return 0
     done
     fail "the list never showed $1"
     return 1
@@ -63,25 +74,35 @@ start_brindlequay stacking
 wait_until came_up || { echo "the program did not come up"; exit 1; }
 focus_elsewhere
 
-# --- Space: the preview over the panel; Escape in it: the panel has the keyboard ---------
-select_in_panel zebra-report
+# --- Space: the preview over the panel; Space, Escape or a letter in it: the panel has the
+# keyboard; the letter searches anew ---------------------------------------------------------
+select_in_panel zebra-re # its first row: zebra-report.txt
 p=$(panel)
-xdotool key space
-if wait_until window_named zebra-report.txt >/dev/null; then
-    preview=$(window_named zebra-report.txt)
+preview_name=zebra-report.txt # WM_NAME; the window manager shows "… — Brindlequay"
+for closing in space Escape s; do
+    xdotool key space
+    if ! wait_until window_named "$preview_name" >/dev/null; then
+        fail "Space showed no preview"
+        break
+    fi
+    preview=$(window_named "$preview_name")
     wait_until focused_is "$preview" && pass "Space: the preview has the keyboard" ||
         fail "Space: the keyboard is with $(focused_name)"
+    state Space
     stands_above "$preview" "$p" && pass "Space: the preview stands above the panel" ||
         fail "Space: the preview is below the panel ($(stacking); preview $preview, panel $p)"
-    xdotool key Escape
-    wait_until eval '! window_named zebra-report.txt >/dev/null' || fail "Escape left the preview up"
-    wait_until panel_focused && pass "Escape in the preview: the panel is up with the keyboard" ||
-        fail "Escape in the preview: panel $(panel_visible && echo shown || echo hidden), keyboard with $(focused_name)"
+    xdotool key "$closing"
+    wait_until eval '! window_named "$preview_name" >/dev/null' || fail "$closing left the preview up"
+    wait_until panel_focused && pass "$closing in the preview: the panel is up with the keyboard" ||
+        fail "$closing in the preview: panel $(panel_visible && echo shown || echo hidden), keyboard with $(focused_name)"
+    state "$closing in the preview"
     sleep 1 # a late refusal would show by now
-    panel_focused || fail "the panel lost the keyboard after the preview closed"
-else
-    fail "Space showed no preview"
-fi
+    panel_focused || fail "the panel lost the keyboard after $closing closed the preview"
+done
+# "s" made "~/Work/zebra-res", whose one row is the other file.
+wait_until eval 'xdotool key Down ctrl+c && sleep 0.2 && [[ $(copied) == */Work/zebra-rest.txt* ]]' &&
+    pass "a letter typed in the preview searches anew" ||
+    fail "the list after a letter typed in the preview holds $(copied)"
 
 # --- Return on a file nothing opens: said under the list, the panel stays ------------------
 select_in_panel mystery
@@ -94,20 +115,34 @@ reads_failure() { /usr/bin/python3 "$here/accessible-names.py" Brindlequay 2>/de
 wait_until reads_failure && pass "and under the list" || fail "no failure line on the panel"
 panel_focused && pass "the panel stays with the keyboard" || fail "the panel left"
 
-# --- Return: the opened application in front, with the keyboard; the panel hides ----------
-select_in_panel zebra-report
-xdotool key Return
-if wait_until window_named opened >/dev/null; then
-    # By its title: the first window search may name another of the toolkit's windows
+# The key $1 (Return, ctrl+Return) on the selected file gives the window named $2 the
+# keyboard, and the panel hides; its program, whose record is $3, got a startup
+# identifier carrying the time, so that the window manager lets it take the focus.
+comes_to_front() {
+    local title=$2
+    xdotool key "$1"
+    if ! wait_until window_named "$2" >/dev/null; then
+        fail "$1 showed no window \"$2\" (record: $(cat "$3" 2>/dev/null))"
+        return
+    fi
+    # By its name: the first window search may find another of the toolkit's windows
     # before the one the window manager focuses.
-    wait_until eval '[[ $(focused_name) == opened ]]' &&
-        pass "Return: the opened application has the keyboard" ||
-        fail "Return: the keyboard is with $(focused_name)"
-    wait_until panel_hidden && pass "Return: the panel hides" || fail "Return: the panel stays up"
-    grep -q $'\t.*_TIME[1-9]' "$opened" && pass "Return: the application got a startup identifier with the time" ||
-        fail "Return: startup identifier: $(cut -f2 "$opened")"
-else
-    fail "Return opened no window (record: $(cat "$opened" 2>/dev/null))"
-fi
+    wait_until eval '[[ $(focused_name) == "$title" ]]' && pass "$1: \"$2\" has the keyboard" ||
+        fail "$1: the keyboard is with $(focused_name)"
+    state "$1"
+    wait_until panel_hidden && pass "$1: the panel hides" || fail "$1: the panel stays up"
+    grep -q $'\t.*_TIME[1-9]' "$3" && pass "$1: a startup identifier with the time" ||
+        fail "$1: startup identifier: $(cut -f2 "$3")"
+}
+
+# --- Ctrl+Return: the file manager in front ------------------------------------------------
+in_background file-manager "$here/../support/revealed-window.py" "$work/revealed"
+wait_until grep -qx ready "$work/file-manager.log" || fail "the file manager did not come up"
+select_in_panel zebra-report
+comes_to_front ctrl+Return revealed "$work/revealed"
+
+# --- Return: the opened application in front -----------------------------------------------
+select_in_panel zebra-report
+comes_to_front Return opened "$opened"
 
 finish

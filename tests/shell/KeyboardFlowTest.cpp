@@ -240,16 +240,29 @@ private slots:
         QCOMPARE(field().text(), text + u'z');
     }
 
-    // Escape in a full-screen preview leaves full screen as it closes it: brought back,
-    // the panel's Space previews in a window again, and closes it again.
-    void escapeLeavesAFullScreenPreview() {
+    // However a full-screen preview closes, it leaves full screen: brought back, the
+    // panel's Space previews in a window again, and closes it again.
+    void aClosedFullScreenPreviewComesBackInAWindow_data() {
+        QTest::addColumn<QString>("closedBy");
+        QTest::newRow("Escape in the preview") << QStringLiteral("escape");
+        QTest::newRow("Ctrl+Y in the preview") << QStringLiteral("ctrl+y");
+        QTest::newRow("the program turned away from") << QStringLiteral("resign");
+    }
+    void aClosedFullScreenPreviewComesBackInAWindow() {
+        QFETCH(QString, closedBy);
         PreviewPanelWindow preview;
         previewFromTheList(preview, Qt::AltModifier);
         QVERIFY(preview.isInFullScreenMode());
-        QTest::sendKeyEvent(QTest::Click, preview.windowHandle(), Qt::Key_Escape, QString(), {});
+        if (closedBy == u"escape")
+            QTest::sendKeyEvent(QTest::Click, preview.windowHandle(), Qt::Key_Escape, QString(),
+                                {});
+        else if (closedBy == u"ctrl+y")
+            QTest::sendKeyEvent(QTest::Click, preview.windowHandle(), Qt::Key_Y,
+                                QStringLiteral("y"), Qt::ControlModifier);
+        else
+            delegate->applicationDidResignActive();
         settle();
         QVERIFY(!preview.isVisible());
-        QVERIFY(!preview.isInFullScreenMode());
 
         present();
         QCOMPARE(focusWidget(), root->browserView()->list());

@@ -1,5 +1,6 @@
 #include "platform/widgets/PreviewPanelWindow.h"
 
+#include "platform/X11Properties.h"
 #include "platform/widgets/PreviewView.h"
 
 #include <QCloseEvent>
@@ -42,16 +43,31 @@ void PreviewPanelWindow::placeOnFirstShow() {
     }
 }
 
+void PreviewPanelWindow::showAboveOwner() {
+    show();
+    // Qt names the transient parent to an X11 window manager only for dialog-like windows,
+    // and the preview stays a normal one, which may go full screen; so it is said here,
+    // right after the map request. By the windows' handles: a change of window flags
+    // makes new native windows.
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !windowHandle() || !m_owner || !m_owner->windowHandle())
+        return;
+    const auto owner = xcb_window_t(m_owner->windowHandle()->winId());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(windowHandle()->winId()),
+                        XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &owner);
+    xcb_flush(connection);
+}
+
 void PreviewPanelWindow::makeKeyAndOrderFront() {
     placeOnFirstShow();
-    show();
+    showAboveOwner();
     raise();
     activateWindow();
 }
 
 void PreviewPanelWindow::orderFrontRegardless() {
     placeOnFirstShow();
-    show();
+    showAboveOwner();
     raise();
 }
 
@@ -59,6 +75,7 @@ void PreviewPanelWindow::orderOut() {
     if (!QWidget::isVisible())
         return;
     hide();
+    exitFullScreenMode();
     emit orderedOut();
 }
 
@@ -73,8 +90,10 @@ bool PreviewPanelWindow::event(QEvent* event) {
 
 void PreviewPanelWindow::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
-    if (event->isAccepted())
-        emit orderedOut();
+    if (!event->isAccepted())
+        return;
+    exitFullScreenMode();
+    emit orderedOut();
 }
 
 void PreviewPanelWindow::setLevel(int level) {
@@ -87,13 +106,13 @@ void PreviewPanelWindow::setLevel(int level) {
     const bool wasVisible = QWidget::isVisible();
     setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
     if (wasVisible)
-        show(); // changing the flags hides the window
+        showAboveOwner(); // changing the flags hides the window
 }
 
 void PreviewPanelWindow::enterFullScreenMode() {
     placeOnFirstShow();
     setWindowState(windowState() | Qt::WindowFullScreen);
-    show();
+    showAboveOwner();
     raise();
     // A full-screen preview covers everything: it must take Escape.
     activateWindow();

@@ -48,6 +48,7 @@ private:
     void handleKey(QKeyEvent* event, PreviewPanelEvent::Type type);
     void forwardToContents(QKeyEvent* event);
     void placeOnFirstShow();
+    void showAboveOwner();
 
     PreviewView* m_view;
     QPointer<QWidget> m_owner;

@@ -19,6 +19,19 @@ bool isOurs(xcb_window_t window) {
     });
 }
 
+// The server's keyboard focus is on one of our windows. Qt tells its windows of a focus
+// it got only once it has read the events queued before, where the first keys typed
+// after the hotkey may be.
+bool keyboardWithUs(xcb_connection_t* connection) {
+    xcb_get_input_focus_reply_t* focus =
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    if (!focus)
+        return false;
+    const bool ours = isOurs(focus->focus);
+    free(focus);
+    return ours;
+}
+
 bool pointerOver(xcb_connection_t* connection, const QWidget& window) {
     xcb_query_pointer_reply_t* pointer = xcb_query_pointer_reply(
         connection, xcb_query_pointer(connection, rootWindow(connection)), nullptr);
@@ -124,7 +137,7 @@ void ElsewhereWatcher::pressed(xcb_timestamp_t time, bool button) {
     // The keys of the hotkey that showed the window went down before it did.
     if (m_shownAt != XCB_CURRENT_TIME && qint32(time - m_shownAt) < 0)
         return;
-    if (m_window->isActiveWindow())
+    if (m_window->isActiveWindow() || keyboardWithUs(x11Connection()))
         return;
     if (button && pointerOver(x11Connection(), *m_window))
         return; // a click on the window itself gives it the keyboard
