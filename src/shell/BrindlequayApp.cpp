@@ -52,10 +52,12 @@ const HotkeyHandler kHotkeyHandlers[] = {
 
 BrindlequayApp::BrindlequayApp()
     : m_previewPanel(std::make_unique<PreviewPanelWindow>()),
-      m_appDelegate(std::make_unique<BrindlequayAppDelegate>()),
       m_appSettings(defaultRecord<AppSettingsData>()),
       m_launchBrindlequay(HotkeyNames::launchBrindlequay()), m_menu(std::make_unique<TrayMenu>()) {
+    // The hotkeys are taken before the long-lived objects are built, so a press in the
+    // first moments after start is not lost; none is handled before the event loop runs.
     registerGlobalShortcuts();
+    m_appDelegate = std::make_unique<BrindlequayAppDelegate>();
 
     SettingsScene::declare([this] {
         return new SettingsWindow(m_appDelegate->settings(), m_appDelegate->fileAccessManager(),
