@@ -211,6 +211,7 @@ void FloatingPanel::centerOnScreen() {
 }
 
 void FloatingPanel::orderFrontAndMakeKey() {
+    readyActivation(this);
     show();
     raise();
     activateWindowNow(this);
