@@ -327,10 +327,13 @@ int startupMode(const QString& db, const QString& tree) {
     waitFor(&index, &FileIndex::crawlFinished, 600000);
     waitFor(&index, &FileIndex::contentIndexingFinished, 600000);
     const double settled = cpuUntilQuiet(tid);
+    const auto status = index.status();
     std::printf("start-up: index-thread CPU %.0f ms (%.0f ms after the content pass), "
-                "resident %.1f MB, %s\n",
+                "resident %.1f MB, %s, %llu folders watched, %llu not\n",
                 ms(threadCpuNs(tid) - start), settled, rssKiB() / 1024.0,
-                index.status().loadedFromDisk ? "loaded from disk" : "NOT loaded from disk");
+                status.loadedFromDisk ? "loaded from disk" : "NOT loaded from disk",
+                (unsigned long long)status.watchedFolders,
+                (unsigned long long)status.unwatchedFolders);
     return 0;
 }
 
