@@ -1,5 +1,7 @@
 #pragma once
 
+#include "actions/ActionRowWidget.h"
+
 #include <QListWidget>
 
 // The list of the palette and the home screen: rows drawn by their own widgets over the
@@ -10,7 +12,8 @@
 class ActionList : public QListWidget {
     Q_OBJECT
 public:
-    static constexpr int kHorizontalInset = 10;
+    // Captions line up with the rows' content.
+    static constexpr int kHorizontalInset = ActionRowWidget::kHorizontalInset;
 
     explicit ActionList(QWidget* parent = nullptr);
 

@@ -1,9 +1,8 @@
 #include "actions/ActionListAccessibility.h"
 
-#include "actions/ActionList.h"
-
 #include <QAccessibleWidget>
 #include <QHash>
+#include <QListWidget>
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <utility>
@@ -16,7 +15,7 @@ bool isHeading(const QModelIndex& index) {
 
 class RowAccessible : public QAccessibleInterface {
 public:
-    RowAccessible(ActionList* list, const QModelIndex& index) : m_list(list), m_index(index) {}
+    RowAccessible(QListWidget* list, const QModelIndex& index) : m_list(list), m_index(index) {}
 
     bool isValid() const override { return m_list && m_index.isValid(); }
     QObject* object() const override { return nullptr; }
@@ -73,20 +72,20 @@ public:
     }
 
 private:
-    QPointer<ActionList> m_list;
+    QPointer<QListWidget> m_list;
     QPersistentModelIndex m_index;
 };
 
 // The list itself; its rows are made on demand and kept while they stand for a row.
 class ListAccessible : public QAccessibleWidget {
 public:
-    explicit ListAccessible(ActionList* list) : QAccessibleWidget(list, QAccessible::List) {}
+    explicit ListAccessible(QListWidget* list) : QAccessibleWidget(list, QAccessible::List) {}
     ~ListAccessible() override {
         for (const QAccessible::Id id : std::as_const(m_rows))
             QAccessible::deleteAccessibleInterface(id);
     }
 
-    ActionList* list() const { return static_cast<ActionList*>(widget()); }
+    QListWidget* list() const { return static_cast<QListWidget*>(widget()); }
 
     int childCount() const override { return list()->count(); }
 
@@ -137,5 +136,5 @@ private:
 QAccessibleInterface* actionListInterface(const QString& className, QObject* object) {
     if (className != QLatin1String("ActionList"))
         return nullptr;
-    return new ListAccessible(static_cast<ActionList*>(object));
+    return new ListAccessible(static_cast<QListWidget*>(object));
 }

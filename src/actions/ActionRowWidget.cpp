@@ -1,6 +1,5 @@
 #include "actions/ActionRowWidget.h"
 
-#include "actions/ActionList.h"
 #include "ui/Colors.h"
 #include "ui/ElidedLabel.h"
 #include "ui/KeyboardShortcutView.h"
@@ -16,8 +15,8 @@
 ActionRowWidget::ActionRowWidget(Content content, QWidget* parent)
     : QWidget(parent), m_content(std::move(content)) {
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(ActionList::kHorizontalInset, m_content.verticalPadding,
-                               ActionList::kHorizontalInset, m_content.verticalPadding);
+    layout->setContentsMargins(kHorizontalInset, m_content.verticalPadding, kHorizontalInset,
+                               m_content.verticalPadding);
 
     m_icon = new QLabel(this);
     m_icon->setAlignment(Qt::AlignCenter);

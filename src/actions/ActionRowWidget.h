@@ -26,6 +26,8 @@ public:
         int verticalPadding = 8;
     };
 
+    // From the list's edges to the row's content; the list's captions keep it too.
+    static constexpr int kHorizontalInset = 10;
     static constexpr int kIconSize = 16;
     static constexpr int kCharWidth = 16;
 

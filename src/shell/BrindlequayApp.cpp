@@ -4,8 +4,9 @@
 #include "core/TrayStatus.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
-#include "platform/hotkeys/GlobalHotkeyService.h"
 #include "platform/hotkeys/HotkeyNames.h"
+#include "platform/hotkeys/SessionHotkeyBackend.h"
+#include "platform/store/UserDefaults.h"
 #include "platform/widgets/PreviewPanelWindow.h"
 #include "settings/SettingsButton.h"
 #include "settings/SettingsScene.h"
@@ -51,11 +52,14 @@ const HotkeyHandler kHotkeyHandlers[] = {
 } // namespace
 
 BrindlequayApp::BrindlequayApp()
-    : m_previewPanel(std::make_unique<PreviewPanelWindow>()),
+    : m_hotkeys(UserDefaults::standard(), SessionHotkeyBackend::create(),
+                HotkeyNames::withDefaults()),
+      m_previewPanel(std::make_unique<PreviewPanelWindow>()),
       m_appSettings(defaultRecord<AppSettingsData>()),
-      m_launchBrindlequay(HotkeyNames::launchBrindlequay()), m_menu(std::make_unique<TrayMenu>()) {
-    // The hotkeys are taken before the long-lived objects are built, so a press in the
-    // first moments after start is not lost; none is handled before the event loop runs.
+      m_launchBrindlequay(HotkeyNames::launchBrindlequay(), *m_hotkeys),
+      m_menu(std::make_unique<TrayMenu>()) {
+    // The hotkeys are taken before the delegate builds the long-lived objects; none is
+    // handled before the event loop runs.
     registerGlobalShortcuts();
     m_appDelegate = std::make_unique<BrindlequayAppDelegate>();
 
@@ -68,7 +72,7 @@ BrindlequayApp::BrindlequayApp()
     m_menu->installEventFilter(this);
     // The update section follows the update state by itself; the launch entry's
     // shortcut needs a rebuild when the hotkey is recorded anew.
-    connect(&GlobalHotkeyService::shared(), &GlobalHotkeyService::shortcutChanged, this,
+    connect(m_hotkeys.get(), &GlobalHotkeyService::shortcutChanged, this,
             [this](const QString& name) {
                 if (name == m_launchBrindlequay.name())
                     menuBarContent();
@@ -222,9 +226,8 @@ void BrindlequayApp::quit() {
 }
 
 void BrindlequayApp::registerGlobalShortcuts() {
-    GlobalHotkeyService& service = GlobalHotkeyService::shared();
     for (const HotkeyHandler& handler : kHotkeyHandlers)
-        service.onKeyDown(handler.name(), this, [this, run = handler.run] { (this->*run)(); });
+        m_hotkeys->onKeyDown(handler.name(), this, [this, run = handler.run] { (this->*run)(); });
 }
 
 void BrindlequayApp::runHotkey(const QString& name) {

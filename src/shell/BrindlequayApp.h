@@ -3,6 +3,8 @@
 #include "ui/NotificationNames.h"
 
 #include "core/CodableAppStorage.h"
+#include "platform/Installed.h"
+#include "platform/hotkeys/GlobalHotkeyService.h"
 #include "shell/GlobalShortcut.h"
 #include "shell/LaunchRequest.h"
 
@@ -18,7 +20,7 @@ class TrayMenu;
 class QSystemTrayIcon;
 class TrayHostWatcher;
 
-// The program: its delegate, the tray item with its menu (present while
+// The program: the hotkey service, its delegate, the tray item with its menu (present while
 // `showMenuBarIcon` is on and a tray host is there), the settings window and the global
 // hotkeys' handlers.
 class BrindlequayApp : public QObject {
@@ -66,6 +68,9 @@ private:
     void createTrayIcon();
     void updateTrayVisibility();
 
+    // Built first and its handlers registered before the delegate builds the slow
+    // objects, so a hotkey pressed in the first moments after start is not lost.
+    Installed<GlobalHotkeyService> m_hotkeys;
     // The desktop's shared preview window, which the launcher's previews drive.
     std::unique_ptr<PreviewPanelWindow> m_previewPanel;
     std::unique_ptr<BrindlequayAppDelegate> m_appDelegate;

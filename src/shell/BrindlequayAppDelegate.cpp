@@ -37,7 +37,8 @@ BrindlequayAppDelegate::~BrindlequayAppDelegate() = default;
 
 FloatingPanel& BrindlequayAppDelegate::launcher() {
     if (!m_launcher)
-        m_launcher = std::make_unique<FloatingPanel>(QStringLiteral("Launcher"), *this);
+        m_launcher = std::make_unique<FloatingPanel>(QStringLiteral("Launcher"),
+                                                     [this] { return makeLauncherRootView(); });
     return *m_launcher;
 }
 

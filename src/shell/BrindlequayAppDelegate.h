@@ -23,7 +23,8 @@ class QWidget;
 // launch while onboarding is unfinished, hides it when the program loses the
 // active state, and shows it again when the program is launched once more. Each
 // long-lived object is built here, after those it uses, and is what its `shared()`
-// returns while the delegate lives.
+// returns while the delegate lives; only the hotkey service comes before, from
+// BrindlequayApp, so the hotkeys are taken before these are built.
 class BrindlequayAppDelegate : public QObject {
     Q_OBJECT
 public:

@@ -4,7 +4,6 @@
 #include "launcher/ThemeBackgroundModifier.h"
 #include "platform/NotificationCenter.h"
 #include "platform/widgets/PreviewPanelWindow.h"
-#include "shell/BrindlequayAppDelegate.h"
 #include "shell/windowing/ElsewhereWatcher.h"
 #include "shell/windowing/MainScreen.h"
 #include "shell/windowing/PanelWindowHints.h"
@@ -80,7 +79,8 @@ bool isLightAppearance(const QPalette& palette) {
 
 } // namespace
 
-FloatingPanel::FloatingPanel(const QString& identifier, BrindlequayAppDelegate& delegate)
+FloatingPanel::FloatingPanel(const QString& identifier,
+                             const std::function<QWidget*()>& makeRootView)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_previewPanelManager(std::make_unique<PreviewPanelManager>()) {
     setObjectName(identifier);
@@ -90,7 +90,7 @@ FloatingPanel::FloatingPanel(const QString& identifier, BrindlequayAppDelegate& 
     setWindowOpacity(kAlpha);
 
     m_effectView = new EffectView(this);
-    m_rootView = delegate.makeLauncherRootView();
+    m_rootView = makeRootView();
     auto* background = new ThemeBackgroundModifier(m_rootView, kRootViewBackgroundOpacity);
     background->setWindowCornerRadius(kCornerRadius);
     auto* hosting = new QVBoxLayout(m_effectView);

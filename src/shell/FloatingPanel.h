@@ -6,12 +6,11 @@
 
 #include <QColor>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class ElsewhereWatcher;
 class PreviewPanelManager;
-
-class BrindlequayAppDelegate;
 
 // The launcher window: a frameless, translucent, always-on-top tool window with
 // rounded corners that hosts the launcher's root view. Becoming active resumes the
@@ -30,7 +29,9 @@ public:
     static constexpr double kCornerRadius = 10;
     static constexpr double kRootViewBackgroundOpacity = 0.6;
 
-    FloatingPanel(const QString& identifier, BrindlequayAppDelegate& delegate);
+    // `makeRootView` builds the launcher's root view, once, as the panel is built (the
+    // delegate's makeLauncherRootView); the panel does not keep it.
+    FloatingPanel(const QString& identifier, const std::function<QWidget*()>& makeRootView);
     ~FloatingPanel() override;
 
     PreviewPanelManager& previewPanelManager() const { return *m_previewPanelManager; }

@@ -1,7 +1,6 @@
 #include "shell/GlobalShortcut.h"
 
 #include "platform/hotkeys/GlobalHotkeyService.h"
-#include "platform/hotkeys/HotkeyNames.h"
 #include "platform/keys/KeyEvent.h"
 
 #include <array>
@@ -39,12 +38,8 @@ GlobalShortcut::GlobalShortcut(QString name, const GlobalHotkeyService& service)
     : m_name(std::move(name)), m_service(&service) {}
 
 std::optional<QKeySequence> GlobalShortcut::keyboardShortcut() const {
-    const GlobalHotkeyService* service = m_service;
-    if (!service) {
-        HotkeyNames::registerAll();
-        service = &GlobalHotkeyService::shared();
-    }
-    const std::optional<Shortcut> shortcut = service->shortcut(m_name);
+    const GlobalHotkeyService& service = m_service ? *m_service : GlobalHotkeyService::shared();
+    const std::optional<Shortcut> shortcut = service.shortcut(m_name);
     if (!shortcut)
         return std::nullopt;
     return keySequence(*shortcut);

@@ -6,7 +6,6 @@
 #include "actions/SelectedFilesView.h"
 #include "launcher/LauncherView.h"
 #include "platform/hotkeys/GlobalHotkeyService.h"
-#include "platform/hotkeys/HotkeyNames.h"
 #include "platform/updates/Updater.h"
 #include "shell/GlobalShortcut.h"
 #include "shell/updates/UpdateStatusManager.h"
@@ -16,7 +15,6 @@ void installActionScreens(LauncherView& root) {
     const LauncherEnvironment& environment = root.environment();
     UpdateStatusManager* updates = environment.updateStatusManager;
     UpdaterController* updater = environment.updaterController;
-    HotkeyNames::registerAll();
 
     ActionsContext context{root.model(),
                            *environment.settings,

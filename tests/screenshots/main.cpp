@@ -10,6 +10,10 @@
 #include "core/TrayStatus.h"
 #include "core/TypedPathLookup.h"
 #include "platform/Installed.h"
+#include "platform/hotkeys/GlobalHotkeyService.h"
+#include "platform/hotkeys/HotkeyNames.h"
+#include "platform/hotkeys/SessionHotkeyBackend.h"
+#include "platform/store/UserDefaults.h"
 #include "shell/updates/UpdateStatusManager.h"
 #include "ui/ReadablePalette.h"
 
@@ -127,6 +131,9 @@ int main(int argc, char* argv[]) {
     Installed<FinderManager> finder;
     Installed<TrayStatus> tray;
     Installed<UpdateStatusManager> updates;
+    // The session's backend, as the program has: GNOME's words when the shots run there.
+    Installed<GlobalHotkeyService> hotkeys(UserDefaults::standard(), SessionHotkeyBackend::create(),
+                                           HotkeyNames::withDefaults());
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s OUTPUT_FOLDER [NAME_FILTER]\n", argv[0]);
         return 2;

@@ -4,6 +4,7 @@
 #include "core/FileAccessManager.h"
 #include "core/PersistenceController.h"
 #include "launcher/LauncherView.h"
+#include "platform/Installed.h"
 #include "platform/hotkeys/GlobalHotkeyService.h"
 #include "platform/hotkeys/HotkeyNames.h"
 #include "platform/store/UserDefaults.h"
@@ -39,6 +40,8 @@ private:
 
 class OnboardingTest : public QObject {
     Q_OBJECT
+    Installed<GlobalHotkeyService> m_installedHotkeys{UserDefaults::standard(), nullptr,
+                                                      HotkeyNames::withDefaults()};
 
     std::unique_ptr<AppSettings> settings;
     std::unique_ptr<FileAccessManager> access;

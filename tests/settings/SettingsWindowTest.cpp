@@ -35,6 +35,8 @@ Q_DECLARE_METATYPE(SettingsTab)
 class SettingsWindowTest : public QObject {
     Q_OBJECT
     Installed<TrayStatus> m_installedTrayStatus;
+    Installed<GlobalHotkeyService> m_installedHotkeys{UserDefaults::standard(), nullptr,
+                                                      HotkeyNames::withDefaults()};
 
     std::unique_ptr<AppSettings> settings;
     FileAccessManager access;

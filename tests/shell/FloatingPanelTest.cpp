@@ -2,7 +2,10 @@
 #include "core/AppSettings.h"
 #include "core/FakePreviewPanel.h"
 #include "core/PreviewPanelManager.h"
+#include "platform/Installed.h"
 #include "platform/NotificationCenter.h"
+#include "platform/hotkeys/GlobalHotkeyService.h"
+#include "platform/hotkeys/HotkeyNames.h"
 #include "platform/store/UserDefaults.h"
 #include "platform/widgets/PreviewPanelWindow.h"
 #include "shell/BrindlequayAppDelegate.h"
@@ -43,6 +46,8 @@ void focusAnotherWindow(QWidget& other) {
 
 class TestFloatingPanel : public QObject {
     Q_OBJECT
+    Installed<GlobalHotkeyService> m_installedHotkeys{UserDefaults::standard(), nullptr,
+                                                      HotkeyNames::withDefaults()};
 private slots:
     void cleanup() {
         UserDefaults::standard().remove(QStringLiteral("appSettings"));

@@ -1,4 +1,5 @@
 #include "shell/GlobalShortcut.h"
+#include "platform/Installed.h"
 #include "platform/hotkeys/GlobalHotkeyService.h"
 #include "platform/hotkeys/HotkeyNames.h"
 #include "platform/keys/KeyEvent.h"
@@ -92,6 +93,8 @@ private slots:
         QCOMPARE(HotkeyNames::loadSelectedFilesFromFinder(),
                  QStringLiteral("loadSelectedFilesFromFinder"));
         QCOMPARE(HotkeyNames::browseFinderWindows(), QStringLiteral("browseFinderWindows"));
+        Installed<GlobalHotkeyService> installed(UserDefaults::standard(), nullptr,
+                                                 HotkeyNames::withDefaults());
         const GlobalHotkeyService& shared = GlobalHotkeyService::shared();
         QCOMPARE(shared.shortcut(HotkeyNames::launchBrindlequay()), (Shortcut{49, 0x40000}));
         // Alt+letter belongs to application menus and terminals here: no default.

@@ -11,6 +11,9 @@
 #include "launcher/FileBrowserView.h"
 #include "launcher/FileSearchView.h"
 #include "launcher/LauncherView.h"
+#include "platform/Installed.h"
+#include "platform/hotkeys/GlobalHotkeyService.h"
+#include "platform/hotkeys/HotkeyNames.h"
 #include "platform/store/UserDefaults.h"
 #include "platform/widgets/PreviewPanelWindow.h"
 #include "settings/SettingsScene.h"
@@ -27,6 +30,8 @@
 
 class KeyboardFlowTest : public QObject {
     Q_OBJECT
+    Installed<GlobalHotkeyService> m_installedHotkeys{UserDefaults::standard(), nullptr,
+                                                      HotkeyNames::withDefaults()};
 
     std::unique_ptr<BrindlequayAppDelegate> delegate;
     FloatingPanel* panel = nullptr;

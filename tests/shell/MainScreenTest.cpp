@@ -1,4 +1,8 @@
 #include "shell/windowing/MainScreen.h"
+#include "platform/Installed.h"
+#include "platform/hotkeys/GlobalHotkeyService.h"
+#include "platform/hotkeys/HotkeyNames.h"
+#include "platform/store/UserDefaults.h"
 #include "shell/BrindlequayAppDelegate.h"
 #include "shell/FloatingPanel.h"
 
@@ -94,6 +98,8 @@ const QRect kRight(1280, 0, 1280, 1024);
 
 class TestMainScreen : public QObject {
     Q_OBJECT
+    Installed<GlobalHotkeyService> m_installedHotkeys{UserDefaults::standard(), nullptr,
+                                                      HotkeyNames::withDefaults()};
 private slots:
     void choice_data();
     void choice();

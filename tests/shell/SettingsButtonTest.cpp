@@ -3,6 +3,8 @@
 #include "core/FileAccessManager.h"
 #include "core/TrayStatus.h"
 #include "platform/Installed.h"
+#include "platform/hotkeys/GlobalHotkeyService.h"
+#include "platform/hotkeys/HotkeyNames.h"
 #include "platform/store/UserDefaults.h"
 #include "settings/SettingsScene.h"
 #include "settings/SettingsWindow.h"
@@ -15,6 +17,8 @@ Q_DECLARE_METATYPE(SettingsTab)
 
 class TestSettingsButton : public QObject {
     Q_OBJECT
+    Installed<GlobalHotkeyService> m_installedHotkeys{UserDefaults::standard(), nullptr,
+                                                      HotkeyNames::withDefaults()};
     Installed<TrayStatus> m_installedTrayStatus;
 private slots:
     void init() {

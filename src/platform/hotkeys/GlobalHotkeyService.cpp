@@ -1,5 +1,6 @@
 #include "platform/hotkeys/GlobalHotkeyService.h"
 
+#include "platform/Installed.h"
 #include "platform/Log.h"
 #include "platform/hotkeys/HotkeyNames.h"
 #include "platform/store/UserDefaults.h"
@@ -40,13 +41,12 @@ std::optional<std::optional<Shortcut>> decode(const QByteArray& bytes) {
 } // namespace
 
 GlobalHotkeyService& GlobalHotkeyService::shared() {
-    static GlobalHotkeyService* instance =
-        new GlobalHotkeyService(UserDefaults::standard(), HotkeyBackend::createForSession());
-    return *instance;
+    return Installed<GlobalHotkeyService>::instance();
 }
 
 GlobalHotkeyService::GlobalHotkeyService(UserDefaults& defaults,
-                                         std::unique_ptr<HotkeyBackend> backend, QObject* parent)
+                                         std::unique_ptr<HotkeyBackend> backend,
+                                         const NamedDefaults& names, QObject* parent)
     : QObject(parent), m_defaults(defaults), m_backend(std::move(backend)) {
     connect(&m_defaults, &UserDefaults::changed, this, &GlobalHotkeyService::defaultsChanged);
     if (m_backend) {
@@ -55,6 +55,8 @@ GlobalHotkeyService::GlobalHotkeyService(UserDefaults& defaults,
                 &GlobalHotkeyService::problemChanged);
     }
     connect(this, &GlobalHotkeyService::problemChanged, this, &GlobalHotkeyService::reportProblem);
+    for (const auto& [name, defaultShortcut] : names)
+        registerName(name, defaultShortcut);
 }
 
 GlobalHotkeyService::~GlobalHotkeyService() = default;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class UserDefaults;
@@ -22,12 +23,17 @@ class UserDefaults;
 class GlobalHotkeyService : public QObject {
     Q_OBJECT
 public:
+    using NamedDefaults = std::vector<std::pair<QString, std::optional<Shortcut>>>;
+
+    // The installed service (platform/Installed): the program's is built before its
+    // other long-lived objects, with the session's backend and the program's names.
     static GlobalHotkeyService& shared();
 
     // `backend` may be null: storage and handlers then work, nothing is bound, and a
-    // name that would be bound reports that no backend exists.
+    // name that would be bound reports that no backend exists. `names` are created at
+    // once, in order, as registerName does.
     GlobalHotkeyService(UserDefaults& defaults, std::unique_ptr<HotkeyBackend> backend,
-                        QObject* parent = nullptr);
+                        const NamedDefaults& names = {}, QObject* parent = nullptr);
     ~GlobalHotkeyService() override;
 
     // Creates `name` with its default; a name already created keeps its first default.

@@ -5,7 +5,6 @@
 
 #include <QObject>
 #include <QString>
-#include <memory>
 #include <optional>
 
 // The desktop side of global hotkeys: binds a combination to a name system-wide and
@@ -20,11 +19,6 @@ public:
     // Why the combination bound to `name` cannot work; none while it can (or as far as
     // the desktop lets us know).
     virtual std::optional<HotkeyProblem> problem(const QString& name) const;
-
-    // The backend the running session offers: GNOME's own custom shortcuts under
-    // GNOME, the desktop portal on Wayland where it exists, X11 key grabs on other
-    // Xorg sessions; none otherwise.
-    static std::unique_ptr<HotkeyBackend> createForSession();
 
 signals:
     void activated(const QString& name);

@@ -1,7 +1,6 @@
 #include "platform/hotkeys/HotkeyNames.h"
 
 #include "platform/LaunchCommand.h"
-#include "platform/hotkeys/GlobalHotkeyService.h"
 #include "platform/keys/KeyEvent.h"
 
 namespace HotkeyNames {
@@ -12,21 +11,16 @@ const QString kLaunch = QStringLiteral("launchBrindlequay");
 const QString kSelectedFiles = QStringLiteral("loadSelectedFilesFromFinder");
 const QString kFinderWindows = QStringLiteral("browseFinderWindows");
 
-const QString& created(const QString& name) {
-    registerAll();
-    return name;
-}
-
 } // namespace
 
 const QString& launchBrindlequay() {
-    return created(kLaunch);
+    return kLaunch;
 }
 const QString& loadSelectedFilesFromFinder() {
-    return created(kSelectedFiles);
+    return kSelectedFiles;
 }
 const QString& browseFinderWindows() {
-    return created(kFinderWindows);
+    return kFinderWindows;
 }
 
 QString title(const QString& name) {
@@ -44,17 +38,15 @@ QString commandLine(const QString& name) {
     return name == kLaunch ? program : program + QLatin1Char(' ') + name;
 }
 
-void registerAll() {
-    static const bool done = [] {
-        GlobalHotkeyService& service = GlobalHotkeyService::shared();
-        service.registerName(kLaunch, Shortcut{KeyEvent::Space, KeyEvent::Control});
-        // Alt+letter opens application menus and moves by words in terminals: the
-        // file-manager hotkeys wait until the user records one.
-        service.registerName(kSelectedFiles, std::nullopt);
-        service.registerName(kFinderWindows, std::nullopt);
-        return true;
-    }();
-    Q_UNUSED(done);
+const std::vector<std::pair<QString, std::optional<Shortcut>>>& withDefaults() {
+    // Alt+letter opens application menus and moves by words in terminals: the
+    // file-manager hotkeys wait until the user records one.
+    static const std::vector<std::pair<QString, std::optional<Shortcut>>> names{
+        {kLaunch, Shortcut{KeyEvent::Space, KeyEvent::Control}},
+        {kSelectedFiles, std::nullopt},
+        {kFinderWindows, std::nullopt},
+    };
+    return names;
 }
 
 bool isName(const QString& text) {

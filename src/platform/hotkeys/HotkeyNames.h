@@ -1,6 +1,11 @@
 #pragma once
 
+#include "platform/keys/Shortcut.h"
+
 #include <QString>
+#include <optional>
+#include <utility>
+#include <vector>
 
 // The program's three global hotkeys. Each name is also its key in the hotkey storage.
 namespace HotkeyNames {
@@ -15,9 +20,8 @@ QString title(const QString& name);
 // name unless it is the launch hotkey (a plain second launch shows the panel).
 QString commandLine(const QString& name);
 
-// Creates the three names with their defaults in the shared hotkey service; later
-// calls do nothing. Reading any name above calls it.
-void registerAll();
+// The three names with their defaults, in the order the hotkey service creates them.
+const std::vector<std::pair<QString, std::optional<Shortcut>>>& withDefaults();
 
 // Whether `text` is one of the three names; creates nothing.
 bool isName(const QString& text);
