@@ -327,17 +327,22 @@ int startupMode(const QString& db, const QString& tree) {
     waitFor(&index, &FileIndex::crawlFinished, 600000);
     waitFor(&index, &FileIndex::contentIndexingFinished, 600000);
     const double settled = cpuUntilQuiet(tid);
+    const auto status = index.status();
     std::printf("start-up: index-thread CPU %.0f ms (%.0f ms after the content pass), "
-                "resident %.1f MB, %s\n",
+                "resident %.1f MB, %s, %llu folders watched, %llu not\n",
                 ms(threadCpuNs(tid) - start), settled, rssKiB() / 1024.0,
-                index.status().loadedFromDisk ? "loaded from disk" : "NOT loaded from disk");
+                status.loadedFromDisk ? "loaded from disk" : "NOT loaded from disk",
+                (unsigned long long)status.watchedFolders,
+                (unsigned long long)status.unwatchedFolders);
     return 0;
 }
 
 // Idle costs on a tree of empty files: the write-ahead log left by the first crawl and
 // the content pass, the check of the folders left without a watch (as every five
-// minutes), and the index thread's CPU at the next starts.
-int idleBench(const QString& work) {
+// minutes), and the index thread's CPU at the next starts. With `marks`, fanotify marks
+// as this machine allows take the folders beyond the watches; without, as on a kernel
+// without them, those folders are left to the check.
+int idleBench(const QString& work, bool marks) {
     const QString tree = work + QStringLiteral("/tree");
     const QString db = work + QStringLiteral("/idle.sqlite");
     const QString wal = db + QStringLiteral("-wal");
@@ -350,6 +355,15 @@ int idleBench(const QString& work) {
     if (!limit.open(QIODevice::WriteOnly) || limit.write("65536\n") < 0)
         return 1;
     limit.close();
+    const QString markLimit = proc + QStringLiteral("/sys/fs/fanotify/max_user_marks");
+    QFile::remove(markLimit);
+    if (marks) {
+        QDir().mkpath(proc + QStringLiteral("/sys/fs/fanotify"));
+        if (!QFile::copy(QStringLiteral("/proc/sys/fs/fanotify/max_user_marks"), markLimit))
+            return 1;
+    }
+    std::printf("-- %s\n", marks ? "with fanotify marks beyond the watches"
+                                 : "watches only (the others left to the check)");
     {
         FileIndex index(db);
         index.readWatchesFrom(proc);
@@ -359,10 +373,11 @@ int idleBench(const QString& work) {
         const int tid = waitForIndexThread();
         waitFor(&index, &FileIndex::crawlFinished, 600000);
         const auto status = index.status();
-        std::printf("first crawl: %.0f ms, %llu entries, %llu folders watched, %llu not\n",
-                    ms(clock.nsecsElapsed()), (unsigned long long)status.entries,
-                    (unsigned long long)status.watchedFolders,
-                    (unsigned long long)status.unwatchedFolders);
+        std::printf("first crawl: %.0f ms (index-thread CPU %.0f ms), %llu entries, %llu folders "
+                    "watched, %llu not, resident %.1f MB\n",
+                    ms(clock.nsecsElapsed()), ms(threadCpuNs(tid)),
+                    (unsigned long long)status.entries, (unsigned long long)status.watchedFolders,
+                    (unsigned long long)status.unwatchedFolders, rssKiB() / 1024.0);
         std::printf("after the first crawl: log %.1f MB, index %.1f MB\n", fileSize(wal) / 1e6,
                     fileSize(db) / 1e6);
         const qint64 crawled = threadCpuNs(tid);
@@ -489,7 +504,8 @@ int main(int argc, char** argv) {
     if (argc >= 4 && QByteArray(argv[1]) == "--startup")
         return startupMode(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     if (argc >= 3 && QByteArray(argv[1]) == "--idle") // idle costs on the tree alone
-        return idleBench(QString::fromLocal8Bit(argv[2]));
+        return idleBench(QString::fromLocal8Bit(argv[2]),
+                         argc < 4 || QByteArray(argv[3]) != "--no-marks");
     if (argc >= 3 && QByteArray(argv[1]) == "--content") // the content part alone
         return contentBench(QString::fromLocal8Bit(argv[2]));
 

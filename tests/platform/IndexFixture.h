@@ -8,13 +8,18 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
 #include <memory>
+#include <sys/fanotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
-// A made-up /proc at `root` for the index's watch budget: the user's limit of inotify
-// watches, and another process of the user's holding `held` of them.
-inline void makeWatchProc(const QString& root, quint64 limit, quint64 held) {
+// A made-up /proc at `root` for the index's budgets: the user's limit of inotify watches,
+// and another process of the user's holding `held` of them; with `markLimit`, fanotify's
+// limit of marks too, `marksHeld` of them held by that process.
+inline void makeWatchProc(const QString& root, quint64 limit, quint64 held, quint64 markLimit = 0,
+                          quint64 marksHeld = 0) {
     QDir().mkpath(root + QStringLiteral("/sys/fs/inotify"));
     QDir().mkpath(root + QStringLiteral("/4242/fd"));
     QDir().mkpath(root + QStringLiteral("/4242/fdinfo"));
@@ -29,6 +34,30 @@ inline void makeWatchProc(const QString& root, quint64 limit, quint64 held) {
         info.write("inotify wd:" + QByteArray::number(wd) +
                    " ino:1a2b sdev:800001 mask:fc6 ignored_mask:0 fhandle-bytes:8 "
                    "fhandle-type:1 f_handle:2b1a000000000000\n");
+    if (!markLimit)
+        return;
+    QDir().mkpath(root + QStringLiteral("/sys/fs/fanotify"));
+    QFile maxMarks(root + QStringLiteral("/sys/fs/fanotify/max_user_marks"));
+    QVERIFY(maxMarks.open(QIODevice::WriteOnly));
+    maxMarks.write(QByteArray::number(markLimit) + '\n');
+    QVERIFY(
+        QFile::link(QStringLiteral("anon_inode:[fanotify]"), root + QStringLiteral("/4242/fd/8")));
+    QFile marks(root + QStringLiteral("/4242/fdinfo/8"));
+    QVERIFY(marks.open(QIODevice::WriteOnly));
+    marks.write("pos:\t0\nflags:\t02004002\nmnt_id:\t15\nfanotify flags:e00 "
+                "event-flags:8000\n");
+    for (quint64 mark = 1; mark <= marksHeld; ++mark)
+        marks.write("fanotify ino:" + QByteArray::number(mark, 16) +
+                    " sdev:800001 mflags:0 mask:4800003a ignored_mask:0 fhandle-bytes:8 "
+                    "fhandle-type:1 f_handle:2b1a000000000000\n");
+}
+
+// True where the kernel gives this user fanotify marks that report names (5.13 on).
+inline bool fanotifyMarksWork() {
+    const int fd = fanotify_init(FAN_CLASS_NOTIF | FAN_REPORT_DFID_NAME, O_RDONLY);
+    if (fd >= 0)
+        ::close(fd);
+    return fd >= 0;
 }
 
 // A small tree under a temporary folder and an index over it, kept outside the tree.
@@ -79,6 +108,18 @@ struct IndexFixture {
         QSignalSpy crawled(index.get(), &FileIndex::crawlFinished);
         index->setRules(rules);
         QVERIFY(crawled.wait(20000));
+    }
+
+    // The size the index holds for one file, or -1 when it is not found.
+    qint64 indexedSize(const QString& name) {
+        MetadataQuery query(index.get());
+        query.setPredicate({name, false});
+        query.setSearchScopes({kMetadataQueryLocalComputerScope});
+        QSignalSpy finished(&query, &MetadataQuery::didFinishGathering);
+        query.start();
+        if (!finished.wait(10000) || query.resultCount() != 1)
+            return -1;
+        return query.results()[0]->value(MetadataAttribute::fsSize).toLongLong();
     }
 
     // Runs a query to its end; returns the hits' paths relative to the tree, best first.

@@ -110,31 +110,20 @@ private slots:
     // A change the watcher never hears of (a write through a hard link outside the
     // tree) is picked up by the rescan that follows a lost-events overflow.
     void overflowRescans() {
-        // The size the index holds for one file, or -1 when it is not found.
-        const auto indexedSize = [&](const QString& name) -> qint64 {
-            MetadataQuery query(f.index.get());
-            query.setPredicate({name, false});
-            query.setSearchScopes({kMetadataQueryLocalComputerScope});
-            QSignalSpy finished(&query, &MetadataQuery::didFinishGathering);
-            query.start();
-            if (!finished.wait(10000) || query.resultCount() != 1)
-                return -1;
-            return query.results()[0]->value(MetadataAttribute::fsSize).toLongLong();
-        };
         const QString inside = f.at(QStringLiteral("docs/linked.txt"));
         f.make(QStringLiteral("docs/linked.txt"), "1");
         // Every event of the write itself has been applied before the unheard change.
-        QTRY_COMPARE_WITH_TIMEOUT(indexedSize(QStringLiteral("linked.txt")), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.indexedSize(QStringLiteral("linked.txt")), 1, 10000);
         QVERIFY(::link(QFile::encodeName(inside).constData(),
                        QFile::encodeName(outside(QStringLiteral("hardlink"))).constData()) == 0);
         QFile hard(outside(QStringLiteral("hardlink")));
         QVERIFY(hard.open(QIODevice::Append));
         hard.write("23456789");
         hard.close();
-        QCOMPARE(indexedSize(QStringLiteral("linked.txt")), 1); // nothing told the index
+        QCOMPARE(f.indexedSize(QStringLiteral("linked.txt")), 1); // nothing told the index
 
         f.index->simulateEventOverflow();
-        QTRY_COMPARE_WITH_TIMEOUT(indexedSize(QStringLiteral("linked.txt")), 9, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.indexedSize(QStringLiteral("linked.txt")), 9, 10000);
     }
 
     void changesSurviveARestart() {
@@ -156,25 +145,36 @@ private slots:
         QCOMPARE(f.search(QStringLiteral("after-restart")), QStringList{"docs/after-restart.txt"});
     }
 
-    // Watches are shared with the user's other programs: the index takes at most half of
-    // those still free, and says once that the folders left over are re-read instead.
+    // Watches and marks are shared with the user's other programs: the index takes at
+    // most half of those still free, watches first, and says once that the folders left
+    // over are re-read instead.
     void watchesLeaveHalfOfTheFreeOnesToOthers_data() {
         QTest::addColumn<int>("limit");
         QTest::addColumn<int>("heldByOthers");
+        QTest::addColumn<int>("markLimit");
+        QTest::addColumn<int>("marksHeld");
         QTest::addColumn<int>("watched");
-        QTest::newRow("others hold most") << 1000 << 990 << 5;
-        QTest::newRow("others hold all") << 1000 << 1000 << 0;
-        QTest::newRow("plenty free") << 1000 << 10 << 21;
+        QTest::newRow("others hold most") << 1000 << 990 << 0 << 0 << 5;
+        QTest::newRow("others hold all") << 1000 << 1000 << 0 << 0 << 0;
+        QTest::newRow("plenty free") << 1000 << 10 << 0 << 0 << 21;
+        QTest::newRow("marks take the rest") << 1000 << 990 << 1000 << 0 << 21;
+        QTest::newRow("marks only") << 1000 << 1000 << 1000 << 10 << 21;
+        QTest::newRow("marks run short too") << 1000 << 990 << 1000 << 994 << 8;
     }
     void watchesLeaveHalfOfTheFreeOnesToOthers() {
         QFETCH(int, limit);
         QFETCH(int, heldByOthers);
+        QFETCH(int, markLimit);
+        QFETCH(int, marksHeld);
         QFETCH(int, watched);
+        if (markLimit && !fanotifyMarksWork())
+            QSKIP("this kernel gives no fanotify marks");
         IndexFixture own;
         for (int i = 0; i < 20; ++i)
             own.make(QStringLiteral("folder%1/").arg(i));
         own.procRoot = own.temp.filePath(QStringLiteral("proc"));
-        makeWatchProc(own.procRoot, quint64(limit), quint64(heldByOthers));
+        makeWatchProc(own.procRoot, quint64(limit), quint64(heldByOthers), quint64(markLimit),
+                      quint64(marksHeld));
         StreamCapture capture(stderr, own.temp.filePath(QStringLiteral("stderr.txt")));
         own.open();
         QCOMPARE(own.index->status().watchedFolders, quint64(watched));
@@ -217,6 +217,87 @@ private slots:
         own.index->checkUnwatchedFolders();
         QTRY_COMPARE_WITH_TIMEOUT(own.index->status().unwatchedFolders, quint64(10), 10000);
         QCOMPARE(own.search(QStringLiteral("file5")), QStringList{});
+    }
+
+    // Folders beyond the watches hear of changes through marks, at once: no check needed.
+    void changesInMarkedFoldersAreHeardAtOnce() {
+        if (!fanotifyMarksWork())
+            QSKIP("this kernel gives no fanotify marks");
+        IndexFixture own;
+        own.make(QStringLiteral("docs/old-name.txt"));
+        own.make(QStringLiteral("docs/grows.txt"), "x");
+        own.make(QStringLiteral("moving/inside/deep-file.txt"));
+        own.make(QStringLiteral("gone.txt"));
+        own.procRoot = own.temp.filePath(QStringLiteral("proc"));
+        makeWatchProc(own.procRoot, 1000, 1000, 1000, 0);
+        StreamCapture capture(stderr, own.temp.filePath(QStringLiteral("stderr.txt")));
+        own.open();
+        QCOMPARE(own.index->status().watchedFolders, quint64(4));
+        QCOMPARE(own.index->status().unwatchedFolders, quint64(0));
+
+        own.make(QStringLiteral("docs/new-file.txt"));
+        QTRY_COMPARE_WITH_TIMEOUT(own.search(QStringLiteral("new-file")),
+                                  QStringList{"docs/new-file.txt"}, 10000);
+        QVERIFY(QFile::rename(own.at(QStringLiteral("docs/old-name.txt")),
+                              own.at(QStringLiteral("docs/renamed.txt"))));
+        QTRY_COMPARE_WITH_TIMEOUT(own.search(QStringLiteral("renamed")),
+                                  QStringList{"docs/renamed.txt"}, 10000);
+        QCOMPARE(own.search(QStringLiteral("old-name")), QStringList{});
+        QVERIFY(QFile::remove(own.at(QStringLiteral("gone.txt"))));
+        QTRY_COMPARE_WITH_TIMEOUT(own.search(QStringLiteral("gone")), QStringList{}, 10000);
+        own.make(QStringLiteral("docs/grows.txt"), QByteArray(5000, 'x'));
+        QTRY_COMPARE_WITH_TIMEOUT(own.indexedSize(QStringLiteral("grows.txt")), 5000, 10000);
+        // A folder moved keeps its mark; one created gets one.
+        QVERIFY(QDir().rename(own.at(QStringLiteral("moving")), own.at(QStringLiteral("moved"))));
+        QTRY_COMPARE_WITH_TIMEOUT(own.search(QStringLiteral("deep-file")),
+                                  QStringList{"moved/inside/deep-file.txt"}, 10000);
+        own.make(QStringLiteral("moved/inside/later.txt"));
+        QTRY_COMPARE_WITH_TIMEOUT(own.search(QStringLiteral("later")),
+                                  QStringList{"moved/inside/later.txt"}, 10000);
+        own.make(QStringLiteral("fresh/"));
+        QTRY_COMPARE_WITH_TIMEOUT(own.search(QStringLiteral("fresh")), QStringList{"fresh"}, 10000);
+        own.make(QStringLiteral("fresh/within.txt"));
+        QTRY_COMPARE_WITH_TIMEOUT(own.search(QStringLiteral("within")),
+                                  QStringList{"fresh/within.txt"}, 10000);
+        // A folder deleted gives its mark back.
+        QVERIFY(QDir(own.at(QStringLiteral("docs"))).removeRecursively());
+        QTRY_COMPARE_WITH_TIMEOUT(own.search(QStringLiteral("renamed")), QStringList{}, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(own.index->status().watchedFolders, quint64(4), 10000);
+        own.index.reset();
+        QCOMPARE(capture.finish().count(QStringLiteral("re-read every five minutes")), 0);
+    }
+
+    // Folders that leave the index give their marks back to the kernel, not only to the
+    // count: marks are one of the user's budgets.
+    void marksOfFoldersLeavingTheIndexAreGivenBack() {
+        if (!fanotifyMarksWork())
+            QSKIP("this kernel gives no fanotify marks");
+        const auto marksHeld = [] {
+            int held = 0;
+            const QDir fds(QStringLiteral("/proc/self/fd"));
+            for (const QString& fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+                char target[64];
+                const ssize_t n = ::readlink(QFile::encodeName(fds.filePath(fd)).constData(),
+                                             target, sizeof target);
+                if (n <= 0 || QByteArray(target, n) != "anon_inode:[fanotify]")
+                    continue;
+                QFile info(QStringLiteral("/proc/self/fdinfo/") + fd);
+                if (info.open(QIODevice::ReadOnly))
+                    held += int(info.readAll().count("fanotify ino:"));
+            }
+            return held;
+        };
+        IndexFixture own;
+        own.make(QStringLiteral("kept/inner/"));
+        own.make(QStringLiteral("dropped/inner/"));
+        own.procRoot = own.temp.filePath(QStringLiteral("proc"));
+        makeWatchProc(own.procRoot, 1000, 1000, 1000, 0);
+        StreamCapture capture(stderr, own.temp.filePath(QStringLiteral("stderr.txt")));
+        own.open();
+        QCOMPARE(marksHeld(), 5);
+        own.setRules({{own.at(QStringLiteral("kept")), true}});
+        QTRY_COMPARE_WITH_TIMEOUT(own.index->status().watchedFolders, quint64(2), 10000);
+        QCOMPARE(marksHeld(), 2);
     }
 
     // Each check looks a folder up by its path as it is then: under a folder replaced by

@@ -1,4 +1,5 @@
-// No inotify instance or watch for the index: other programs hold them all.
+// No inotify instance or watch, nor fanotify marks, for the index: other programs hold
+// them all.
 #include "../core/StreamCapture.h"
 #include "IndexFixture.h"
 
@@ -26,6 +27,12 @@ extern "C" int inotify_add_watch(int fd, const char* path, uint32_t mask) {
         return -1;
     }
     return int(::syscall(SYS_inotify_add_watch, fd, path, mask));
+}
+
+// Nor a fanotify instance: every folder is left to the five-minute check.
+extern "C" int fanotify_init(unsigned int, unsigned int) {
+    errno = EMFILE;
+    return -1;
 }
 
 class IndexNoInotifyTest : public QObject {

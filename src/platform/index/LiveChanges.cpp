@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <mutex>
@@ -19,22 +20,27 @@ constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED
                                 IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF |
                                 IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
 
-quint64 readWatchLimit(const QString& procRoot) {
-    QFile file(procRoot + QStringLiteral("/sys/fs/inotify/max_user_watches"));
-    if (!file.open(QIODevice::ReadOnly))
-        return 8192;
-    return file.readAll().trimmed().toULongLong();
+quint64 readLimit(const QString& procRoot, const char* file, quint64 otherwise) {
+    QFile limit(procRoot + QLatin1String(file));
+    if (!limit.open(QIODevice::ReadOnly))
+        return otherwise;
+    return limit.readAll().trimmed().toULongLong();
 }
 
-// The inotify watches this user's processes hold: the limit is per user, so these are
-// not free for the index.
-quint64 readHeldWatches(const QString& procRoot) {
-    quint64 held = 0;
+struct Held {
+    quint64 watches = 0;
+    quint64 marks = 0;
+};
+
+// The inotify watches and fanotify marks this user's processes hold: the limits are per
+// user, so these are not free for the index.
+Held readHeld(const QString& procRoot) {
+    Held held;
     const uid_t uid = ::getuid();
     const QByteArray root = QFile::encodeName(procRoot);
     DIR* processes = ::opendir(root.constData());
     if (!processes)
-        return 0;
+        return held;
     while (const dirent* process = ::readdir(processes)) {
         const char* pid = process->d_name;
         if (*pid < '1' || *pid > '9')
@@ -52,13 +58,17 @@ quint64 readHeldWatches(const QString& procRoot) {
             char target[64];
             const ssize_t n =
                 ::readlink((base + "/fd/" + fd->d_name).constData(), target, sizeof target);
-            if (n <= 0 || std::string_view(target, size_t(n)) != "anon_inode:inotify")
+            const std::string_view kind(target, size_t(std::max<ssize_t>(n, 0)));
+            quint64* count = kind == "anon_inode:inotify"      ? &held.watches
+                             : kind == "anon_inode:[fanotify]" ? &held.marks
+                                                               : nullptr;
+            if (!count)
                 continue;
             QFile info(QFile::decodeName(base + "/fdinfo/" + fd->d_name));
             if (!info.open(QIODevice::ReadOnly))
                 continue;
             for (const QByteArray& line : info.readAll().split('\n'))
-                held += line.startsWith("inotify wd:") ? 1 : 0;
+                *count += line.startsWith("inotify wd:") || line.startsWith("fanotify ino:");
         }
         ::closedir(fds);
     }
@@ -91,6 +101,18 @@ void LiveChanges::openInotify() {
     }
 }
 
+bool LiveChanges::openMarks() {
+    if (m_markNotifier)
+        return true;
+    if (!m_marks.open()) {
+        m_marksRefused = true;
+        return false;
+    }
+    m_markNotifier = new QSocketNotifier(m_marks.fd(), QSocketNotifier::Read, this);
+    connect(m_markNotifier, &QSocketNotifier::activated, this, &LiveChanges::readMarkEvents);
+    return true;
+}
+
 LiveChanges::~LiveChanges() {
     if (m_inotify >= 0)
         ::close(m_inotify);
@@ -99,24 +121,37 @@ LiveChanges::~LiveChanges() {
 void LiveChanges::stop() {
     if (m_notifier)
         m_notifier->setEnabled(false);
+    if (m_markNotifier)
+        m_markNotifier->setEnabled(false);
 }
 
 void LiveChanges::watch(uint32_t folder, const QByteArray& path) {
     if (m_store.flags(folder) & IndexStore::Watched)
         return;
-    if (m_inotify >= 0 && m_watchCount < m_watchBudget) {
+    if (inotifyFree()) {
         const int wd = inotify_add_watch(m_inotify, path.constData(), kWatchMask);
         if (wd >= 0)
             return addWatch(folder, wd);
         if (errno == ENOSPC)
             m_watchBudget = m_watchCount;
     }
+    if (marksFree() && openMarks()) {
+        switch (m_marks.mark(folder, path, m_store)) {
+        case FolderMarks::Outcome::Marked:
+            return setWatched(folder);
+        case FolderMarks::Outcome::Full:
+            m_markBudget = m_marks.count();
+            break;
+        case FolderMarks::Outcome::Refused:
+            break;
+        }
+    }
     // Without an inotify instance (the user's are all taken) no folder gets a watch.
-    if ((m_inotify < 0 || m_watchCount >= m_watchBudget) && !m_reportedWatchShortage) {
+    if (!watchesFree() && !m_reportedWatchShortage) {
         m_reportedWatchShortage = true;
-        printErrorLine(QStringLiteral("Too few inotify watches are free to follow every "
-                                      "indexed folder: the others are re-read every five "
-                                      "minutes instead"));
+        printErrorLine(QStringLiteral("Too few inotify watches and fanotify marks are free to "
+                                      "follow every indexed folder: the others are re-read "
+                                      "every five minutes instead"));
     }
     if (m_store.flags(folder) & IndexStore::Unwatched)
         return;
@@ -136,6 +171,10 @@ void LiveChanges::addWatch(uint32_t folder, int wd) {
     if (current == IndexStore::kNone)
         ++m_watchCount;
     m_folderByWd[size_t(wd)] = folder;
+    setWatched(folder);
+}
+
+void LiveChanges::setWatched(uint32_t folder) {
     if (m_store.flags(folder) & IndexStore::Unwatched)
         --m_unwatched;
     std::unique_lock lock(m_store.lock);
@@ -145,9 +184,15 @@ void LiveChanges::addWatch(uint32_t folder, int wd) {
 
 void LiveChanges::readWatchesFrom(const QString& procRoot) {
     // Leave at least as many watches to other programs as the index takes.
-    const quint64 limit = readWatchLimit(procRoot);
-    const quint64 held = readHeldWatches(procRoot);
-    m_budgetRead = m_watchBudget = (limit > held ? limit - held : 0) / 2;
+    const auto half = [](quint64 limit, quint64 held) {
+        return (limit > held ? limit - held : 0) / 2;
+    };
+    const Held held = readHeld(procRoot);
+    m_budgetRead = m_watchBudget =
+        half(readLimit(procRoot, "/sys/fs/inotify/max_user_watches", 8192), held.watches);
+    // Without the file the kernel has no fanotify to offer.
+    m_markBudgetRead = m_markBudget =
+        half(readLimit(procRoot, "/sys/fs/fanotify/max_user_marks", 0), held.marks);
 }
 
 void LiveChanges::checkUnwatched() {
@@ -157,7 +202,9 @@ void LiveChanges::checkUnwatched() {
     // while none is free, this costs a refused call.
     if (m_inotify < 0)
         openInotify();
+    m_marksRefused = false;
     m_watchBudget = m_budgetRead;
+    m_markBudget = m_markBudgetRead;
     emit unwatchedCheckDue();
     emit workWaiting();
 }
@@ -173,8 +220,10 @@ void LiveChanges::foldersRemoved(const std::vector<uint32_t>& folders) {
         std::unique_lock lock(m_store.lock);
         m_store.setFlags(folder, flags & ~IndexStore::Unwatched);
     }
-    if (watched)
-        dropWatchesOfRemovedFolders();
+    if (!watched)
+        return;
+    dropWatchesOfRemovedFolders();
+    m_marks.dropRemoved(m_store);
 }
 
 void LiveChanges::dropWatchesOfRemovedFolders() {
@@ -189,6 +238,7 @@ void LiveChanges::dropWatchesOfRemovedFolders() {
 }
 
 void LiveChanges::renumber(const std::vector<uint32_t>& map) {
+    m_marks.renumber(map);
     for (size_t wd = 0; wd < m_folderByWd.size(); ++wd) {
         const uint32_t folder = m_folderByWd[wd];
         if (folder == IndexStore::kNone)
@@ -265,6 +315,29 @@ void LiveChanges::readEvents() {
             any = true;
         }
     }
+    if (any && !m_settleTimer->isActive())
+        m_settleTimer->start();
+}
+
+void LiveChanges::readMarkEvents() {
+    bool any = false;
+    const bool complete = m_marks.read([&](const FolderMarks::Event& event) {
+        if (event.folderGone) {
+            std::unique_lock lock(m_store.lock);
+            m_store.setFlags(event.folder, m_store.flags(event.folder) & ~IndexStore::Watched);
+        }
+        if (event.name.isEmpty()) {
+            // As with inotify: the parent hears of it by name; a root has no parent.
+            if ((event.folderGone || event.folderMoved) && m_store.isRoot(event.folder))
+                emit foldersStale({event.folder}, true);
+            any = any || event.folderGone || event.folderMoved;
+            return;
+        }
+        queueChange(event.folder, event.name);
+        any = true;
+    });
+    if (!complete)
+        emit overflowed();
     if (any && !m_settleTimer->isActive())
         m_settleTimer->start();
 }

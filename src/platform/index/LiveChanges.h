@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/index/FolderMarks.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QPair>
@@ -12,20 +14,21 @@ class QSocketNotifier;
 class QTimer;
 
 // Keeps the index fresh between crawls: an inotify watch per indexed folder within a
-// budget, the queue of names reported changed, and a re-read now and then of the
-// folders left without a watch. It decides what is stale; the crawl re-reads it.
+// budget, then a fanotify mark within a budget of its own, the queue of names reported
+// changed, and a look now and then at the folders left with neither. It decides what is
+// stale; the crawl re-reads it.
 class LiveChanges : public QObject {
     Q_OBJECT
 public:
     LiveChanges(IndexStore& store, QObject* parent);
     ~LiveChanges() override;
 
-    // Reads the watch limit and the watches the user's processes hold from a /proc at
-    // `procRoot`: the budget is half of what they leave.
+    // Reads the limits of watches and marks and those the user's processes hold from a
+    // /proc at `procRoot`: each budget is half of what they leave.
     void readWatchesFrom(const QString& procRoot);
     void watch(uint32_t folder, const QByteArray& path);
     // True while a folder without a watch could be given one.
-    bool watchesFree() const { return m_inotify >= 0 && m_watchCount < m_watchBudget; }
+    bool watchesFree() const { return inotifyFree() || marksFree(); }
     // Called after entries were removed: their folders' watches go, and those without
     // one are no longer counted.
     void foldersRemoved(const std::vector<uint32_t>& folders);
@@ -45,7 +48,7 @@ public:
     bool settling() const;
     std::pair<uint32_t, QByteArray> takeChange();
 
-    quint64 watchedFolders() const { return m_watchCount; }
+    quint64 watchedFolders() const { return m_watchCount + m_marks.count(); }
     quint64 unwatchedFolders() const { return m_unwatched; }
 
 signals:
@@ -58,9 +61,15 @@ signals:
     void overflowed();
 
 private:
+    bool inotifyFree() const { return m_inotify >= 0 && m_watchCount < m_watchBudget; }
+    // An instance is opened only once marks are needed: each is one of the user's few.
+    bool marksFree() const { return !m_marksRefused && m_marks.count() < m_markBudget; }
     void openInotify();
+    bool openMarks();
     void readEvents();
+    void readMarkEvents();
     void addWatch(uint32_t folder, int wd);
+    void setWatched(uint32_t folder);
     void dropWatchesOfRemovedFolders();
 
     IndexStore& m_store;
@@ -72,6 +81,11 @@ private:
     quint64 m_watchCount = 0;
     quint64 m_watchBudget = 0;
     quint64 m_budgetRead = 0; // before the kernel refused a watch
+    FolderMarks m_marks;
+    QSocketNotifier* m_markNotifier = nullptr;
+    quint64 m_markBudget = 0;
+    quint64 m_markBudgetRead = 0;
+    bool m_marksRefused = false; // until the next check
     quint64 m_unwatched = 0;
     uint64_t m_unwatchedMarks = 0;
     bool m_reportedWatchShortage = false;
