@@ -1,5 +1,6 @@
 #include "ui/Symbols.h"
 
+#include <QCache>
 #include <QHash>
 #include <QIconEngine>
 #include <QMutex>
@@ -154,6 +155,25 @@ QImage render(const Glyph& glyph, const QSize& pixels, const QColor& color) {
     return image;
 }
 
+// Screens build their rows anew each time they come up, the panel's while the user waits
+// for it; a glyph is read from its SVG once for each size and colour.
+QImage rendered(const QString& name, int pixels, const QColor& color) {
+    constexpr int kCachedPixels = 4 * 1024 * 1024;
+    static QMutex mutex;
+    static QCache<QString, QImage> images(kCachedPixels);
+    const QString key = name + QLatin1Char('/') + QString::number(pixels) + QLatin1Char('/') +
+                        QString::number(color.rgba64(), 16);
+    {
+        QMutexLocker locker(&mutex);
+        if (const QImage* image = images.object(key))
+            return *image;
+    }
+    const QImage image = render(glyphFor(name), QSize(pixels, pixels), color);
+    QMutexLocker locker(&mutex);
+    images.insert(key, new QImage(image), qMax(1, pixels * pixels));
+    return image;
+}
+
 class SymbolIconEngine final : public QIconEngine {
 public:
     SymbolIconEngine(QString name, QColor color) : m_name(std::move(name)), m_color(color) {}
@@ -201,7 +221,7 @@ QStringList names() {
 
 QPixmap pixmap(const QString& name, int size, const QColor& color, qreal devicePixelRatio) {
     const int pixels = qMax(1, qRound(size * devicePixelRatio));
-    QPixmap pm = QPixmap::fromImage(render(glyphFor(name), QSize(pixels, pixels), color));
+    QPixmap pm = QPixmap::fromImage(rendered(name, pixels, color));
     pm.setDevicePixelRatio(devicePixelRatio);
     return pm;
 }

@@ -41,14 +41,16 @@ private slots:
         QVERIFY(draw("ellipsis.circle") != draw("ellipsis"));
     }
 
+    // One after the other: a glyph drawn before in another colour is not drawn again in it.
     void glyphsTakeTheGivenColour() {
-        const QColor tint = QColor::fromRgbF(0.4f, 0.7f, 1.0f);
-        const QImage image = draw(QStringLiteral("folder.fill"), tint);
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                const QRgb pixel = image.pixel(x, y);
-                if (qAlpha(pixel) == 255)
-                    QCOMPARE(QColor(pixel).rgb(), tint.rgb());
+        for (const QColor tint : {QColor::fromRgbF(0.4f, 0.7f, 1.0f), QColor(Qt::red)}) {
+            const QImage image = draw(QStringLiteral("folder.fill"), tint);
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QRgb pixel = image.pixel(x, y);
+                    if (qAlpha(pixel) == 255)
+                        QCOMPARE(QColor(pixel).rgb(), tint.rgb());
+                }
             }
         }
     }
