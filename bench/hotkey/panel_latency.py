@@ -55,6 +55,7 @@ class Gnome:
         self.Gio = Gio
         self.remote = None
         self.x = X11()
+        self.panel = None
 
     def call(self, dest, path, interface, method, args=None, reply=None):
         return self.bus.call_sync(dest, path, interface, method, args,
@@ -89,11 +90,18 @@ class Gnome:
         return start
 
     def panel_ready(self):
-        # GNOME Shell's focus, and the X server's: the keys go where the server says.
+        # GNOME Shell's focus, and the X server's: the keys go where the server says. Once
+        # the panel's window is known, the shell is asked only when the server agrees:
+        # each question runs on the shell's main loop, which the showing waits on too.
+        if self.panel is not None and self.x.focus() != self.panel:
+            return False
         window = self.eval('let w = global.display.focus_window; '
                            'w !== null && w.get_title() === "Brindlequay" && '
                            'w.get_compositor_private().visible ? w.get_description() : null')
-        return window is not None and self.x.focus() == int(window.split()[0], 16)
+        if window is None:
+            return False
+        self.panel = int(window.split()[0], 16)
+        return self.x.focus() == self.panel
 
     def panel_gone(self):
         return self.eval('!global.get_window_actors().some(a => '
