@@ -54,6 +54,7 @@ class Gnome:
         self.bus = Gio.bus_get_sync(Gio.BusType.SESSION)
         self.Gio = Gio
         self.remote = None
+        self.x = X11()
 
     def call(self, dest, path, interface, method, args=None, reply=None):
         return self.bus.call_sync(dest, path, interface, method, args,
@@ -88,9 +89,11 @@ class Gnome:
         return start
 
     def panel_ready(self):
-        return self.eval('let w = global.display.focus_window; '
-                         'w !== null && w.get_title() === "Brindlequay" && '
-                         'w.get_compositor_private().visible') is True
+        # GNOME Shell's focus, and the X server's: the keys go where the server says.
+        window = self.eval('let w = global.display.focus_window; '
+                           'w !== null && w.get_title() === "Brindlequay" && '
+                           'w.get_compositor_private().visible ? w.get_description() : null')
+        return window is not None and self.x.focus() == int(window.split()[0], 16)
 
     def panel_gone(self):
         return self.eval('!global.get_window_actors().some(a => '
@@ -109,13 +112,36 @@ class Gnome:
 
     def leave_overview(self):
         # GNOME starts in its overview, where it acts on no window's activation; a user
-        # leaves it first, with Escape.
+        # leaves it first, with Escape. On Xorg that Escape leaves it open, so the shell is
+        # asked to close it as well.
         if self.remote is None:
             self.start_keys()
         self.key(0xFF1B, True)
         self.key(0xFF1B, False)
+        self.eval("Main.overview.hide(); true")
         if not wait(lambda: self.eval("Main.overview.visible") is False):
             raise SystemExit("GNOME stays in its overview")
+
+    def watch_steps(self):
+        # GNOME Shell notes, on the bench's clock, when it takes the panel's window in,
+        # maps its actor, focuses it and draws it first.
+        self.eval('const GLib = imports.gi.GLib; global._bqSteps = []; '
+                  'const note = s => global._bqSteps.push([s, GLib.get_monotonic_time()]); '
+                  'const ours = w => w && w.get_title() === "Brindlequay"; '
+                  'global.display.connect("window-created", (d, w) => { '
+                  '  if (ours(w)) note("managed"); }); '
+                  'global.window_manager.connect("map", (wm, a) => { '
+                  '  if (!ours(a.meta_window)) return; note("mapped"); '
+                  '  const id = a.connect("first-frame", () => { '
+                  '    note("first frame"); a.disconnect(id); }); }); '
+                  'global.display.connect("notify::focus-window", () => { '
+                  '  if (ours(global.display.focus_window)) note("focused"); }); true')
+
+    def steps(self):
+        # The panel may be drawn just after it has the keyboard.
+        time.sleep(0.1)
+        steps = self.eval('const s = JSON.stringify(global._bqSteps); global._bqSteps = []; s')
+        return [(name, usec * 1000) for name, usec in json.loads(steps)] if steps else []
 
     def ready(self):
         entry = ("org.gnome.settings-daemon.plugins.media-keys.custom-keybinding:"
@@ -179,6 +205,9 @@ class X11:
         subprocess.run(["xdotool", "search", "--name", "^elsewhere$", "windowfocus"],
                        capture_output=True)
 
+    def steps(self):
+        return []
+
     def ready(self):
         return subprocess.run(["xdotool", "search", "--name",
                                "^Qt Selection Owner for brindlequay$"],
@@ -241,6 +270,7 @@ def main():
             raise SystemExit("the program did not come up")
         if mode == "gnome":
             desk.leave_overview()
+            desk.watch_steps()
         time.sleep(1)  # the desktop takes the new shortcut
         times = []
         for i in range(runs):
@@ -252,7 +282,9 @@ def main():
             if not wait(desk.panel_ready):
                 raise SystemExit("run %d: no panel with the keyboard" % i)
             times.append((now() - start) / 1e6)
-            print("run %2d: %.1f ms" % (i + 1, times[-1]), flush=True)
+            steps = "".join(", %s %.1f" % (name, (at - start) / 1e6)
+                            for name, at in desk.steps())
+            print("run %2d: %.1f ms%s" % (i + 1, times[-1], steps), flush=True)
         label = mode
         if mode == "gnome":
             label += " " + os.environ.get("BQ_GNOME_SESSION", "wayland")

@@ -1,6 +1,9 @@
 #include "platform/X11Properties.h"
 
+#include <QByteArray>
 #include <QGuiApplication>
+#include <QHash>
+#include <QMutex>
 #include <QScreen>
 #include <cstdlib>
 #include <cstring>
@@ -43,21 +46,43 @@ void listenOnRoot(xcb_connection_t* connection, uint32_t mask) {
 }
 
 xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
+    // An atom lives as long as the server, so Qt's connection asks for each once: the
+    // panel's showing reads a dozen hints, each a round trip more while the user waits.
+    static QMutex lock;
+    static QHash<QByteArray, xcb_atom_t> known;
+    const bool qts = connection == x11Connection();
+    if (qts) {
+        const QMutexLocker locked(&lock);
+        if (const auto found = known.constFind(name); found != known.cend())
+            return *found;
+    }
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     free(reply);
+    if (qts && atom != XCB_ATOM_NONE) {
+        const QMutexLocker locked(&lock);
+        known.insert(name, atom);
+    }
     return atom;
 }
 
 QList<quint32> property32(xcb_connection_t* connection, xcb_window_t window, const char* name,
                           xcb_atom_t type) {
-    const xcb_atom_t atom = internAtom(connection, name);
-    if (atom == XCB_ATOM_NONE)
+    if (internAtom(connection, name) == XCB_ATOM_NONE)
         return {};
+    return propertyReply32(connection, askProperty(connection, window, name, type), type);
+}
+
+xcb_get_property_cookie_t askProperty(xcb_connection_t* connection, xcb_window_t window,
+                                      const char* name, xcb_atom_t type) {
+    return xcb_get_property(connection, 0, window, internAtom(connection, name), type, 0, 1024);
+}
+
+QList<quint32> propertyReply32(xcb_connection_t* connection, xcb_get_property_cookie_t cookie,
+                               xcb_atom_t type) {
     xcb_generic_error_t* error = nullptr;
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, atom, type, 0, 1024), &error);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, &error);
     free(error);
     QList<quint32> values;
     if (reply && reply->format == 32 && reply->type == type) {

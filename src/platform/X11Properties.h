@@ -23,3 +23,9 @@ void listenOnRoot(xcb_connection_t* connection, uint32_t mask);
 xcb_atom_t internAtom(xcb_connection_t* connection, const char* name);
 QList<quint32> property32(xcb_connection_t* connection, xcb_window_t window, const char* name,
                           xcb_atom_t type);
+// The same read in two halves, so that several requests share one round trip: ask for
+// each, then take the replies.
+xcb_get_property_cookie_t askProperty(xcb_connection_t* connection, xcb_window_t window,
+                                      const char* name, xcb_atom_t type);
+QList<quint32> propertyReply32(xcb_connection_t* connection, xcb_get_property_cookie_t cookie,
+                               xcb_atom_t type);

@@ -216,6 +216,7 @@ void FloatingPanel::centerOnScreen() {
 }
 
 void FloatingPanel::orderFrontAndMakeKey() {
+    readyActivation(this);
     show();
     raise();
     m_activationAsked = true;

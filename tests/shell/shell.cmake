@@ -28,3 +28,13 @@ add_test(NAME test_tray_host_watcher
                  ${PROJECT_SOURCE_DIR}/tests/support/with-display.sh
                  $<TARGET_FILE:test_tray_host_watcher>)
 set_tests_properties(test_tray_host_watcher PROPERTIES LABELS "desktop")
+
+# The panel's activation request against a window manager the test plays itself, on an X
+# server of the test's own.
+add_executable(test_window_activation WindowActivationTest.cpp)
+target_link_libraries(test_window_activation PRIVATE Qt6::Test bq_shell)
+add_test(NAME test_window_activation
+         COMMAND env BQ_TEST_QPA=xcb ${PROJECT_SOURCE_DIR}/tests/run-isolated.sh
+                 ${PROJECT_SOURCE_DIR}/tests/support/with-display.sh
+                 $<TARGET_FILE:test_window_activation>)
+set_tests_properties(test_window_activation PROPERTIES LABELS "x11")

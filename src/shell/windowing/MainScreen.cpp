@@ -8,46 +8,52 @@
 
 namespace {
 
-// A desktop window spans every screen, so it says nothing about where the user works.
-bool isDesktopWindow(xcb_connection_t* connection, xcb_window_t window) {
-    const xcb_atom_t desktop = internAtom(connection, "_NET_WM_WINDOW_TYPE_DESKTOP");
-    return property32(connection, window, "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM).contains(desktop);
-}
+// What the server says about where the user works. The requests go out together and the
+// replies are read after: the panel's showing waits on each round trip.
+struct Whereabouts {
+    std::optional<QRect> focusedWindow;
+    std::optional<QPoint> pointer;
+};
 
-// The active window's rectangle on the root window, in the server's pixels.
-std::optional<QRect> activeWindowFrame(xcb_connection_t* connection, xcb_window_t root) {
-    const QList<quint32> active =
-        property32(connection, root, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
-    if (active.isEmpty() || active.first() == XCB_WINDOW_NONE)
-        return std::nullopt;
-    const xcb_window_t window = active.first();
-    if (isDesktopWindow(connection, window))
-        return std::nullopt;
-
+// The active window's rectangle on the root window, in the server's pixels; none for a
+// desktop window, which spans every screen and so says nothing about where the user works.
+std::optional<QRect> frameOf(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window) {
+    const xcb_get_property_cookie_t type =
+        askProperty(connection, window, "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM);
+    const xcb_get_geometry_cookie_t size = xcb_get_geometry(connection, window);
+    const xcb_translate_coordinates_cookie_t place =
+        xcb_translate_coordinates(connection, window, root, 0, 0);
+    const bool desktop = propertyReply32(connection, type, XCB_ATOM_ATOM)
+                             .contains(internAtom(connection, "_NET_WM_WINDOW_TYPE_DESKTOP"));
     xcb_generic_error_t* error = nullptr;
-    xcb_get_geometry_reply_t* geometry =
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), &error);
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, size, &error);
     free(error);
     error = nullptr;
-    xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
-        connection, xcb_translate_coordinates(connection, window, root, 0, 0), &error);
+    xcb_translate_coordinates_reply_t* origin =
+        xcb_translate_coordinates_reply(connection, place, &error);
     free(error);
     std::optional<QRect> frame;
-    if (geometry && origin)
+    if (!desktop && geometry && origin)
         frame = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
     free(geometry);
     free(origin);
     return frame;
 }
 
-std::optional<QPoint> pointerOnRoot(xcb_connection_t* connection, xcb_window_t root) {
-    xcb_query_pointer_reply_t* reply =
-        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr);
-    std::optional<QPoint> position;
-    if (reply && reply->same_screen)
-        position = QPoint(reply->root_x, reply->root_y);
-    free(reply);
-    return position;
+Whereabouts whereabouts(xcb_connection_t* connection, xcb_window_t root) {
+    const xcb_get_property_cookie_t active =
+        askProperty(connection, root, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+    const xcb_query_pointer_cookie_t pointerCookie = xcb_query_pointer(connection, root);
+    const QList<quint32> activeWindow = propertyReply32(connection, active, XCB_ATOM_WINDOW);
+    Whereabouts found;
+    xcb_query_pointer_reply_t* pointer =
+        xcb_query_pointer_reply(connection, pointerCookie, nullptr);
+    if (pointer && pointer->same_screen)
+        found.pointer = QPoint(pointer->root_x, pointer->root_y);
+    free(pointer);
+    if (!activeWindow.isEmpty() && activeWindow.first() != XCB_WINDOW_NONE)
+        found.focusedWindow = frameOf(connection, root, activeWindow.first());
+    return found;
 }
 
 // Qt keeps a screen's origin in the server's pixels and divides only its size.
@@ -93,8 +99,9 @@ QScreen* mainScreen() {
         for (const QScreen* screen : screens)
             rects << nativeGeometry(screen);
         if (root != XCB_WINDOW_NONE) {
-            focusedWindow = activeWindowFrame(connection, root);
-            pointer = pointerOnRoot(connection, root);
+            const Whereabouts found = whereabouts(connection, root);
+            focusedWindow = found.focusedWindow;
+            pointer = found.pointer;
         }
     } else {
         for (const QScreen* screen : screens)

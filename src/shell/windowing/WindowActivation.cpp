@@ -4,8 +4,9 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QWidget>
-#include <algorithm>
 
 namespace {
 
@@ -26,13 +27,24 @@ bool hasWindowManager(xcb_connection_t* connection, xcb_window_t root) {
     return !property32(connection, root, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW).isEmpty();
 }
 
-void activateOnX11(xcb_connection_t* connection, QWidget* window) {
+// What the request carries, read from the server when the activation is asked for.
+struct Activation {
+    xcb_timestamp_t time = XCB_CURRENT_TIME;
+    bool throughWindowManager = false;
+};
+
+Activation prepareActivation(xcb_connection_t* connection, QWidget* window) {
+    const xcb_window_t root = rootWindow(connection);
+    return {serverTime(window->screen()),
+            root != XCB_WINDOW_NONE && hasWindowManager(connection, root)};
+}
+
+void activateOnX11(xcb_connection_t* connection, QWidget* window, const Activation& activation) {
     const xcb_window_t id = xcb_window_t(window->winId());
     const xcb_window_t root = rootWindow(connection);
     if (root == XCB_WINDOW_NONE)
         return;
-    const xcb_timestamp_t now = serverTime(window->screen());
-    if (hasWindowManager(connection, root)) {
+    if (activation.throughWindowManager) {
         // Source 2 (a pager or taskbar): the user asked for this window explicitly.
         xcb_client_message_event_t message{};
         message.response_type = XCB_CLIENT_MESSAGE;
@@ -40,46 +52,96 @@ void activateOnX11(xcb_connection_t* connection, QWidget* window) {
         message.window = id;
         message.type = internAtom(connection, "_NET_ACTIVE_WINDOW");
         message.data.data32[0] = 2;
-        message.data.data32[1] = now;
+        message.data.data32[1] = activation.time;
         xcb_send_event(connection, 0, root,
                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&message));
     } else {
         // Unchecked: a window that is not viewable yet only earns an ignored error.
-        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, id, now);
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, id, activation.time);
     }
     xcb_flush(connection);
 }
 
-// A window manager acts on requests for the windows it manages, and takes a window in
-// as it handles its map request; so, as Qt does with its own, the request for a window
-// not mapped yet goes out once it is mapped, with the server's time then.
-class ActivateWhenMapped : public QObject, public QAbstractNativeEventFilter {
+// A window manager takes a window in as it handles its map request, and acts on the
+// requests about it in the order they came; so the request for a window whose map request
+// has gone out goes out at once, behind it. Waiting for the window manager to map the
+// window (before its next frame, told only once that frame is drawn) would hand over the
+// keyboard a frame or two later. Until the window is mapped, or hidden again, that request
+// stands for this showing: a second one would take the keyboard back from wherever the
+// user went meanwhile. A window not shown yet gets its request once it is mapped.
+class PendingActivation : public QObject, public QAbstractNativeEventFilter {
 public:
-    explicit ActivateWhenMapped(QWidget* window) : QObject(window), m_window(window) {
+    PendingActivation(QWidget* window, const Activation& activation, bool sent)
+        : QObject(window), m_window(window), m_activation(activation), m_sent(sent) {
         QCoreApplication::instance()->installNativeEventFilter(this);
+        window->installEventFilter(this);
     }
-    ~ActivateWhenMapped() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    ~PendingActivation() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    void update(const Activation& activation) {
+        if (!m_sent)
+            m_activation = activation;
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Hide)
+            finish();
+        return false;
+    }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t")
             return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if (m_sent || (event->response_type & ~0x80) != XCB_MAP_NOTIFY ||
+        if ((event->response_type & ~0x80) != XCB_MAP_NOTIFY ||
             reinterpret_cast<const xcb_map_notify_event_t*>(event)->window !=
                 xcb_window_t(m_window->winId()))
             return false;
-        if (xcb_connection_t* connection = x11Connection())
-            activateOnX11(connection, m_window);
-        m_sent = true;
-        deleteLater();
+        xcb_connection_t* connection = x11Connection();
+        if (!m_sent && !m_finished && connection)
+            activateOnX11(connection, m_window, m_activation);
+        finish();
         return false;
     }
 
+    // Done with this showing; gone once the event at hand is handled.
+    bool finished() const { return m_finished; }
+
 private:
+    void finish() {
+        m_finished = true;
+        deleteLater();
+    }
+
     QWidget* m_window;
-    bool m_sent = false;
+    Activation m_activation;
+    bool m_sent;
+    bool m_finished = false;
 };
+
+struct Readied {
+    QPointer<QWidget> window;
+    Activation activation;
+};
+
+Readied& readied() {
+    static Readied readied;
+    return readied;
+}
+
+Activation takeReadyActivation(xcb_connection_t* connection, QWidget* window) {
+    const Readied ready = std::exchange(readied(), Readied());
+    return ready.window == window ? ready.activation : prepareActivation(connection, window);
+}
+
+PendingActivation* pendingFor(QWidget* window) {
+    for (QObject* child : window->children())
+        if (auto* pending = dynamic_cast<PendingActivation*>(child);
+            pending && !pending->finished())
+            return pending;
+    return nullptr;
+}
 
 } // namespace
 
@@ -94,11 +156,21 @@ void activateWindowNow(QWidget* window) {
     }
     // Not Qt's request as well: it goes out later, with the time of the program's last
     // event, and lands after the user may have moved on to another window.
-    if (isMapped(connection, window))
-        activateOnX11(connection, window);
-    else if (std::none_of(window->children().cbegin(), window->children().cend(),
-                          [](QObject* child) { return dynamic_cast<ActivateWhenMapped*>(child); }))
-        new ActivateWhenMapped(window);
+    const Activation activation = takeReadyActivation(connection, window);
+    if (PendingActivation* pending = pendingFor(window)) {
+        pending->update(activation);
+        return;
+    }
+    // Shown: Qt has sent the map request.
+    if (window->isVisible())
+        activateOnX11(connection, window, activation);
+    if (!isMapped(connection, window))
+        new PendingActivation(window, activation, window->isVisible());
+}
+
+void readyActivation(QWidget* window) {
+    if (xcb_connection_t* connection = x11Connection())
+        readied() = {window, prepareActivation(connection, window)};
 }
 
 void setActivationToken(const QString& token) {

@@ -6,12 +6,15 @@ class QWidget;
 
 // Brings a shown window to the front with the keyboard, even when the request does not
 // follow a click in this program (a hotkey, another launch). On X11 it sends one request,
-// once the window manager has taken the window in, carrying the server's time then:
-// through the window manager when there is one, else straight to the server. Qt's own
+// once the window manager has taken the window in, carrying the server's time when it was
+// asked for: through the window manager when there is one, else straight to the server. Qt's own
 // request is not sent: it carries the time of the program's last event and goes out
 // late, refused once another window took the focus, or taking the focus back from it.
 // On Wayland only the activation token of a launch can win the keyboard.
 void activateWindowNow(QWidget* window);
+// Reads now what the next activateWindowNow(window) carries, before the window is shown:
+// once its map request is out, each round trip waits on the window manager taking it in.
+void readyActivation(QWidget* window);
 
 // The activation token (XDG_ACTIVATION_TOKEN) of the launch that asked for a window;
 // the next activation hands it to the compositor, once.
