@@ -141,6 +141,9 @@ bool FloatingPanel::event(QEvent* event) {
         if (!event->spontaneous())
             keepOffTaskbar(this);
         break;
+    case QEvent::Hide:
+        m_activationAsked = false;
+        break;
     case QEvent::WindowActivate:
         m_elsewhere->stop();
         becomeKeyWindow();
@@ -176,8 +179,10 @@ void FloatingPanel::becomeKeyWindow() {
     KeyboardMonitor::shared().isMonitoringPaused = false;
     // Activation comes after this returns, as the window system expects.
     QTimer::singleShot(0, this, [this] {
-        if (isVisible() && !isActiveWindow())
+        if (isVisible() && !isActiveWindow() && !m_activationAsked) {
+            m_activationAsked = true;
             activateWindowNow(this);
+        }
     });
 }
 
@@ -214,6 +219,7 @@ void FloatingPanel::orderFrontAndMakeKey() {
     readyActivation(this);
     show();
     raise();
+    m_activationAsked = true;
     activateWindowNow(this);
     m_elsewhere->watch(this);
 }

@@ -67,5 +67,8 @@ private:
     ElsewhereWatcher* m_elsewhere = nullptr;
     double m_borderWidth = 1.0;
     bool m_isKey = false;
+    // This showing has asked the window manager for the keyboard: asking again later would
+    // take it back from wherever the user (or the desktop) has since moved it.
+    bool m_activationAsked = false;
     QColor m_borderColor;
 };
