@@ -49,8 +49,10 @@ public:
                 break;
             case XCB_CLIENT_MESSAGE: {
                 const auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
-                if (message->type == m_activeAtom)
+                if (message->type == m_activeAtom) {
                     m_activations << message->window;
+                    m_lastTime = message->data.data32[1];
+                }
                 break;
             }
             default:
@@ -61,12 +63,30 @@ public:
     }
     bool mapRequested(xcb_window_t window) const { return m_mapRequested.contains(window); }
     qsizetype activations(xcb_window_t window) const { return m_activations.count(window); }
+    xcb_timestamp_t lastActivationTime() const { return m_lastTime; }
+    // The window's user time, where the window keeps it.
+    xcb_timestamp_t userTime(xcb_window_t window) {
+        const QList<quint32> holder = property(window, "_NET_WM_USER_TIME_WINDOW", XCB_ATOM_WINDOW);
+        const QList<quint32> time = property(holder.isEmpty() ? window : holder.first(),
+                                             "_NET_WM_USER_TIME", XCB_ATOM_CARDINAL);
+        return time.isEmpty() ? XCB_CURRENT_TIME : time.first();
+    }
     void map(xcb_window_t window) {
         xcb_map_window(m_connection, window);
         sync();
     }
 
 private:
+    QList<quint32> property(xcb_window_t window, const char* name, xcb_atom_t type) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, atom(name), type, 0, 1),
+            nullptr);
+        QList<quint32> values;
+        if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+            values << *static_cast<const quint32*>(xcb_get_property_value(reply));
+        free(reply);
+        return values;
+    }
     void sync() {
         free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
     }
@@ -81,6 +101,7 @@ private:
     xcb_connection_t* m_connection;
     xcb_window_t m_root = XCB_WINDOW_NONE;
     xcb_atom_t m_activeAtom = XCB_ATOM_NONE;
+    xcb_timestamp_t m_lastTime = XCB_CURRENT_TIME;
     QList<xcb_window_t> m_mapRequested;
     QList<xcb_window_t> m_activations;
 };
@@ -95,7 +116,8 @@ private slots:
 };
 
 // The request goes out before the window manager maps the window (it maps only after its
-// next frame); asking again before then adds none, and a new showing asks anew.
+// next frame), its time written as the window's user time; asking again before then adds
+// none, and a new showing asks anew.
 void TestWindowActivation::shownWindowAsksBehindItsMapRequestOncePerShowing() {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     FakeWindowManager manager;
@@ -111,6 +133,9 @@ void TestWindowActivation::shownWindowAsksBehindItsMapRequestOncePerShowing() {
         const auto id = xcb_window_t(panel.winId());
         QTRY_VERIFY((manager.settle(), manager.activations(id) == showing));
         QVERIFY(manager.mapRequested(id));
+        // The request's time is the window's user time too, as the window manager reads it.
+        QVERIFY(manager.lastActivationTime() != XCB_CURRENT_TIME);
+        QCOMPARE(manager.userTime(id), manager.lastActivationTime());
         manager.map(id);
         manager.settle();
         QCOMPARE(manager.activations(id), showing);

@@ -23,20 +23,28 @@ bool isMapped(xcb_connection_t* connection, QWidget* window) {
     return mapped;
 }
 
-bool hasWindowManager(xcb_connection_t* connection, xcb_window_t root) {
-    return !property32(connection, root, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW).isEmpty();
-}
-
 // What the request carries, read from the server when the activation is asked for.
 struct Activation {
     xcb_timestamp_t time = XCB_CURRENT_TIME;
     bool throughWindowManager = false;
+    // Where the window keeps its user time: Qt gives a shown window one of its own.
+    xcb_window_t userTimeWindow = XCB_WINDOW_NONE;
 };
 
 Activation prepareActivation(xcb_connection_t* connection, QWidget* window) {
     const xcb_window_t root = rootWindow(connection);
-    return {serverTime(window->screen()),
-            root != XCB_WINDOW_NONE && hasWindowManager(connection, root)};
+    if (root == XCB_WINDOW_NONE)
+        return {serverTime(window->screen())};
+    const auto id = xcb_window_t(window->winId());
+    const xcb_get_property_cookie_t manager =
+        askProperty(connection, root, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW);
+    const xcb_get_property_cookie_t userTime =
+        askProperty(connection, id, "_NET_WM_USER_TIME_WINDOW", XCB_ATOM_WINDOW);
+    const bool throughWindowManager =
+        !propertyReply32(connection, manager, XCB_ATOM_WINDOW).isEmpty();
+    const QList<quint32> userTimeWindow = propertyReply32(connection, userTime, XCB_ATOM_WINDOW);
+    return {serverTime(window->screen()), throughWindowManager,
+            userTimeWindow.isEmpty() ? id : xcb_window_t(userTimeWindow.first())};
 }
 
 void activateOnX11(xcb_connection_t* connection, QWidget* window, const Activation& activation) {
@@ -56,6 +64,13 @@ void activateOnX11(xcb_connection_t* connection, QWidget* window, const Activati
         xcb_send_event(connection, 0, root,
                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&message));
+        // The request's time is the user's latest with this window. Written too, it has
+        // GNOME read the window's hints back at once, which sends the X server the mapping
+        // and focus it has just decided then, not after drawing its next frame.
+        if (activation.userTimeWindow != XCB_WINDOW_NONE && activation.time != XCB_CURRENT_TIME)
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, activation.userTimeWindow,
+                                internAtom(connection, "_NET_WM_USER_TIME"), XCB_ATOM_CARDINAL, 32,
+                                1, &activation.time);
     } else {
         // Unchecked: a window that is not viewable yet only earns an ignored error.
         xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, id, activation.time);
