@@ -1,5 +1,6 @@
 #include "shell/windowing/MainScreen.h"
 #include "platform/Installed.h"
+#include "platform/X11Properties.h"
 #include "platform/hotkeys/GlobalHotkeyService.h"
 #include "platform/hotkeys/HotkeyNames.h"
 #include "platform/store/UserDefaults.h"
@@ -10,7 +11,6 @@
 #include <QScreen>
 #include <QTest>
 #include <cstdlib>
-#include <cstring>
 #include <xcb/xcb.h>
 
 namespace {
@@ -72,13 +72,7 @@ public:
     }
 
 private:
-    xcb_atom_t atom(const char* name) {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            m_connection, xcb_intern_atom(m_connection, 0, uint16_t(strlen(name)), name), nullptr);
-        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        free(reply);
-        return value;
-    }
+    xcb_atom_t atom(const char* name) { return internAtom(m_connection, name); }
 
     xcb_connection_t* m_connection;
     xcb_window_t m_root = XCB_WINDOW_NONE;

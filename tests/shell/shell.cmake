@@ -16,25 +16,15 @@ brindlequay_test(test_keyboard_flow SOURCES KeyboardFlowTest.cpp LIBS bq_shell L
 
 # Tray hosts appearing: a StatusNotifier watcher on a private bus, an XEmbed tray on an X
 # server of the test's own.
-add_executable(test_tray_host_watcher TrayHostWatcherTest.cpp
-               ${PROJECT_SOURCE_DIR}/tests/support/FakeStatusNotifierWatcher.cpp
-               ${PROJECT_SOURCE_DIR}/tests/support/FakeStatusNotifierWatcher.h
-               ${PROJECT_SOURCE_DIR}/tests/support/PrivateSessionBus.cpp
-               ${PROJECT_SOURCE_DIR}/tests/support/PrivateSessionBus.h)
-target_link_libraries(test_tray_host_watcher PRIVATE Qt6::Test bq_shell)
-target_include_directories(test_tray_host_watcher PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-add_test(NAME test_tray_host_watcher
-         COMMAND env BQ_TEST_QPA=xcb ${PROJECT_SOURCE_DIR}/tests/run-isolated.sh
-                 ${PROJECT_SOURCE_DIR}/tests/support/with-display.sh
-                 $<TARGET_FILE:test_tray_host_watcher>)
-set_tests_properties(test_tray_host_watcher PROPERTIES LABELS "desktop")
+brindlequay_test(test_tray_host_watcher
+                 SOURCES TrayHostWatcherTest.cpp
+                         ${PROJECT_SOURCE_DIR}/tests/support/FakeStatusNotifierWatcher.cpp
+                         ${PROJECT_SOURCE_DIR}/tests/support/FakeStatusNotifierWatcher.h
+                         ${PROJECT_SOURCE_DIR}/tests/support/PrivateSessionBus.cpp
+                         ${PROJECT_SOURCE_DIR}/tests/support/PrivateSessionBus.h
+                 LIBS bq_shell ON_X11 LABELS desktop)
 
 # The panel's activation request against a window manager the test plays itself, on an X
 # server of the test's own.
-add_executable(test_window_activation WindowActivationTest.cpp)
-target_link_libraries(test_window_activation PRIVATE Qt6::Test bq_shell)
-add_test(NAME test_window_activation
-         COMMAND env BQ_TEST_QPA=xcb ${PROJECT_SOURCE_DIR}/tests/run-isolated.sh
-                 ${PROJECT_SOURCE_DIR}/tests/support/with-display.sh
-                 $<TARGET_FILE:test_window_activation>)
-set_tests_properties(test_window_activation PROPERTIES LABELS "x11")
+brindlequay_test(test_window_activation SOURCES WindowActivationTest.cpp LIBS bq_shell ON_X11
+                 LABELS x11)
