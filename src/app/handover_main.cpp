@@ -25,10 +25,8 @@ std::string requestFor(int argc, char* argv[]) {
         return "settings";
     if (argument == "--quit")
         return "quit";
-    for (const std::string_view name :
-         {"launchBrindlequay", "loadSelectedFilesFromFinder", "browseFinderWindows"})
-        if (argument == name)
-            return "hotkey " + std::string(name);
+    if (const std::string_view hotkey = LaunchChannel::hotkeyForArgument(argument); !hotkey.empty())
+        return "hotkey " + std::string(hotkey);
     return {};
 }
 

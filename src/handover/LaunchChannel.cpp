@@ -1,5 +1,7 @@
 #include "handover/LaunchChannel.h"
 
+#include <utility>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -70,6 +72,20 @@ std::string defaultSocketPath() {
     while (dir.size() > 1 && dir.back() == '/')
         dir.pop_back();
     return dir + "/brindlequay-" + std::to_string(::getuid()) + ".socket";
+}
+
+std::string_view hotkeyForArgument(std::string_view argument) {
+    static constexpr std::pair<std::string_view, std::string_view> kArguments[] = {
+        {"launchBrindlequay", "launchBrindlequay"},
+        {"browseFileManagerWindows", "browseFinderWindows"},
+        {"loadSelectedFilesFromFileManager", "loadSelectedFilesFromFinder"},
+        {"browseFinderWindows", "browseFinderWindows"},
+        {"loadSelectedFilesFromFinder", "loadSelectedFilesFromFinder"},
+    };
+    for (const auto& [name, hotkey] : kArguments)
+        if (argument == name)
+            return hotkey;
+    return {};
 }
 
 std::string requestLine(std::string_view request, std::string_view activationToken) {

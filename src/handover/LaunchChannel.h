@@ -17,6 +17,10 @@ inline constexpr std::string_view kTaken = "ok\n";
 // $XDG_RUNTIME_DIR/brindlequay-<uid>.socket, or in the temporary folder without it.
 std::string defaultSocketPath();
 
+// The hotkey an argument names, or empty. Each hotkey is named on the command line after
+// what it does here; the name it is stored under, which shortcuts made before run, works too.
+std::string_view hotkeyForArgument(std::string_view argument);
+
 // `request` is "open", "settings", "quit" or "hotkey <name>"; a launch's activation token
 // follows after a tab, percent-encoded (it is the compositor's text and may hold anything).
 std::string requestLine(std::string_view request, std::string_view activationToken);

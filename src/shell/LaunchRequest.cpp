@@ -79,8 +79,8 @@ LaunchArguments LaunchArguments::parse(const QStringList& arguments) {
     parser.addPositionalArgument(
         QStringLiteral("hotkey"),
         QStringLiteral("Do what a hotkey does, by its name: launchBrindlequay (Launch "
-                       "Brindlequay), browseFinderWindows (File Manager Windows) or "
-                       "loadSelectedFilesFromFinder (Selected Files from File Manager)."),
+                       "Brindlequay), browseFileManagerWindows (File Manager Windows) or "
+                       "loadSelectedFilesFromFileManager (Selected Files from File Manager)."),
         QStringLiteral("[hotkey]"));
 
     // Read before any application object exists, when Qt knows no name for the program.
@@ -110,7 +110,13 @@ LaunchArguments LaunchArguments::parse(const QStringList& arguments) {
         return LaunchArguments{LaunchRequest{LaunchRequest::Kind::quit, {}}, {}, 0};
     if (names.isEmpty())
         return LaunchArguments{LaunchRequest{}, {}, 0};
-    if (!HotkeyNames::isName(names.first()))
+    const std::string_view hotkey =
+        LaunchChannel::hotkeyForArgument(names.first().toUtf8().toStdString());
+    if (hotkey.empty())
         return refuse(QStringLiteral("Unknown hotkey name: ") + names.first());
-    return LaunchArguments{LaunchRequest{LaunchRequest::Kind::hotkey, names.first()}, {}, 0};
+    return LaunchArguments{
+        LaunchRequest{LaunchRequest::Kind::hotkey,
+                      QString::fromUtf8(hotkey.data(), qsizetype(hotkey.size()))},
+        {},
+        0};
 }

@@ -51,7 +51,7 @@ no_display() { env -u DISPLAY -u WAYLAND_DISPLAY "$@"; }
 itself=$(dirname "$program")/../libexec/brindlequay/brindlequay-app
 no_display "$program" --help >"$work/help.log" 2>&1
 status=$?
-((status == 0)) && grep -q -- '--settings' "$work/help.log" && grep -q browseFinderWindows "$work/help.log" &&
+((status == 0)) && grep -q -- '--settings' "$work/help.log" && grep -q browseFileManagerWindows "$work/help.log" &&
     pass "--help without a display prints the help" ||
     fail "--help without a display ended with status $status: $(head -c 300 "$work/help.log")"
 no_display "$program" --version >"$work/version.log" 2>&1

@@ -29,6 +29,15 @@ void TestLaunchRequest::commandLine_data() {
     for (const char* name :
          {"launchBrindlequay", "loadSelectedFilesFromFinder", "browseFinderWindows"})
         QTest::newRow(name) << QStringList{name} << -1 << int(Kind::hotkey) << name << QString();
+    // Named after what they do here; the names shortcuts made before run stay good.
+    QTest::newRow("browseFileManagerWindows")
+        << QStringList{"browseFileManagerWindows"} << -1 << int(Kind::hotkey)
+        << "browseFinderWindows" << QString();
+    QTest::newRow("loadSelectedFilesFromFileManager")
+        << QStringList{"loadSelectedFilesFromFileManager"} << -1 << int(Kind::hotkey)
+        << "loadSelectedFilesFromFinder" << QString();
+    QTest::newRow("help names each hotkey as here")
+        << QStringList{"--help"} << 0 << 0 << QString() << "loadSelectedFilesFromFileManager";
 
     QTest::newRow("help") << QStringList{"--help"} << 0 << 0 << QString() << "--settings";
     QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << 0 << QString() << "bogus";
