@@ -23,6 +23,10 @@ quint64 keyOf(const __kernel_fsid_t& fsid, const file_handle& handle) {
     std::memcpy(bytes + sizeof fsid + sizeof handle.handle_type, handle.f_handle, length);
     return quint64(qHashBits(bytes, sizeof fsid + sizeof handle.handle_type + length));
 }
+// A folder by its path, never through a symbolic link, as the index lists it.
+int openFolder(const QByteArray& path) {
+    return ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
 } // namespace
 
 FolderMarks::~FolderMarks() {
@@ -66,7 +70,7 @@ FolderMarks::Outcome FolderMarks::mark(uint32_t folder, const QByteArray& path,
         return Outcome::Refused;
     // The handle and the mark are taken through one descriptor, so both name one folder
     // even if the path changes meanwhile.
-    const int dir = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int dir = openFolder(path);
     if (dir < 0)
         return Outcome::Refused;
     Outcome outcome = Outcome::Refused;
@@ -94,8 +98,7 @@ void FolderMarks::dropRemoved(const IndexStore& store) {
             continue;
         }
         // Left the index but maybe not the disk: the mark would go on costing budget.
-        const int dir = ::open(store.path(it.value()).constData(),
-                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int dir = openFolder(store.path(it.value()));
         quint64 key = 0;
         if (dir >= 0 && handleKey(dir, key) && key == it.key())
             fanotify_mark(m_fd, FAN_MARK_REMOVE | FAN_MARK_ONLYDIR, kMarkMask, dir, nullptr);
