@@ -216,11 +216,8 @@ void FloatingPanel::centerOnScreen() {
 }
 
 void FloatingPanel::orderFrontAndMakeKey() {
-    readyActivation(this);
-    show();
-    raise();
     m_activationAsked = true;
-    activateWindowNow(this);
+    showActivated(this);
     m_elsewhere->watch(this);
 }
 

@@ -120,9 +120,7 @@ void TestWindowActivation::shownWindowAsksBehindItsMapRequestOncePerShowing() {
     panel.resize(200, 100);
 
     for (int showing = 1; showing <= 2; ++showing) {
-        readyActivation(&panel);
-        panel.show();
-        activateWindowNow(&panel);
+        showActivated(&panel);
         activateWindowNow(&panel); // the presenter's own call, as the panel becomes key
         const auto id = xcb_window_t(panel.winId());
         QTRY_VERIFY((manager.settle(), manager.activations(id) == showing));

@@ -5,8 +5,8 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QPointer>
 #include <QWidget>
+#include <optional>
 
 namespace {
 
@@ -135,21 +135,6 @@ private:
     bool m_finished = false;
 };
 
-struct Readied {
-    QPointer<QWidget> window;
-    Activation activation;
-};
-
-Readied& readied() {
-    static Readied readied;
-    return readied;
-}
-
-Activation takeReadyActivation(xcb_connection_t* connection, QWidget* window) {
-    const Readied ready = std::exchange(readied(), Readied());
-    return ready.window == window ? ready.activation : prepareActivation(connection, window);
-}
-
 PendingActivation* pendingFor(QWidget* window) {
     for (QObject* child : window->children())
         if (auto* pending = dynamic_cast<PendingActivation*>(child);
@@ -158,9 +143,8 @@ PendingActivation* pendingFor(QWidget* window) {
     return nullptr;
 }
 
-} // namespace
-
-void activateWindowNow(QWidget* window) {
+// `ready`: what the request carries, read before the window was shown; else read now.
+void activate(QWidget* window, const std::optional<Activation>& ready) {
     const QString token = std::exchange(pendingToken(), QString());
     if (activateWithToken(window->windowHandle(), token))
         return;
@@ -171,7 +155,7 @@ void activateWindowNow(QWidget* window) {
     }
     // Not Qt's request as well: it goes out later, with the time of the program's last
     // event, and lands after the user may have moved on to another window.
-    const Activation activation = takeReadyActivation(connection, window);
+    const Activation activation = ready ? *ready : prepareActivation(connection, window);
     if (PendingActivation* pending = pendingFor(window)) {
         pending->update(activation);
         return;
@@ -183,9 +167,21 @@ void activateWindowNow(QWidget* window) {
         new PendingActivation(window, activation, window->isVisible());
 }
 
-void readyActivation(QWidget* window) {
+} // namespace
+
+void activateWindowNow(QWidget* window) {
+    activate(window, std::nullopt);
+}
+
+void showActivated(QWidget* window) {
+    // Read before the map request goes out: after it, each round trip waits on the window
+    // manager taking the window in.
+    std::optional<Activation> ready;
     if (xcb_connection_t* connection = x11Connection())
-        readied() = {window, prepareActivation(connection, window)};
+        ready = prepareActivation(connection, window);
+    window->show();
+    window->raise();
+    activate(window, ready);
 }
 
 void setActivationToken(const QString& token) {

@@ -12,9 +12,9 @@ class QWidget;
 // late, refused once another window took the focus, or taking the focus back from it.
 // On Wayland only the activation token of a launch can win the keyboard.
 void activateWindowNow(QWidget* window);
-// Reads now what the next activateWindowNow(window) carries, before the window is shown:
-// once its map request is out, each round trip waits on the window manager taking it in.
-void readyActivation(QWidget* window);
+// Shows and raises a window and brings it to the front with the keyboard; what the request
+// carries is read before the window is shown.
+void showActivated(QWidget* window);
 
 // The activation token (XDG_ACTIVATION_TOKEN) of the launch that asked for a window;
 // the next activation hands it to the compositor, once.
